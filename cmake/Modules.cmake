@@ -1,0 +1,22 @@
+# sk_module(NAME DIRS dir... LIBS lib...): a static library of every .cpp under the given folders.
+# Folders without sources give an interface library, so a module can exist before its code does.
+function(sk_module name)
+    cmake_parse_arguments(M "" "" "DIRS;LIBS" ${ARGN})
+    set(sources "")
+    foreach(dir IN LISTS M_DIRS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+        # main.cpp files are program entry points, linked by app/, not into a library.
+        list(FILTER found EXCLUDE REGEX "/main\\.cpp$")
+        list(APPEND sources ${found})
+    endforeach()
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} PUBLIC ${M_LIBS})
+        target_compile_options(${name} PRIVATE -Wall -Wextra)
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE ${M_LIBS})
+    endif()
+endfunction()

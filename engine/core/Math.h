@@ -1,0 +1,24 @@
+#pragma once
+// Vector, rotation and colour types shared by the engine and the game.
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace sk {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+using Mat4 = glm::mat4;
+// A colour of four floats in 0..1 (r, g, b, a).
+using Rgba = glm::vec4;
+
+// Euler angles in degrees, applied z, then x, then y (left-handed, y up).
+Quat quatFromEuler(Vec3 degrees);
+// The inverse of quatFromEuler, each angle in [0, 360).
+Vec3 eulerFromQuat(const Quat& q);
+// An angle in degrees wrapped into [0, 360).
+float wrapDegrees(float degrees);
+
+} // namespace sk

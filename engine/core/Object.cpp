@@ -1,0 +1,13 @@
+#include "engine/core/Object.h"
+
+namespace sk {
+
+namespace {
+ObjectId nextId = 1;
+}
+
+Object::Object() : id_(nextId++), handle_(ObjectRegistry::instance().add(this)) {}
+
+Object::~Object() { ObjectRegistry::instance().remove(handle_); }
+
+} // namespace sk

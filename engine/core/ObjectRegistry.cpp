@@ -1,0 +1,38 @@
+#include "engine/core/ObjectRegistry.h"
+
+namespace sk {
+
+ObjectRegistry& ObjectRegistry::instance() {
+    static ObjectRegistry registry;
+    return registry;
+}
+
+ObjectRegistry::Handle ObjectRegistry::add(Object* object) {
+    uint32_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    slots_[slot].object = object;
+    ++live_;
+    return {slot, slots_[slot].generation};
+}
+
+void ObjectRegistry::remove(Handle handle) {
+    if (handle.slot >= slots_.size())
+        return;
+    Slot& s = slots_[handle.slot];
+    if (s.generation != handle.generation)
+        return;
+    s.object = nullptr;
+    // A new generation: every Ref to the old object stays null even after the slot is reused.
+    if (++s.generation == 0)
+        s.generation = 1;
+    free_.push_back(handle.slot);
+    --live_;
+}
+
+} // namespace sk

@@ -1,0 +1,149 @@
+#pragma once
+// A node of the scene graph: name, tag, activity, children, a transform and attached components.
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Prefab.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sk {
+
+class World;
+
+class SceneNode final : public Object {
+  public:
+    ~SceneNode() override;
+
+    World& world() const { return *world_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+
+    bool activeSelf() const { return active_; }
+    // Active itself and every parent active.
+    bool activeInHierarchy() const;
+    void setActive(bool active) { active_ = active; }
+
+    // Null for a top-level node.
+    SceneNode* parent() const;
+    size_t childCount() const { return children_.size(); }
+    // Null when out of range.
+    SceneNode* child(size_t index) const;
+    // A descendant by relative path of names ("Money/Video"); null when any step is missing.
+    SceneNode* find(std::string_view path) const;
+    int siblingIndex() const;
+    void setSiblingIndex(size_t index);
+    // Moves this node under `parent` (null: top level), last among its children. With keepWorld the
+    // world position, rotation and (as far as possible) scale stay as they were.
+    void setParent(SceneNode* parent, bool keepWorld = true);
+    bool isChildOf(const SceneNode& ancestor) const;
+
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    Quat localRotation() const { return localRotation_; }
+    void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+    Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+    void setLocalEulerAngles(Vec3 degrees) { localRotation_ = quatFromEuler(degrees); }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Quat rotation() const;
+    void setRotation(Quat world);
+    Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+    void setEulerAngles(Vec3 degrees) { setRotation(quatFromEuler(degrees)); }
+    // The world scale, ignoring any shear from rotated parents.
+    Vec3 lossyScale() const;
+
+    Mat4 localMatrix() const;
+    Mat4 localToWorld() const;
+    Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+    Vec3 transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
+    Vec3 inverseTransformPoint(Vec3 world) const { return Vec3(worldToLocal() * Vec4(world, 1)); }
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+    template <class T, class... Args>
+    T& addComponent(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& c = *owned;
+        attach(std::move(owned));
+        return c;
+    }
+    template <class T>
+    T* getComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed())
+                return t;
+        return nullptr;
+    }
+    // This node first, then its descendants depth first; inactive nodes only when asked.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy())
+            return nullptr;
+        if (auto* t = getComponent<T>())
+            return t;
+        for (const auto& ch : children_)
+            if (auto* t = ch->getComponentInChildren<T>(includeInactive))
+                return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        collect(out, includeInactive);
+        return out;
+    }
+    // This node first, then each parent up to the top.
+    template <class T>
+    T* getComponentInParent() const {
+        for (const SceneNode* n = this; n; n = n->parent())
+            if (auto* t = n->getComponent<T>())
+                return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const std::vector<std::unique_ptr<SceneNode>>& children() const { return children_; }
+    // The prefab this node was built from, if any.
+    const PrefabPtr& prefab() const { return prefab_; }
+
+  private:
+    friend class World;
+    SceneNode(World& world, std::string name);
+    void attach(std::unique_ptr<Component> component);
+    template <class T>
+    void collect(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy())
+            return;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed())
+                out.push_back(t);
+        for (const auto& ch : children_)
+            ch->collect(out, includeInactive);
+    }
+
+    World* world_;
+    SceneNode* parent_ = nullptr; // the owner of this node; the world's hidden root for top-level nodes
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool active_ = true;
+    Vec3 localPosition_{0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1};
+    std::vector<std::unique_ptr<SceneNode>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    PrefabPtr prefab_;
+};
+
+} // namespace sk

@@ -1,0 +1,208 @@
+#include "engine/core/World.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Camera.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/UIEventSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sk {
+
+SceneNode& Prefab::instantiate(World& world, SceneNode* parent) const {
+    return world.instantiate(shared_from_this(), parent);
+}
+
+World::World()
+    : root_(new SceneNode(*this, "")), tweens_(std::make_unique<TweenManager>(*this)),
+      physics_(std::make_unique<PhysicsWorld>(*this)), ui_(std::make_unique<UIEventSystem>(*this)) {}
+
+World::~World() {
+    // Nodes go before the subsystems their components may reach while being deleted.
+    root_.reset();
+}
+
+Camera* World::mainCamera() const { return mainCamera_.get(); }
+void World::setMainCamera(Camera* camera) { mainCamera_ = camera; }
+
+SceneNode& World::createNode(std::string name, SceneNode* parent) {
+    SceneNode* owner = parent ? parent : root_.get();
+    owner->children_.push_back(std::unique_ptr<SceneNode>(new SceneNode(*this, std::move(name))));
+    SceneNode& node = *owner->children_.back();
+    node.parent_ = owner;
+    ++nodeCount_;
+    return node;
+}
+
+SceneNode& World::instantiate(const PrefabPtr& prefab, SceneNode* parent) {
+    SceneNode& node = createNode(prefab->name(), parent);
+    node.prefab_ = prefab;
+    prefab->build(node);
+    return node;
+}
+
+SceneNode& World::instantiate(const SceneNode& original, SceneNode* parent) {
+    SceneNode* copy;
+    if (original.prefab_) {
+        copy = &instantiate(original.prefab_, parent);
+    } else {
+        Log::write("instantiate: node \"" + original.name() + "\" has no prefab; the copy is empty");
+        copy = &createNode(original.name(), parent);
+    }
+    copy->setName(original.name());
+    copy->setTag(original.tag());
+    copy->setActive(original.activeSelf());
+    copy->setLocalPosition(original.localPosition());
+    copy->setLocalRotation(original.localRotation());
+    copy->setLocalScale(original.localScale());
+    return *copy;
+}
+
+SceneNode* World::findNode(std::string_view name) const {
+    std::vector<const SceneNode*> stack;
+    for (auto it = root_->children_.rbegin(); it != root_->children_.rend(); ++it)
+        stack.push_back(it->get());
+    while (!stack.empty()) {
+        const SceneNode* n = stack.back();
+        stack.pop_back();
+        if (n->name() == name && !n->isDestroyed())
+            return const_cast<SceneNode*>(n);
+        for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it)
+            stack.push_back(it->get());
+    }
+    return nullptr;
+}
+
+void World::registerComponent(Component& component) { components_.push_back(Ref<Component>(&component)); }
+
+void World::markDestroyed(SceneNode& node) {
+    node.destroyed_ = true;
+    tweens_->onNodeDestroyed(node);
+    physics_->onNodeDestroyed(node);
+    scheduler_.dropOwner(node);
+    for (auto& c : node.components_) {
+        c->destroyed_ = true;
+        scheduler_.dropOwner(*c);
+    }
+    for (auto& child : node.children_)
+        markDestroyed(*child);
+}
+
+void World::destroy(SceneNode& node) {
+    if (node.isDestroyed() || &node == root_.get())
+        return;
+    markDestroyed(node);
+    pendingNodes_.push_back(Ref<SceneNode>(&node));
+}
+
+void World::destroy(Component& component) {
+    if (component.isDestroyed())
+        return;
+    component.destroyed_ = true;
+    scheduler_.dropOwner(component);
+    pendingComponents_.push_back(Ref<Component>(&component));
+}
+
+void World::destroyChildren(SceneNode& node) {
+    for (auto& child : node.children_)
+        destroy(*child);
+}
+
+void World::flushDestroyed() {
+    // Destruction hooks may destroy more; keep going until nothing is pending.
+    while (!pendingNodes_.empty() || !pendingComponents_.empty()) {
+        auto components = std::move(pendingComponents_);
+        pendingComponents_.clear();
+        for (auto& ref : components) {
+            Component* c = ref.get();
+            if (!c)
+                continue;
+            c->onDestroy();
+            auto& list = c->node().components_;
+            std::erase_if(list, [&](const auto& owned) { return owned.get() == c; });
+        }
+        auto nodes = std::move(pendingNodes_);
+        pendingNodes_.clear();
+        for (auto& ref : nodes) {
+            SceneNode* n = ref.get();
+            if (!n || !n->parent_)
+                continue; // already gone with a destroyed parent
+            std::vector<SceneNode*> stack{n};
+            while (!stack.empty()) {
+                SceneNode* s = stack.back();
+                stack.pop_back();
+                for (auto& c : s->components_)
+                    c->onDestroy();
+                --nodeCount_;
+                for (auto& ch : s->children_)
+                    stack.push_back(ch.get());
+            }
+            auto& siblings = n->parent_->children_;
+            std::erase_if(siblings, [&](const auto& owned) { return owned.get() == n; });
+        }
+    }
+    std::erase_if(components_, [](const Ref<Component>& r) { return !r; });
+}
+
+void World::runFixedStep() {
+    time_.inFixedStep = true;
+    time_.deltaTime = Time::fixedDeltaTime;
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i].get();
+        if (c && c->isActiveAndEnabled())
+            c->fixedUpdate(Time::fixedDeltaTime);
+    }
+    physics_->step();
+    time_.fixedTime += Time::fixedDeltaTime;
+    ++time_.fixedStepCount;
+    time_.inFixedStep = false;
+}
+
+void World::frame(float realSeconds) {
+    if (paused_ || !(realSeconds >= 0)) {
+        input_.endFrame();
+        return;
+    }
+    const float dt = std::min(realSeconds, Time::maxDeltaTime);
+
+    // Fixed steps catch up with play time; a long frame runs several, bounded so a stall cannot spiral.
+    accumulator_ += dt;
+    int steps = 0;
+    while (accumulator_ + 1e-9 >= Time::fixedDeltaTime && steps < Time::maxStepsPerFrame) {
+        accumulator_ -= Time::fixedDeltaTime;
+        runFixedStep();
+        ++steps;
+    }
+    if (steps == Time::maxStepsPerFrame)
+        accumulator_ = std::min(accumulator_, double(Time::fixedDeltaTime));
+
+    time_.time += dt;
+    time_.deltaTime = dt;
+    scheduler_.setNow(time_.time);
+
+    ui_->dispatch(input_);
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i].get();
+        if (c && c->isActiveAndEnabled())
+            c->update(dt);
+    }
+    scheduler_.runDueCalls(time_.time);
+    scheduler_.runRoutines();
+    tweens_->update(dt);
+    flushDestroyed();
+    input_.endFrame();
+    ++time_.frameCount;
+}
+
+void World::advance(double seconds) {
+    const float dt = 1.0f / Time::headlessFrameRate;
+    const long frames = std::lround(seconds * Time::headlessFrameRate);
+    for (long i = 0; i < frames; ++i)
+        frame(dt);
+}
+
+} // namespace sk

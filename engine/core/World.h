@@ -1,0 +1,110 @@
+#pragma once
+// The scene and its frame loop: owns every node, the clock, and the engine's subsystems.
+
+#include "engine/core/Input.h"
+#include "engine/core/Math.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/Random.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/SceneNode.h"
+#include "engine/core/Time.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sk {
+
+class TweenManager;
+class PhysicsWorld;
+class UIEventSystem;
+class Camera;
+
+class World {
+  public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // A new empty node under `parent` (null: top level), last among its siblings.
+    SceneNode& createNode(std::string name, SceneNode* parent = nullptr);
+    // A fresh copy of `original`: rebuilt from the prefab it was made from, then given its name, tag,
+    // activity and local transform. A node not made from a prefab gives an empty copy (logged).
+    SceneNode& instantiate(const SceneNode& original, SceneNode* parent = nullptr);
+    SceneNode& instantiate(const PrefabPtr& prefab, SceneNode* parent = nullptr);
+
+    // Deferred destruction: the node (with its subtree) or component is marked now, loses its tweens,
+    // timed calls, routines and contacts now, stays readable, and is deleted when the frame ends.
+    void destroy(SceneNode& node);
+    void destroy(Component& component);
+    void destroyChildren(SceneNode& node);
+
+    // Top-level nodes in order.
+    const std::vector<std::unique_ptr<SceneNode>>& roots() const { return root_->children(); }
+    // The first top-level node (or descendant, depth first) with this name.
+    SceneNode* findNode(std::string_view name) const;
+
+    // One frame of `realSeconds` (bounded): fixed steps with their contact events, per-frame updates,
+    // due timed calls, routines, tweens, deferred destruction.
+    void frame(float realSeconds);
+    // Runs frames at 60 per second, without a window, until `seconds` of play have passed.
+    void advance(double seconds);
+    // A paused world's clock stands still: frames do nothing but take input and end.
+    void setPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
+
+    const Time& time() const { return time_; }
+    Scheduler& scheduler() { return scheduler_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    TweenManager& tweens() { return *tweens_; }
+    PhysicsWorld& physics() { return *physics_; }
+    UIEventSystem& ui() { return *ui_; }
+
+    // The screen in pixels, set by whoever owns it (window, browser, or the headless default).
+    Vec2 viewportSize() const { return viewport_; }
+    void setViewportSize(Vec2 size) { viewport_ = size; }
+    static constexpr Vec2 headlessViewport{1080, 1920};
+
+    Camera* mainCamera() const;
+    void setMainCamera(Camera* camera);
+
+    // Every live component of type T, in creation order (includes inactive ones).
+    template <class T>
+    std::vector<T*> componentsOfType() const {
+        std::vector<T*> out;
+        for (const auto& r : components_)
+            if (auto* t = dynamic_cast<T*>(r.get()); t && !t->isDestroyed())
+                out.push_back(t);
+        return out;
+    }
+    size_t nodeCount() const { return nodeCount_; }
+
+  private:
+    friend class SceneNode;
+    void registerComponent(Component& component);
+    void markDestroyed(SceneNode& node);
+    void runFixedStep();
+    void flushDestroyed();
+
+    std::unique_ptr<SceneNode> root_;
+    Time time_;
+    double accumulator_ = 0;
+    bool paused_ = false;
+    Vec2 viewport_ = headlessViewport;
+    Scheduler scheduler_;
+    Input input_;
+    Random random_;
+    std::unique_ptr<TweenManager> tweens_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<UIEventSystem> ui_;
+    Ref<Camera> mainCamera_;
+    std::vector<Ref<Component>> components_;
+    std::vector<Ref<SceneNode>> pendingNodes_;
+    std::vector<Ref<Component>> pendingComponents_;
+    size_t nodeCount_ = 0;
+};
+
+} // namespace sk

@@ -1,0 +1,9 @@
+#include "engine/physics/PhysicsWorld.h"
+
+namespace sk {
+
+PhysicsWorld::~PhysicsWorld() = default;
+void PhysicsWorld::step() {}
+void PhysicsWorld::onNodeDestroyed(const SceneNode&) {}
+
+} // namespace sk

@@ -1,0 +1,36 @@
+#pragma once
+// Where audio sources send their clips: a real output, or nothing.
+
+#include "engine/scene/AudioClip.h"
+
+namespace sk {
+
+class AudioDevice {
+  public:
+    virtual ~AudioDevice() = default;
+    // Starts one playback of `clip`; overlapping plays mix.
+    virtual void play(const AudioClipPtr& clip, float volume) = 0;
+    virtual void setMuted(bool muted) = 0;
+    virtual bool muted() const = 0;
+    // Called once per frame to recycle finished voices.
+    virtual void update() {}
+
+    // The process-wide device; a silent one until a backend installs another.
+    static AudioDevice& current();
+    static void install(std::shared_ptr<AudioDevice> device);
+};
+
+// Plays nothing; counts what it was asked to play.
+class SilentAudioDevice : public AudioDevice {
+  public:
+    void play(const AudioClipPtr&, float) override { ++plays_; }
+    void setMuted(bool muted) override { muted_ = muted; }
+    bool muted() const override { return muted_; }
+    int plays() const { return plays_; }
+
+  private:
+    int plays_ = 0;
+    bool muted_ = false;
+};
+
+} // namespace sk

@@ -1,0 +1,28 @@
+#include "engine/scene/AudioSource.h"
+
+#include "engine/scene/AudioDevice.h"
+
+namespace sk {
+
+namespace {
+std::shared_ptr<AudioDevice>& device() {
+    static std::shared_ptr<AudioDevice> d = std::make_shared<SilentAudioDevice>();
+    return d;
+}
+} // namespace
+
+AudioDevice& AudioDevice::current() { return *device(); }
+
+void AudioDevice::install(std::shared_ptr<AudioDevice> d) {
+    device() = d ? std::move(d) : std::make_shared<SilentAudioDevice>();
+}
+
+void AudioSource::playOneShot(const AudioClipPtr& c, float volumeScale) {
+    if (!c)
+        return;
+    ++plays_;
+    last_ = c;
+    AudioDevice::current().play(c, volume * volumeScale);
+}
+
+} // namespace sk

@@ -1,0 +1,24 @@
+#pragma once
+// Text in the 3D scene (numbers and prices on stalls), drawn at its node.
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+#include <string>
+
+namespace sk {
+
+enum class TextAlign { Left, Center, Right };
+
+class WorldText : public Component {
+  public:
+    std::string text;
+    Rgba color{1};
+    // Height of a line in world units.
+    float size = 0.5f;
+    TextAlign align = TextAlign::Center;
+    // Turned to face the camera each frame; otherwise it faces along its node's -z (toward a viewer in front).
+    bool faceCamera = false;
+};
+
+} // namespace sk

@@ -1,0 +1,18 @@
+#pragma once
+// A UI picture: a sprite tinted by a colour, or a flat colour, optionally with rounded corners.
+
+#include "engine/core/Component.h"
+#include "engine/ui/Sprite.h"
+
+namespace sk {
+
+class UIImage : public Component {
+  public:
+    Rgba color{1};
+    SpritePtr sprite; // null: a flat colour
+    float cornerRadius = 0; // in the element's units
+    // Takes touches (so they do not reach what lies below).
+    bool raycastTarget = true;
+};
+
+} // namespace sk
