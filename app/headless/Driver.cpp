@@ -1,18 +1,27 @@
 #include "app/headless/Driver.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "app/headless/HeadlessDemo.h"
+#include "tools/LevelTool.h"
+#include "tools/PrefsTool.h"
 
-#include <cstdio>
+#include <cstring>
 
 namespace sk {
 
-int runDriver(int, char**) {
-    World world;
-    world.advance(1.0);
-    std::printf("frames %llu, fixed steps %llu\n", (unsigned long long)world.time().frameCount,
-                (unsigned long long)world.time().fixedStepCount);
-    return 0;
+std::optional<int> runToolCommand(int argc, char** argv) {
+    if (argc < 2)
+        return std::nullopt;
+    if (std::strcmp(argv[1], "level") == 0)
+        return runLevelTool(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "prefs") == 0)
+        return runPrefsTool(argc - 2, argv + 2);
+    return std::nullopt;
+}
+
+int runDriver(int argc, char** argv) {
+    if (auto rc = runToolCommand(argc, argv))
+        return *rc;
+    return runHeadlessDemo(argc, argv);
 }
 
 } // namespace sk
