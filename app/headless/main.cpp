@@ -1,3 +1,5 @@
 #include "app/headless/Driver.h"
 
-int main(int argc, char** argv) { return sk::runDriver(argc, argv); }
+int main(int argc, char** argv) {
+    return sk::runDriver(argc, argv);
+}

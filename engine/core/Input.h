@@ -10,8 +10,42 @@ namespace sk {
 
 // Keys the game looks at; letters and digits by their character.
 enum class Key : int {
-    A = 'A', B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0 = '0', Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    A = 'A',
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0 = '0',
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
     Space = ' ',
     Escape = 256,
     Enter,
@@ -24,7 +58,7 @@ enum class Key : int {
 class Input {
   public:
     struct PointerEvent {
-        bool down; // true: pressed, false: released
+        bool down;     // true: pressed, false: released
         Vec2 position; // screen pixels, origin bottom left
     };
 

@@ -8,6 +8,8 @@ ObjectId nextId = 1;
 
 Object::Object() : id_(nextId++), handle_(ObjectRegistry::instance().add(this)) {}
 
-Object::~Object() { ObjectRegistry::instance().remove(handle_); }
+Object::~Object() {
+    ObjectRegistry::instance().remove(handle_);
+}
 
 } // namespace sk

@@ -23,8 +23,7 @@ class Ref {
     }
     Ref(T& object) : Ref(&object) {}
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     // A Ref of a derived type, null when the object is not one.
     template <class U>

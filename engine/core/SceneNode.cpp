@@ -6,9 +6,13 @@
 
 namespace sk {
 
-World& Component::world() const { return node_->world(); }
+World& Component::world() const {
+    return node_->world();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && !isDestroyed() && node_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !isDestroyed() && node_->activeInHierarchy();
+}
 
 SceneNode::SceneNode(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 

@@ -52,11 +52,13 @@ void Scheduler::runDueCalls(double now) {
     // Calls made by a running call wait for the next frame, even with no delay, so a call that
     // schedules itself again cannot spin inside one frame.
     std::vector<Call> due;
-    auto split = std::stable_partition(calls_.begin(), calls_.end(), [&](const Call& c) { return c.due > now; });
+    auto split =
+        std::stable_partition(calls_.begin(), calls_.end(), [&](const Call& c) { return c.due > now; });
     due.assign(std::make_move_iterator(split), std::make_move_iterator(calls_.end()));
     calls_.erase(split, calls_.end());
-    std::stable_sort(due.begin(), due.end(),
-                     [](const Call& a, const Call& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    std::stable_sort(due.begin(), due.end(), [](const Call& a, const Call& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
     for (auto& c : due) {
         const Object* o = ObjectRegistry::instance().resolve(c.handle.slot, c.handle.generation);
         // A call whose owner was destroyed in the meantime (even earlier in this loop) never runs.

@@ -24,8 +24,12 @@ World::~World() {
     root_.reset();
 }
 
-Camera* World::mainCamera() const { return mainCamera_.get(); }
-void World::setMainCamera(Camera* camera) { mainCamera_ = camera; }
+Camera* World::mainCamera() const {
+    return mainCamera_.get();
+}
+void World::setMainCamera(Camera* camera) {
+    mainCamera_ = camera;
+}
 
 SceneNode& World::createNode(std::string name, SceneNode* parent) {
     SceneNode* owner = parent ? parent : root_.get();
@@ -75,7 +79,9 @@ SceneNode* World::findNode(std::string_view name) const {
     return nullptr;
 }
 
-void World::registerComponent(Component& component) { components_.push_back(Ref<Component>(&component)); }
+void World::registerComponent(Component& component) {
+    components_.push_back(Ref<Component>(&component));
+}
 
 void World::markDestroyed(SceneNode& node) {
     node.destroyed_ = true;

@@ -6,8 +6,8 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Scheduler.h"
 #include "engine/core/SceneNode.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
 
 #include <memory>

@@ -11,7 +11,9 @@ std::shared_ptr<AudioDevice>& device() {
 }
 } // namespace
 
-AudioDevice& AudioDevice::current() { return *device(); }
+AudioDevice& AudioDevice::current() {
+    return *device();
+}
 
 void AudioDevice::install(std::shared_ptr<AudioDevice> d) {
     device() = d ? std::move(d) : std::make_shared<SilentAudioDevice>();

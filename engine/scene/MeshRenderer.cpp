@@ -16,7 +16,8 @@ Bounds MeshRenderer::worldBounds() const {
     Bounds b;
     b.center = Vec3(m[3]);
     for (int axis = 0; axis < 3; ++axis)
-        b.extents[axis] = std::abs(m[0][axis]) * half.x + std::abs(m[1][axis]) * half.y + std::abs(m[2][axis]) * half.z;
+        b.extents[axis] =
+            std::abs(m[0][axis]) * half.x + std::abs(m[1][axis]) * half.y + std::abs(m[2][axis]) * half.z;
     return b;
 }
 

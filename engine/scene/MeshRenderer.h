@@ -20,8 +20,7 @@ struct Bounds {
 
 class MeshRenderer : public Component {
   public:
-    explicit MeshRenderer(MeshShape shape = MeshShape::Box, MaterialPtr material = nullptr)
-        : shape(shape) {
+    explicit MeshRenderer(MeshShape shape = MeshShape::Box, MaterialPtr material = nullptr) : shape(shape) {
         materials.push_back(material ? material : makeMaterial(Rgba(1)));
     }
 

@@ -17,7 +17,8 @@ class WorldText : public Component {
     // Height of a line in world units.
     float size = 0.5f;
     TextAlign align = TextAlign::Center;
-    // Turned to face the camera each frame; otherwise it faces along its node's -z (toward a viewer in front).
+    // Turned to face the camera each frame; otherwise it faces along its node's -z (toward a viewer in
+    // front).
     bool faceCamera = false;
 };
 

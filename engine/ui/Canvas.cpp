@@ -15,7 +15,9 @@ float Canvas::scaleFactor() const {
     return std::exp2(w + (h - w) * matchWidthOrHeight);
 }
 
-Vec2 Canvas::size() const { return world().viewportSize() / scaleFactor(); }
+Vec2 Canvas::size() const {
+    return world().viewportSize() / scaleFactor();
+}
 
 void Canvas::layout() {
     const float s = scaleFactor();

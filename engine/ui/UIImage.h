@@ -9,7 +9,7 @@ namespace sk {
 class UIImage : public Component {
   public:
     Rgba color{1};
-    SpritePtr sprite; // null: a flat colour
+    SpritePtr sprite;       // null: a flat colour
     float cornerRadius = 0; // in the element's units
     // Takes touches (so they do not reach what lies below).
     bool raycastTarget = true;

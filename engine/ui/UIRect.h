@@ -37,6 +37,9 @@ class UIRect : public Component {
     ScreenRect screenRect() const;
     // The parent's rectangle in the parent's local units, relative to the parent's pivot.
     void parentRect(Vec2& min, Vec2& max) const;
+
+    // A new element sits on its anchor.
+    void onCreate() override { setAnchoredPosition(Vec2(0)); }
 };
 
 } // namespace sk
