@@ -1,10 +1,15 @@
 #pragma once
-// Runs every live tween once per frame and kills tweens by their target node.
+// Runs every live tween once per frame and kills tweens by their target node or material.
+
+#include "engine/tween/Tween.h"
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 
 namespace sk {
 
+class Material;
 class SceneNode;
 class World;
 
@@ -12,17 +17,31 @@ class TweenManager {
   public:
     explicit TweenManager(World& world) : world_(world) {}
     ~TweenManager();
+    TweenManager(const TweenManager&) = delete;
+    TweenManager& operator=(const TweenManager&) = delete;
 
-    // Advances every tween by `deltaTime` seconds of play.
+    World& world() const { return world_; }
+
+    // Starts running `tween` (the makers do this). A tween added during an update starts advancing
+    // with the next one. Adding a tween twice, or one inside a sequence, does nothing.
+    void add(const TweenPtr& tween);
+
+    // Advances every tween by `deltaTime` seconds of play. Completions run right after their tween's
+    // last value is applied and may add or kill tweens.
     void update(float deltaTime);
-    // Kills every tween whose target is `node`, without running completions.
+    // Kills every tween whose target is `node` (not its children's), without running completions. In a
+    // sequence that does not itself belong to the node, only the nested tweens on the node stop.
     void killTarget(const SceneNode& node);
+    // The same for tweens of a material's colour.
+    void killTarget(const Material& material);
     // The node is being destroyed: its tweens go.
     void onNodeDestroyed(const SceneNode& node) { killTarget(node); }
+    // Running or waiting top-level tweens and sequences (not the tweens nested in sequences).
     size_t activeCount() const;
 
   private:
     World& world_;
+    std::vector<TweenPtr> tweens_;
 };
 
 } // namespace sk

@@ -1,0 +1,202 @@
+#include "engine/tween/Tween.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Material.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+namespace sk {
+
+namespace {
+
+double sanitizeSeconds(float seconds, const char* what) {
+    if (!std::isfinite(seconds)) {
+        Log::write(std::string("Tween: ") + what + " is not a number of seconds; 0 is used");
+        return 0;
+    }
+    return std::max(0.0f, seconds);
+}
+
+} // namespace
+
+Tween::Tween(float seconds, Driver driver)
+    : driver_(std::move(driver)), duration_(sanitizeSeconds(seconds, "duration")) {}
+
+Tween::~Tween() = default;
+
+Tween& Tween::setDelay(float seconds) {
+    delay_ = sanitizeSeconds(seconds, "delay");
+    return *this;
+}
+
+Tween& Tween::onComplete(Callback fn) {
+    if (isActive())
+        onComplete_ = std::move(fn);
+    return *this;
+}
+
+Tween& Tween::setTarget(SceneNode* node) {
+    target_ = node;
+    hasTarget_ = node != nullptr;
+    return *this;
+}
+
+Tween& Tween::setMaterial(const std::shared_ptr<Material>& material) {
+    material_ = material;
+    hasMaterial_ = material != nullptr;
+    return *this;
+}
+
+void Tween::invoke(const Callback& fn, const char* what) {
+    if (!fn)
+        return;
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::write(std::string("Tween: ") + what + " failed: " + e.what());
+    } catch (...) {
+        Log::write(std::string("Tween: ") + what + " failed");
+    }
+}
+
+bool Tween::stillValid() const {
+    if (hasTarget_ && !target_.alive())
+        return false;
+    if (hasMaterial_ && material_.expired())
+        return false;
+    return !driver_.valid || driver_.valid();
+}
+
+void Tween::start() {
+    if (!driver_.begin)
+        return;
+    try {
+        driver_.begin();
+    } catch (...) {
+        Log::write("Tween: reading the start value failed; the tween is stopped");
+        phase_ = Phase::Killed;
+    }
+}
+
+void Tween::render(double time) {
+    if (!driver_.apply)
+        return;
+    const double t = duration_ > 0 ? std::clamp(time / duration_, 0.0, 1.0) : 1.0;
+    try {
+        driver_.apply(ease(float(t)));
+    } catch (...) {
+        Log::write("Tween: writing a value failed; the tween is stopped");
+        phase_ = Phase::Killed;
+    }
+}
+
+void Tween::release() {
+    // Callbacks may hold the last references to the game objects (or to this tween): let them go.
+    driver_ = {};
+    onComplete_ = nullptr;
+}
+
+void Tween::killByTarget(const SceneNode& node) {
+    if (hasTarget_ && target_.get() == &node)
+        kill();
+}
+
+void Tween::killByMaterial(const Material& material) {
+    if (hasMaterial_ && material_.lock().get() == &material)
+        kill();
+}
+
+void Tween::rewind() {
+    phase_ = Phase::Delaying;
+    clock_ = 0;
+    elapsed_ = 0;
+    finishRequested_ = false;
+}
+
+void Tween::step(double clock) {
+    if (!isActive())
+        return;
+    if (!stillValid()) {
+        kill();
+        return;
+    }
+    busy_ = true;
+    if (phase_ == Phase::Delaying) {
+        if (clock + epsilon < delay_) {
+            busy_ = false;
+            return;
+        }
+        phase_ = Phase::Running;
+        start();
+    }
+    if (isActive()) {
+        double run = std::max(0.0, clock - delay_);
+        if (run + epsilon >= duration_)
+            run = duration_;
+        elapsed_ = run;
+        render(run);
+        // kill(true) from inside a callback of this step: finish the timeline now.
+        if (isActive() && finishRequested_ && run < duration_) {
+            elapsed_ = duration_;
+            render(duration_);
+        }
+    }
+    busy_ = false;
+    if (!isActive()) {
+        release();
+        return;
+    }
+    if (finishRequested_ || elapsed_ >= duration_)
+        finish();
+}
+
+void Tween::finishNow() {
+    busy_ = true;
+    if (phase_ == Phase::Delaying) {
+        phase_ = Phase::Running;
+        start();
+    }
+    if (isActive()) {
+        elapsed_ = duration_;
+        render(duration_);
+    }
+    busy_ = false;
+    if (!isActive()) {
+        release();
+        return;
+    }
+    finish();
+}
+
+void Tween::finish() {
+    phase_ = Phase::Complete;
+    Callback done = std::move(onComplete_);
+    release();
+    invoke(done, "a completion");
+}
+
+void Tween::kill(bool complete) {
+    if (!isActive())
+        return;
+    if (complete) {
+        if (busy_) {
+            finishRequested_ = true;
+            return;
+        }
+        // The completion may drop the caller's last reference.
+        const auto keepAlive = weak_from_this().lock();
+        if (stillValid())
+            finishNow();
+        else
+            kill(false);
+        return;
+    }
+    phase_ = Phase::Killed;
+    if (!busy_)
+        release();
+}
+
+} // namespace sk

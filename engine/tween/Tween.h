@@ -1,0 +1,118 @@
+#pragma once
+// A running animation: waits its delay, captures its start, drives a value over its duration, then completes.
+
+#include "engine/core/Ref.h"
+#include "engine/core/SceneNode.h"
+
+#include <functional>
+#include <memory>
+
+namespace sk {
+
+class Material;
+
+class Tween : public std::enable_shared_from_this<Tween> {
+  public:
+    using Callback = std::function<void()>;
+
+    // What a tween animates. `begin` captures the start values when the delay ends; `apply` writes the
+    // value at eased progress 0..1 (exactly 1 on the last call); `valid`, when set, says whether what it
+    // animates still exists (a tween that loses it ends without completing).
+    struct Driver {
+        std::function<void()> begin;
+        std::function<void(float)> apply;
+        std::function<bool()> valid;
+    };
+
+    // Durations and delays that are negative or not finite count as 0 (the non-finite ones are logged).
+    explicit Tween(float seconds, Driver driver = {});
+    Tween(const Tween&) = delete;
+    Tween& operator=(const Tween&) = delete;
+    virtual ~Tween();
+
+    // The one ease every tween uses: out-quad.
+    static float ease(float t) { return t * (2 - t); }
+
+    // Seconds to wait before starting; the start values are taken when it ends.
+    Tween& setDelay(float seconds);
+    // Runs once, after the last value has been applied. Never runs for a killed tween.
+    Tween& onComplete(Callback fn);
+    // The node this tween belongs to (null: none): killTarget(node) kills it, and it ends without
+    // completing once the node is destroyed.
+    Tween& setTarget(SceneNode* node);
+    // The material it animates, for killTarget(material); it ends once the material is gone.
+    Tween& setMaterial(const std::shared_ptr<Material>& material);
+
+    // Stops the tween. With `complete` it first jumps to its end value and runs its completion.
+    void kill(bool complete = false);
+    // Waiting for its delay or running.
+    bool isActive() const { return phase_ == Phase::Delaying || phase_ == Phase::Running; }
+    // Reached its end (by time or by kill(true)).
+    bool isComplete() const { return phase_ == Phase::Complete; }
+    // Seconds run since the delay ended (0 while waiting), at most the duration.
+    float elapsed() const { return float(elapsed_); }
+    float duration() const { return float(duration_); }
+    float delay() const { return float(delay_); }
+    SceneNode* target() const { return target_.get(); }
+    // Inside a sequence, which then runs it instead of the manager.
+    bool isNested() const { return nested_; }
+
+  protected:
+    friend class TweenManager;
+    friend class TweenSequence;
+
+    // The delay ended: take the start values.
+    virtual void start();
+    // Shows the state `time` seconds after the start (0..duration).
+    virtual void render(double time);
+    // Drops what the tween holds (callbacks, nested tweens) once it has ended.
+    virtual void release();
+    // killTarget: kills this tween if it belongs to `node` (a sequence also passes it to its contents).
+    virtual void killByTarget(const SceneNode& node);
+    virtual void killByMaterial(const Material& material);
+    // Whether `other` is this tween or nested in it.
+    virtual bool contains(const Tween* other) const { return other == this; }
+    // The time it takes from its creation to its end: delay plus duration.
+    double length() const { return delay_ + duration_; }
+    double exactDuration() const { return duration_; }
+    void setDuration(double seconds) { duration_ = seconds; }
+    // The delay has ended (or the tween has ended).
+    bool started() const { return phase_ != Phase::Delaying; }
+    // Runs the tween up to `clock` seconds after its creation (delay included).
+    void step(double clock);
+    // Advances a top-level tween by one frame.
+    void advance(double deltaTime) { step(clock_ += deltaTime); }
+    // Back to not started, for a tween taken into a sequence.
+    void rewind();
+    // Runs a callback of the game, logging instead of letting an exception through.
+    static void invoke(const Callback& fn, const char* what);
+
+    // Leeway for the sum of frame times reaching a duration.
+    static constexpr double epsilon = 1e-5;
+
+  private:
+    enum class Phase { Delaying, Running, Complete, Killed };
+    bool stillValid() const;
+    void finish();
+    void finishNow();
+
+    Driver driver_;
+    Callback onComplete_;
+    Ref<SceneNode> target_;
+    bool hasTarget_ = false;
+    std::weak_ptr<Material> material_;
+    bool hasMaterial_ = false;
+    double duration_ = 0;
+    double delay_ = 0;
+    double clock_ = 0;
+    double elapsed_ = 0;
+    Phase phase_ = Phase::Delaying;
+    bool busy_ = false;
+    bool finishRequested_ = false;
+    bool nested_ = false;
+    bool registered_ = false;
+};
+
+using TweenPtr = std::shared_ptr<Tween>;
+
+} // namespace sk

@@ -1,0 +1,275 @@
+#include "engine/tween/Tweens.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/Material.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIRect.h"
+#include "engine/ui/UIText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace sk {
+
+namespace {
+
+TweenPtr launch(World& world, float seconds, SceneNode* target, Tween::Driver driver) {
+    auto tween = std::make_shared<Tween>(seconds, std::move(driver));
+    tween->setTarget(target);
+    world.tweens().add(tween);
+    return tween;
+}
+
+// A straight blend from the value read at the start to `to`, landing exactly on `to`.
+template <class T, class Get, class Set>
+Tween::Driver blend(Get get, Set set, T to) {
+    auto from = std::make_shared<T>();
+    return Tween::Driver{[get, from] { get(*from); },
+                         [set, from, to](float t) { set(t >= 1 ? to : T(glm::mix(*from, to, t))); },
+                         {}};
+}
+
+// Reads and writes one property of a node held by a weak reference (doing nothing once it is gone).
+template <class T>
+Tween::Driver nodeBlend(SceneNode& node, T to, T (SceneNode::*get)() const, void (SceneNode::*set)(T)) {
+    Ref<SceneNode> ref(node);
+    return blend(
+        [ref, get](T& out) {
+            if (SceneNode* n = ref.get())
+                out = (n->*get)();
+        },
+        [ref, set](T value) {
+            if (SceneNode* n = ref.get())
+                (n->*set)(value);
+        },
+        to);
+}
+
+TweenPtr moveAxis(SceneNode& node, int axis, float to, float seconds) {
+    Ref<SceneNode> ref(node);
+    auto from = std::make_shared<float>(0.0f);
+    Tween::Driver d{[ref, from, axis] {
+                        if (SceneNode* n = ref.get())
+                            *from = n->position()[axis];
+                    },
+                    [ref, from, axis, to](float t) {
+                        if (SceneNode* n = ref.get()) {
+                            Vec3 p = n->position();
+                            p[axis] = t >= 1 ? to : glm::mix(*from, to, t);
+                            n->setPosition(p);
+                        }
+                    },
+                    {}};
+    return launch(node.world(), seconds, &node, std::move(d));
+}
+
+TweenPtr rotateTo(SceneNode& node, Vec3 degrees, float seconds, Quat (SceneNode::*get)() const,
+                  void (SceneNode::*set)(Quat)) {
+    Ref<SceneNode> ref(node);
+    const Quat to = quatFromEuler(degrees);
+    auto from = std::make_shared<Quat>();
+    // glm::slerp turns the shorter way (it flips the end when the two are more than half a turn apart).
+    Tween::Driver d{[ref, from, get] {
+                        if (SceneNode* n = ref.get())
+                            *from = (n->*get)();
+                    },
+                    [ref, from, to, set](float t) {
+                        if (SceneNode* n = ref.get())
+                            (n->*set)(t >= 1 ? to : glm::slerp(*from, to, t));
+                    },
+                    {}};
+    return launch(node.world(), seconds, &node, std::move(d));
+}
+
+template <class Element>
+TweenPtr elementColor(Element& element, Rgba to, float seconds) {
+    Ref<Element> ref(element);
+    Tween::Driver d = blend(
+        [ref](Rgba& out) {
+            if (Element* e = ref.get())
+                out = e->color;
+        },
+        [ref](Rgba value) {
+            if (Element* e = ref.get())
+                e->color = value;
+        },
+        to);
+    d.valid = [ref] { return ref.alive(); };
+    return launch(element.world(), seconds, &element.node(), std::move(d));
+}
+
+} // namespace
+
+TweenPtr Tweens::move(SceneNode& node, Vec3 to, float seconds) {
+    return launch(node.world(), seconds, &node,
+                  nodeBlend(node, to, &SceneNode::position, &SceneNode::setPosition));
+}
+
+TweenPtr Tweens::moveLocal(SceneNode& node, Vec3 to, float seconds) {
+    return launch(node.world(), seconds, &node,
+                  nodeBlend(node, to, &SceneNode::localPosition, &SceneNode::setLocalPosition));
+}
+
+TweenPtr Tweens::moveX(SceneNode& node, float to, float seconds) {
+    return moveAxis(node, 0, to, seconds);
+}
+TweenPtr Tweens::moveY(SceneNode& node, float to, float seconds) {
+    return moveAxis(node, 1, to, seconds);
+}
+TweenPtr Tweens::moveZ(SceneNode& node, float to, float seconds) {
+    return moveAxis(node, 2, to, seconds);
+}
+
+TweenPtr Tweens::movePath(SceneNode& node, std::vector<Vec3> points, float seconds) {
+    struct Path {
+        std::vector<Vec3> points;
+        std::vector<float> distance; // along the path to each point
+    };
+    Ref<SceneNode> ref(node);
+    auto path = std::make_shared<Path>();
+    auto waypoints = std::make_shared<std::vector<Vec3>>(std::move(points));
+    Tween::Driver d{[ref, path, waypoints] {
+                        SceneNode* n = ref.get();
+                        if (!n)
+                            return;
+                        path->points.clear();
+                        path->points.push_back(n->position());
+                        path->points.insert(path->points.end(), waypoints->begin(), waypoints->end());
+                        path->distance.assign(1, 0.0f);
+                        for (size_t i = 1; i < path->points.size(); ++i)
+                            path->distance.push_back(path->distance.back() +
+                                                     glm::length(path->points[i] - path->points[i - 1]));
+                    },
+                    [ref, path](float t) {
+                        SceneNode* n = ref.get();
+                        if (!n || path->points.empty())
+                            return;
+                        const auto& dist = path->distance;
+                        const float s = t * dist.back();
+                        // The first point further along than s ends the segment we are on; zero-length
+                        // segments are skipped because their end is not further along.
+                        const auto after = std::upper_bound(dist.begin(), dist.end(), s);
+                        if (t >= 1 || after == dist.end()) {
+                            n->setPosition(path->points.back());
+                            return;
+                        }
+                        const size_t i = size_t(after - dist.begin());
+                        const float f = (s - dist[i - 1]) / (dist[i] - dist[i - 1]);
+                        n->setPosition(glm::mix(path->points[i - 1], path->points[i], f));
+                    },
+                    {}};
+    return launch(node.world(), seconds, &node, std::move(d));
+}
+
+TweenPtr Tweens::rotate(SceneNode& node, Vec3 degrees, float seconds) {
+    return rotateTo(node, degrees, seconds, &SceneNode::rotation, &SceneNode::setRotation);
+}
+
+TweenPtr Tweens::rotateLocal(SceneNode& node, Vec3 degrees, float seconds) {
+    return rotateTo(node, degrees, seconds, &SceneNode::localRotation, &SceneNode::setLocalRotation);
+}
+
+TweenPtr Tweens::scale(SceneNode& node, Vec3 to, float seconds) {
+    return launch(node.world(), seconds, &node,
+                  nodeBlend(node, to, &SceneNode::localScale, &SceneNode::setLocalScale));
+}
+
+TweenPtr Tweens::scale(SceneNode& node, float to, float seconds) {
+    return scale(node, Vec3(to), seconds);
+}
+
+TweenPtr Tweens::punchScale(SceneNode& node, Vec3 punch, float seconds, int vibrato, float elasticity) {
+    Ref<SceneNode> ref(node);
+    const float swings = float(std::max(1, vibrato));
+    const float back = std::isfinite(elasticity) ? std::clamp(elasticity, 0.0f, 1.0f) : 1.0f;
+    auto from = std::make_shared<Vec3>(1.0f);
+    Tween::Driver d{[ref, from] {
+                        if (SceneNode* n = ref.get())
+                            *from = n->localScale();
+                    },
+                    [ref, from, punch, swings, back](float t) {
+                        SceneNode* n = ref.get();
+                        if (!n)
+                            return;
+                        if (t >= 1) {
+                            n->setLocalScale(*from);
+                            return;
+                        }
+                        float wave = std::sin(2 * std::numbers::pi_v<float> * swings * t);
+                        if (wave < 0)
+                            wave *= back;
+                        n->setLocalScale(*from + punch * ((1 - t) * wave));
+                    },
+                    {}};
+    return launch(node.world(), seconds, &node, std::move(d));
+}
+
+TweenPtr Tweens::color(World& world, const std::shared_ptr<Material>& material, Rgba to, float seconds,
+                       SceneNode* target) {
+    if (!material) {
+        Log::write("Tweens::color: no material; nothing is animated");
+        auto ended = std::make_shared<Tween>(seconds);
+        ended->kill();
+        return ended;
+    }
+    std::weak_ptr<Material> weak = material;
+    Tween::Driver d = blend(
+        [weak](Rgba& out) {
+            if (auto m = weak.lock())
+                out = m->color;
+        },
+        [weak](Rgba value) {
+            if (auto m = weak.lock())
+                m->color = value;
+        },
+        to);
+    auto tween = std::make_shared<Tween>(seconds, std::move(d));
+    tween->setTarget(target);
+    tween->setMaterial(material);
+    world.tweens().add(tween);
+    return tween;
+}
+
+TweenPtr Tweens::color(UIImage& image, Rgba to, float seconds) {
+    return elementColor(image, to, seconds);
+}
+
+TweenPtr Tweens::color(UIText& text, Rgba to, float seconds) {
+    return elementColor(text, to, seconds);
+}
+
+TweenPtr Tweens::anchoredPosition(UIRect& rect, Vec2 to, float seconds) {
+    Ref<UIRect> ref(rect);
+    Tween::Driver d = blend(
+        [ref](Vec2& out) {
+            if (UIRect* r = ref.get())
+                out = r->anchoredPosition();
+        },
+        [ref](Vec2 value) {
+            if (UIRect* r = ref.get())
+                r->setAnchoredPosition(value);
+        },
+        to);
+    d.valid = [ref] { return ref.alive(); };
+    return launch(rect.world(), seconds, &rect.node(), std::move(d));
+}
+
+TweenPtr Tweens::value(World& world, std::function<float()> get, std::function<void(float)> set, float to,
+                       float seconds, SceneNode* target) {
+    Tween::Driver d = blend(
+        [get = std::move(get)](float& out) {
+            if (get)
+                out = get();
+        },
+        [set = std::move(set)](float value) {
+            if (set)
+                set(value);
+        },
+        to);
+    return launch(world, seconds, target, std::move(d));
+}
+
+} // namespace sk
