@@ -1,12 +1,172 @@
 #include "tools/LevelTool.h"
 
-#include <cstdio>
+#include "common/KvFunc.h"
+#include "flow/BuiltInLevels.h"
+#include "flow/JsonLevelProperties.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iostream>
 
 namespace sk {
 
-int runLevelTool(int, char**) {
-    std::fprintf(stderr, "level: not built yet\n");
+namespace {
+
+// A definition is a line of a few kilobytes; this only keeps a wrong file or an endless pipe from
+// filling memory.
+constexpr size_t kMaxDefinitionBytes = 4u << 20;
+
+constexpr const char* kUsage =
+    "usage: stallkeeper level check \"<definition>\"  parse a definition, print its record as JSON\n"
+    "       stallkeeper level check --file PATH     the same, the definition read from a file\n"
+    "       stallkeeper level check -               the same, the definition read from standard input\n"
+    "       stallkeeper level show N                the built-in definition that level number N plays,\n"
+    "                                               then its record (N is the player's level number:\n"
+    "                                               the six definitions repeat, so 7 plays 1, and\n"
+    "                                               levels below 1 play 1)\n";
+
+nlohmann::ordered_json recordJson(const JsonLevelProperties& r) {
+    nlohmann::ordered_json j;
+    j["levelNumber"] = r.levelNumber;
+    j["levelGameGroundNumber"] = r.levelGameGroundNumber;
+    auto unlocks = nlohmann::ordered_json::array();
+    for (const auto& u : r.openControlValues) {
+        nlohmann::ordered_json o;
+        o["type"] = static_cast<int32_t>(u.type);
+        o["index"] = u.index;
+        o["type2"] = static_cast<int32_t>(u.type2);
+        o["index2"] = u.index2;
+        o["enumReturn"] = static_cast<int32_t>(u.enumReturn);
+        unlocks.push_back(std::move(o));
+    }
+    j["openControlValues"] = std::move(unlocks);
+    auto elements = nlohmann::ordered_json::array();
+    for (const auto& e : r.strFirstValues)
+        elements.push_back(e);
+    j["strFirstValues"] = std::move(elements);
+    j["nextLevelValue"] = r.nextLevelValue;
+    j["elemanlarSiraylaMiAcilsin"] = r.elemanlarSiraylaMiAcilsin;
+    j["reklamlarlaAcilabilsinmi"] = r.reklamlarlaAcilabilsinmi;
+    j["sadeceReklamlaAcilabilecekToiletSayisi"] = r.sadeceReklamlaAcilabilecekToiletSayisi;
+    j["sadeceReklamlaAcilabilecekWaitPointSayisi"] = r.sadeceReklamlaAcilabilecekWaitPointSayisi;
+    j["sadeceParaylaAcilabilecekToiletSayisi"] = r.sadeceParaylaAcilabilecekToiletSayisi;
+    j["sadeceParaylaAcilabilecekWaitPointSayisi"] = r.sadeceParaylaAcilabilecekWaitPointSayisi;
+    return j;
+}
+
+// Element values are the definition's own bytes: invalid UTF-8 is shown replaced, never thrown on.
+void printRecord(const JsonLevelProperties& r, std::ostream& out) {
+    out << recordJson(r).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+}
+
+// Reads at most kMaxDefinitionBytes; false (with the reason) when there is more.
+bool readAll(std::istream& in, std::string& text, std::string& error) {
+    text.clear();
+    char buf[8192];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, size_t(in.gcount()));
+        if (text.size() > kMaxDefinitionBytes) {
+            error = "more than " + std::to_string(kMaxDefinitionBytes) + " bytes, not a level definition";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "read failed";
+        return false;
+    }
+    return true;
+}
+
+// A definition kept in a file or piped in usually ends with a line break that is not part of it.
+void dropLineEnd(std::string& text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+}
+
+int usage(std::ostream& err) {
+    err << kUsage;
     return 1;
+}
+
+int check(std::string_view definition, std::ostream& out, std::ostream& err) {
+    const auto result = JsonLevelProperties::parse(definition);
+    if (!result.ok) {
+        err << "error: " << result.error << "\n";
+        return 1;
+    }
+    printRecord(result.value, out);
+    return 0;
+}
+
+int show(const std::string& word, std::ostream& out, std::ostream& err) {
+    const auto level = KvFunc::stringToInt(word);
+    if (!level)
+        return usage(err);
+    const int number = BuiltInLevels::definitionNumberForLevel(*level);
+    const auto text = BuiltInLevels::definition(number);
+    const auto result = JsonLevelProperties::parse(text);
+    if (!result.ok) {
+        err << "error: built-in definition " << number << ": " << result.error << "\n";
+        return 1;
+    }
+    out << "level " << *level << " plays built-in definition " << number << " of " << BuiltInLevels::count
+        << "\n"
+        << text << "\n";
+    printRecord(result.value, out);
+    return 0;
+}
+
+} // namespace
+
+int runLevelTool(const std::vector<std::string>& args, std::istream& input, std::ostream& out,
+                 std::ostream& err) {
+    if (args.empty())
+        return usage(err);
+    const std::string& command = args[0];
+    if (command == "show")
+        return args.size() == 2 ? show(args[1], out, err) : usage(err);
+    if (command != "check")
+        return usage(err);
+
+    if (args.size() == 2 && args[1] == "-") {
+        std::string text, why;
+        if (!readAll(input, text, why)) {
+            err << "error: standard input: " << why << "\n";
+            return 1;
+        }
+        dropLineEnd(text);
+        return check(text, out, err);
+    }
+    if (args.size() == 3 && args[1] == "--file") {
+        std::ifstream file(args[2], std::ios::binary);
+        std::string text, why;
+        if (!file) {
+            err << "error: " << args[2] << ": cannot open the file\n";
+            return 1;
+        }
+        if (!readAll(file, text, why)) {
+            err << "error: " << args[2] << ": " << why << "\n";
+            return 1;
+        }
+        dropLineEnd(text);
+        return check(text, out, err);
+    }
+    if (args.size() == 2 && args[1] != "--file")
+        return check(args[1], out, err);
+    return usage(err);
+}
+
+int runLevelTool(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    try {
+        return runLevelTool(args, std::cin, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << "\n";
+        return 1;
+    }
 }
 
 } // namespace sk

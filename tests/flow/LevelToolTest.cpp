@@ -1,0 +1,127 @@
+#include "tools/LevelTool.h"
+
+#include "flow/BuiltInLevels.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace sk {
+namespace {
+
+struct ToolRun {
+    int code;
+    std::string out, err;
+};
+
+ToolRun level(const std::vector<std::string>& args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int code = runLevelTool(args, in, out, err);
+    return {code, out.str(), err.str()};
+}
+
+const std::string kSmall = "3*1*toilet,0,50,1,2,video,open;waitpoint,0,0,1,0,video,close;*"
+                           "toilet,0,camera,1,set,,;*900*1*1*0*0*0*0";
+
+TEST(LevelToolTest, CheckPrintsTheWholeRecordInDeclarationOrder) {
+    const ToolRun r = level({"check", kSmall});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.err.empty());
+    const auto j = nlohmann::ordered_json::parse(r.out);
+    std::vector<std::string> keys;
+    for (const auto& item : j.items())
+        keys.push_back(item.key());
+    const std::vector<std::string> order = {"levelNumber",
+                                            "levelGameGroundNumber",
+                                            "openControlValues",
+                                            "strFirstValues",
+                                            "nextLevelValue",
+                                            "elemanlarSiraylaMiAcilsin",
+                                            "reklamlarlaAcilabilsinmi",
+                                            "sadeceReklamlaAcilabilecekToiletSayisi",
+                                            "sadeceReklamlaAcilabilecekWaitPointSayisi",
+                                            "sadeceParaylaAcilabilecekToiletSayisi",
+                                            "sadeceParaylaAcilabilecekWaitPointSayisi"};
+    EXPECT_EQ(keys, order);
+    EXPECT_EQ(j["levelNumber"], 3);
+    EXPECT_EQ(j["nextLevelValue"], 900);
+    EXPECT_EQ(j["openControlValues"].dump(), R"([{"type":1,"index":0,"type2":3,"index2":1,"enumReturn":3}])");
+    EXPECT_EQ(j["strFirstValues"][1].dump(), R"(["waitpoint","0","0","1","0","video","close"])");
+}
+
+TEST(LevelToolTest, CheckReadsStandardInputAndFiles) {
+    ToolRun r = level({"check", "-"}, kSmall + "\r\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string fromArgument = level({"check", kSmall}).out;
+    EXPECT_EQ(r.out, fromArgument);
+
+    const auto path = std::filesystem::path(::testing::TempDir()) / "level_tool_check.txt";
+    std::ofstream(path, std::ios::binary) << kSmall << "\n";
+    r = level({"check", "--file", path.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, fromArgument);
+    std::filesystem::remove(path);
+
+    r = level({"check", "--file", path.string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("error: " + path.string() + ": cannot open"), std::string::npos) << r.err;
+
+    // An endless or wrong input is cut off, not read into memory whole.
+    r = level({"check", "-"}, std::string((4u << 20) + 1, '1'));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("error: standard input: more than"), std::string::npos) << r.err;
+}
+
+TEST(LevelToolTest, BadDefinitionIsAnErrorNamingTheField) {
+    const ToolRun r = level({"check", "1*1***100*1*1*0*0*zero*0"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(r.err, "error: field 9 (sadeceParaylaAcilabilecekToiletSayisi): \"zero\" is not an integer\n");
+}
+
+TEST(LevelToolTest, BytesThatAreNotTextStillPrint) {
+    const ToolRun r = level({"check", "1*1*toilet,\xff\xfe,0*;*5*1*1*0*0*0*0"});
+    EXPECT_EQ(r.code, 1); // ";" alone is an empty unlock record
+    const ToolRun ok = level({"check", "1*1*toilet,\xff\xfe,0**5*1*1*0*0*0*0"});
+    ASSERT_EQ(ok.code, 0) << ok.err;
+    EXPECT_TRUE(nlohmann::json::accept(ok.out)) << ok.out;
+}
+
+TEST(LevelToolTest, ShowPrintsTheDefinitionALevelPlays) {
+    const ToolRun r = level({"show", "7"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string header, text, rest;
+    std::getline(lines, header);
+    std::getline(lines, text);
+    std::getline(lines, rest, '\0');
+    EXPECT_EQ(header, "level 7 plays built-in definition 1 of 6");
+    EXPECT_EQ(text, BuiltInLevels::definition(1));
+    const auto j = nlohmann::json::parse(rest);
+    EXPECT_EQ(j["levelNumber"], 1);
+    EXPECT_EQ(j["openControlValues"].size(), 27u);
+    EXPECT_EQ(rest, level({"check", std::string(BuiltInLevels::definition(1))}).out);
+
+    EXPECT_NE(level({"show", "5"}).out.find("\"nextLevelValue\": 1200"), std::string::npos);
+}
+
+TEST(LevelToolTest, BadUsageShowsTheUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},       {"check"},     {"check", "a", "b"}, {"check", "--file"},
+        {"show"}, {"show", "x"}, {"show", "1", "2"},  {"frob"},
+    };
+    for (const auto& args : cases) {
+        const ToolRun r = level(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(r.err.rfind("usage: stallkeeper level", 0), 0u) << r.err;
+    }
+}
+
+} // namespace
+} // namespace sk
