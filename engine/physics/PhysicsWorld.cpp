@@ -1,9 +1,211 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/core/SceneNode.h"
+#include "engine/core/World.h"
+#include "engine/physics/TriggerVolume.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace sk {
 
+namespace {
+
+bool isLive(const Ref<TriggerVolume>& ref) {
+    const TriggerVolume* v = ref.get();
+    return v && v->isActiveAndEnabled();
+}
+
+bool isFinite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
 PhysicsWorld::~PhysicsWorld() = default;
-void PhysicsWorld::step() {}
-void PhysicsWorld::onNodeDestroyed(const SceneNode&) {}
+
+size_t PhysicsWorld::volumeCount() const {
+    return volumes_.size() - removed_;
+}
+
+void PhysicsWorld::add(TriggerVolume& volume) {
+    if (volume.registered_ || &volume.world() != &world_)
+        return;
+    volume.registered_ = true;
+    volume.physicsOrder_ = nextOrder_++;
+    volumes_.push_back({Ref<TriggerVolume>(&volume), volume.physicsOrder_});
+}
+
+void PhysicsWorld::remove(TriggerVolume& volume) {
+    if (!volume.registered_)
+        return;
+    volume.registered_ = false;
+    const uint64_t order = volume.physicsOrder_;
+    dropContactsOf(order);
+    auto it = std::lower_bound(volumes_.begin(), volumes_.end(), order,
+                               [](const Entry& e, uint64_t o) { return e.order < o; });
+    if (it != volumes_.end() && it->order == order && it->volume) {
+        it->volume.reset();
+        ++removed_;
+    }
+}
+
+void PhysicsWorld::dropContactsOf(uint64_t order) {
+    std::erase_if(contacts_, [&](const Contact& c) { return c.first == order || c.second == order; });
+}
+
+void PhysicsWorld::forget(const Contact& pair) {
+    auto it = std::lower_bound(contacts_.begin(), contacts_.end(), pair);
+    if (it != contacts_.end() && it->samePair(pair))
+        contacts_.erase(it);
+}
+
+void PhysicsWorld::onNodeDestroyed(const SceneNode& node) {
+    for (const auto& c : node.components())
+        if (auto* v = dynamic_cast<TriggerVolume*>(c.get()))
+            remove(*v);
+}
+
+void PhysicsWorld::step() {
+    // A listener that runs the world from inside a delivery must not start a nested pass.
+    if (stepping_)
+        return;
+    stepping_ = true;
+
+    if (removed_ > 0) {
+        std::erase_if(volumes_, [](const Entry& e) { return !e.volume; });
+        removed_ = 0;
+    }
+
+    // Each active volume's world shape, once per pass. One placed at infinity or NaN touches nothing.
+    active_.clear();
+    bool anyMoving = false;
+    for (const Entry& e : volumes_) {
+        TriggerVolume* v = e.volume.get();
+        if (!v || !v->isActiveAndEnabled())
+            continue;
+        const WorldShape shape = v->worldShape();
+        if (!isFinite(shape.boundsMin) || !isFinite(shape.boundsMax))
+            continue;
+        active_.push_back({v, e.order, shape, v->movingBody});
+        anyMoving = anyMoving || v->movingBody;
+    }
+
+    // Pairs with a moving side: each moving volume against the volumes whose x range can reach its own
+    // (found by bisection in a list sorted by the left edge), a pair of two moving ones taken once, from
+    // its earlier side. active_ is in creation order, so i < j gives first < second.
+    found_.clear();
+    if (anyMoving) {
+        sweep_.clear();
+        float widest = 0;
+        for (size_t k = 0; k < active_.size(); ++k) {
+            const WorldShape& s = active_[k].shape;
+            sweep_.push_back({s.boundsMin.x, uint32_t(k)});
+            widest = std::max(widest, s.boundsMax.x - s.boundsMin.x);
+        }
+        std::sort(sweep_.begin(), sweep_.end(), [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
+        auto byMinX = [](const Edge& e, float x) { return e.minX < x; };
+        for (size_t i = 0; i < active_.size(); ++i) {
+            const Active& m = active_[i];
+            if (!m.moving)
+                continue;
+            auto it = std::lower_bound(sweep_.begin(), sweep_.end(), m.shape.boundsMin.x - widest, byMinX);
+            for (; it != sweep_.end() && it->minX <= m.shape.boundsMax.x; ++it) {
+                const size_t j = it->index;
+                const Active& o = active_[j];
+                if (j == i || (o.moving && j < i) || !m.shape.overlaps(o.shape))
+                    continue;
+                if (i < j)
+                    found_.push_back(
+                        {m.order, o.order, Ref<TriggerVolume>(m.volume), Ref<TriggerVolume>(o.volume)});
+                else
+                    found_.push_back(
+                        {o.order, m.order, Ref<TriggerVolume>(o.volume), Ref<TriggerVolume>(m.volume)});
+            }
+        }
+        std::sort(found_.begin(), found_.end());
+    }
+
+    // Compare with the previous pass. An ended pair whose sides are both still active exits; one with
+    // an inactive or destroyed side is dropped without a word.
+    exits_.clear();
+    enters_.clear();
+    size_t o = 0;
+    size_t f = 0;
+    while (o < contacts_.size() || f < found_.size()) {
+        if (f == found_.size() || (o < contacts_.size() && contacts_[o] < found_[f])) {
+            if (isLive(contacts_[o].a) && isLive(contacts_[o].b))
+                exits_.push_back(contacts_[o]);
+            ++o;
+        } else if (o == contacts_.size() || found_[f] < contacts_[o]) {
+            enters_.push_back(found_[f]);
+            ++f;
+        } else {
+            ++o;
+            ++f;
+        }
+    }
+    contacts_.swap(found_);
+
+    // Delivery may destroy, deactivate or create volumes; the event lists stay put (no nested pass).
+    for (const Contact& c : exits_)
+        deliver(c, false);
+    for (const Contact& c : enters_)
+        deliver(c, true);
+
+    stepping_ = false;
+}
+
+void PhysicsWorld::deliver(const Contact& pair, bool enter) {
+    const Ref<TriggerVolume> sides[2][2] = {{pair.a, pair.b}, {pair.b, pair.a}};
+    std::vector<Ref<Component>> listeners;
+    for (const auto& side : sides) {
+        if (!isLive(pair.a) || !isLive(pair.b)) {
+            if (enter)
+                forget(pair);
+            return;
+        }
+        // The listeners as they are now; one added during delivery waits for the next event.
+        listeners.clear();
+        for (const auto& c : side[0]->node().components())
+            listeners.emplace_back(c.get());
+        for (const Ref<Component>& ref : listeners) {
+            if (!isLive(pair.a) || !isLive(pair.b)) {
+                if (enter)
+                    forget(pair);
+                return;
+            }
+            Component* c = ref.get();
+            if (!c || !c->isActiveAndEnabled())
+                continue;
+            if (enter)
+                c->onTriggerEnter(*side[1]);
+            else
+                c->onTriggerExit(*side[1]);
+        }
+    }
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(const Ray& ray, float maxDistance) const {
+    std::vector<RaycastHit> hits;
+    if (!isFinite(ray.origin) || !isFinite(ray.direction))
+        return hits;
+    const float length = glm::length(ray.direction);
+    if (!(length > 0) || !std::isfinite(length))
+        return hits;
+    const Vec3 direction = ray.direction / length;
+    for (const Entry& e : volumes_) {
+        TriggerVolume* v = e.volume.get();
+        if (!v || !v->isActiveAndEnabled())
+            continue;
+        const float t = v->worldShape().raycast(ray.origin, direction, maxDistance);
+        if (t < 0)
+            continue;
+        SceneNode& node = v->node();
+        hits.push_back(
+            {Ref<TriggerVolume>(v), Ref<SceneNode>(&node), node.tag(), t, ray.origin + direction * t});
+    }
+    return hits;
+}
 
 } // namespace sk

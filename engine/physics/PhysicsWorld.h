@@ -1,23 +1,98 @@
 #pragma once
 // Trigger volumes, their contact pass after each fixed step, and ray casts.
 
+#include "engine/core/Ref.h"
+#include "engine/physics/Ray.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/physics/WorldShape.h"
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
 namespace sk {
 
 class SceneNode;
+class TriggerVolume;
 class World;
 
 class PhysicsWorld {
   public:
     explicit PhysicsWorld(World& world) : world_(world) {}
     ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The contact pass after a fixed step: enter and exit events for pairs with a moving body.
+    // The contact pass after a fixed step. Looks at every active volume (enabled, node active in the
+    // hierarchy, not destroyed) in pairs where at least one side is a moving body, and compares the
+    // overlaps with those of the previous step. Ended pairs get onTriggerExit, new pairs
+    // onTriggerEnter, on every active, enabled component of each side's node, with the other volume.
+    // Order: all exits, then all enters; within each, pairs by the creation order of their earlier
+    // volume, then of their later one; within a pair, the earlier volume's node hears first.
+    // A volume found inactive at a step loses its pairs silently (no exit); once active again, an
+    // overlap is a fresh enter. Activity is only seen at steps: switched off and on between two steps,
+    // a volume keeps its pairs. Listeners may destroy or deactivate anything: deliveries still pending
+    // for a party that is no longer active are skipped, and that pair is forgotten.
     void step();
     // The node is being destroyed: its volumes' contacts are dropped without events.
     void onNodeDestroyed(const SceneNode& node);
 
+    // Every active volume the ray passes through within `maxDistance` (world units along the ray),
+    // including one whose inside the ray starts in (distance 0). The hits come in the creation order
+    // of the volumes, NOT sorted by distance. The direction need not be normalized; a zero or
+    // non-finite ray hits nothing. Uses the transforms as they are now.
+    std::vector<RaycastHit> raycastAll(const Ray& ray,
+                                       float maxDistance = std::numeric_limits<float>::infinity()) const;
+
+    // Registered volumes (including inactive ones) and pairs touching as of the last step.
+    size_t volumeCount() const;
+    size_t contactCount() const { return contacts_.size(); }
+
   private:
+    friend class TriggerVolume;
+    struct Entry {
+        Ref<TriggerVolume> volume;
+        uint64_t order = 0;
+    };
+    struct Contact {
+        uint64_t first = 0; // creation order of the earlier volume
+        uint64_t second = 0;
+        Ref<TriggerVolume> a;
+        Ref<TriggerVolume> b;
+        bool operator<(const Contact& o) const {
+            return first != o.first ? first < o.first : second < o.second;
+        }
+        bool samePair(const Contact& o) const { return first == o.first && second == o.second; }
+    };
+    struct Active {
+        TriggerVolume* volume;
+        uint64_t order;
+        WorldShape shape;
+        bool moving;
+    };
+    struct Edge {
+        float minX;
+        uint32_t index; // into active_
+    };
+
+    void add(TriggerVolume& volume);
+    void remove(TriggerVolume& volume);
+    void dropContactsOf(uint64_t order);
+    void forget(const Contact& pair);
+    void deliver(const Contact& pair, bool enter);
+
     World& world_;
+    std::vector<Entry> volumes_;    // in creation order; removed volumes leave a null Ref until compacted
+    std::vector<Contact> contacts_; // sorted
+    uint64_t nextOrder_ = 1;
+    size_t removed_ = 0;
+    bool stepping_ = false;
+    // Reused between steps to avoid allocating in the fixed loop.
+    std::vector<Active> active_;
+    std::vector<Contact> found_;
+    std::vector<Edge> sweep_;
+    std::vector<Contact> exits_;
+    std::vector<Contact> enters_;
 };
 
 } // namespace sk

@@ -1,0 +1,15 @@
+#include "engine/physics/SphereVolume.h"
+
+#include "engine/core/SceneNode.h"
+
+#include <algorithm>
+
+namespace sk {
+
+WorldShape SphereVolume::worldShape() const {
+    const Mat4 m = node().localToWorld();
+    const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+    return WorldShape::sphere(Vec3(m * Vec4(center, 1)), radius * scale);
+}
+
+} // namespace sk

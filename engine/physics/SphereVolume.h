@@ -1,0 +1,20 @@
+#pragma once
+// A spherical contact volume: a centre in the node's local space and a radius.
+
+#include "engine/physics/TriggerVolume.h"
+
+namespace sk {
+
+class SphereVolume : public TriggerVolume {
+  public:
+    SphereVolume() = default;
+    explicit SphereVolume(float radius, Vec3 center = Vec3(0)) : center(center), radius(radius) {}
+
+    Vec3 center{0};
+    float radius = 0.5f;
+
+    // Always a sphere: the radius grows with the node's largest world scale axis.
+    WorldShape worldShape() const override;
+};
+
+} // namespace sk

@@ -1,0 +1,78 @@
+#include "engine/scene/Camera.h"
+
+#include "engine/core/SceneNode.h"
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace sk {
+
+namespace {
+
+// Keeps a degenerate setting (zero or straight-angle field of view, near at 0) from producing NaNs.
+float safeFieldOfView(float degrees) {
+    return std::isfinite(degrees) ? std::clamp(degrees, 1e-3f, 179.9f) : 60.0f;
+}
+
+} // namespace
+
+void Camera::onCreate() {
+    if (!world().mainCamera())
+        world().setMainCamera(this);
+}
+
+Vec2 Camera::viewport() const {
+    const Vec2 v = world().viewportSize();
+    return (v.x > 0 && v.y > 0 && std::isfinite(v.x) && std::isfinite(v.y)) ? v : Vec2(1);
+}
+
+float Camera::aspect() const {
+    const Vec2 v = viewport();
+    return v.x / v.y;
+}
+
+Vec2 Camera::halfExtentAtUnitDepth() const {
+    const float halfHeight = std::tan(glm::radians(safeFieldOfView(fieldOfView)) * 0.5f);
+    return Vec2(halfHeight * aspect(), halfHeight);
+}
+
+Mat4 Camera::viewMatrix() const {
+    Mat4 pose = glm::mat4_cast(node().rotation());
+    pose[3] = Vec4(node().position(), 1);
+    return glm::inverse(pose);
+}
+
+Mat4 Camera::projectionMatrix() const {
+    const float nearPlane = std::max(nearClip, 1e-6f);
+    const float farPlane = std::max(farClip, nearPlane * 1.0001f);
+    return glm::perspectiveLH_NO(glm::radians(safeFieldOfView(fieldOfView)), aspect(), nearPlane, farPlane);
+}
+
+Vec3 Camera::worldToScreenPoint(Vec3 world) const {
+    const Vec3 view = glm::inverse(node().rotation()) * (world - node().position());
+    // A point on the camera's own plane has no projection; nudge it so the answer stays finite.
+    float depth = view.z;
+    if (std::abs(depth) < 1e-6f)
+        depth = std::copysign(1e-6f, depth);
+    const Vec2 half = halfExtentAtUnitDepth();
+    const Vec2 ndc(view.x / (depth * half.x), view.y / (depth * half.y));
+    const Vec2 size = viewport();
+    return Vec3((ndc.x + 1) * 0.5f * size.x, (ndc.y + 1) * 0.5f * size.y, view.z);
+}
+
+Ray Camera::screenPointToRay(Vec2 pixels) const {
+    const Vec2 size = viewport();
+    const Vec2 ndc(pixels.x / size.x * 2 - 1, pixels.y / size.y * 2 - 1);
+    const Vec2 half = halfExtentAtUnitDepth();
+    const Vec3 viewDirection(ndc.x * half.x, ndc.y * half.y, 1);
+    const Quat q = node().rotation();
+    Ray ray;
+    ray.origin = node().position() + q * (viewDirection * std::max(nearClip, 0.0f));
+    ray.direction = glm::normalize(q * viewDirection);
+    return ray;
+}
+
+} // namespace sk
