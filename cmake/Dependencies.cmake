@@ -8,8 +8,48 @@ function(sk_require found package)
 endfunction()
 
 if(EMSCRIPTEN)
-    # em++ must not see /usr/include; the web build script links the header folders into one place.
+    # em++ must not see /usr/include: the Debian header folders it needs are linked into one place.
     set(SK_WEB_INCLUDE "${CMAKE_BINARY_DIR}/web-include" CACHE PATH "glm, nlohmann and stb headers for em++")
+    file(MAKE_DIRECTORY ${SK_WEB_INCLUDE})
+    foreach(entry glm:libglm-dev nlohmann:nlohmann-json3-dev stb:libstb-dev)
+        string(REPLACE ":" ";" entry ${entry})
+        list(GET entry 0 folder)
+        list(GET entry 1 package)
+        if(NOT EXISTS /usr/include/${folder})
+            sk_require(FALSE ${package})
+        endif()
+        if(NOT EXISTS ${SK_WEB_INCLUDE}/${folder})
+            file(CREATE_LINK /usr/include/${folder} ${SK_WEB_INCLUDE}/${folder} SYMBOLIC)
+        endif()
+    endforeach()
+
+    # Exceptions really caught (the default build turns every throw into an abort), so a bad record
+    # or reply is handled as natively instead of stopping the page.
+    add_compile_options(-fexceptions)
+    add_link_options(-fexceptions)
+    # A download: optimised for size.
+    set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+    set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+    add_link_options($<$<CONFIG:Release>:-Os>)
+
+    # The browser's window, WebGL2 (as OpenGL ES 3) and OpenAL are emscripten's own.
+    add_library(sk_gles INTERFACE)
+    target_link_options(sk_gles INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1)
+    add_library(sk::gles ALIAS sk_gles)
+    add_library(sk_glfw INTERFACE)
+    target_link_options(sk_glfw INTERFACE -sUSE_GLFW=3)
+    add_library(sk::glfw ALIAS sk_glfw)
+    add_library(sk_openal_lib INTERFACE)
+    target_link_options(sk_openal_lib INTERFACE -lopenal)
+    add_library(sk::openal ALIAS sk_openal_lib)
+
+    # The font, preloaded into the page's file system. A subset of the letters the game writes when
+    # fonttools is there (16 KB gzipped instead of 380 KB), else the whole file.
+    set(SK_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+    if(NOT EXISTS ${SK_FONT_FILE})
+        sk_require(FALSE fonts-dejavu-core)
+    endif()
+    find_program(SK_PYFTSUBSET pyftsubset NO_CMAKE_FIND_ROOT_PATH)
     add_library(sk_glm INTERFACE)
     target_include_directories(sk_glm SYSTEM INTERFACE ${SK_WEB_INCLUDE})
     target_compile_definitions(sk_glm INTERFACE GLM_FORCE_SILENT_WARNINGS)

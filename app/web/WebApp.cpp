@@ -1,0 +1,271 @@
+#include "app/web/WebApp.h"
+
+#include "app/web/PageHooks.h"
+#include "engine/backends/openal/OpenAlAudioDevice.h"
+#include "engine/backends/web/WebPlatform.h"
+#include "engine/core/Log.h"
+#include "prefabs/PreviewScene.h"
+
+#include <GLES3/gl3.h>
+#include <GLFW/glfw3.h>
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+namespace sk {
+namespace {
+
+constexpr const char* canvasSelector = "#canvas";
+constexpr const char* fontPath = "/assets/DejaVuSans.ttf";
+
+std::optional<Key> keyFromGlfw(int key) {
+    if ((key >= GLFW_KEY_A && key <= GLFW_KEY_Z) || (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) ||
+        key == GLFW_KEY_SPACE)
+        return Key(key); // GLFW numbers these by their character, as Key does
+    switch (key) {
+    case GLFW_KEY_ESCAPE:
+        return Key::Escape;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER:
+        return Key::Enter;
+    case GLFW_KEY_LEFT:
+        return Key::Left;
+    case GLFW_KEY_RIGHT:
+        return Key::Right;
+    case GLFW_KEY_UP:
+        return Key::Up;
+    case GLFW_KEY_DOWN:
+        return Key::Down;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Plain stdio: file streams would add their locale machinery to the download.
+std::vector<uint8_t> readFile(const char* path) {
+    std::vector<uint8_t> bytes;
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        uint8_t chunk[16384];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+} // namespace
+
+WebApp::WebApp() = default;
+
+WebApp::~WebApp() {
+    if (window_)
+        glfwDestroyWindow(window_);
+}
+
+bool WebApp::start() {
+    if (!glfwInit()) {
+        page::showError("The game could not start its window.");
+        return false;
+    }
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size(canvasSelector, &cssWidth, &cssHeight);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    window_ =
+        glfwCreateWindow(std::max(1, int(std::lround(cssWidth * ratio))),
+                         std::max(1, int(std::lround(cssHeight * ratio))), "Stallkeeper", nullptr, nullptr);
+    if (!window_) {
+        page::showError("This browser could not open a WebGL 2 context for the game.");
+        return false;
+    }
+    glfwMakeContextCurrent(window_);
+    glfwSetWindowUserPointer(window_, this);
+    glfwSetKeyCallback(window_, &WebApp::onKey);
+    syncCanvasSize();
+
+    font_ = readFile(fontPath);
+    if (font_.empty())
+        Log::write(std::string("web: the font ") + fontPath + " is missing; texts will not show");
+    std::string error;
+    rendererReady_ = renderer_.init(font_, error);
+    if (!rendererReady_) {
+        page::showError("The game could not draw: " + error);
+        return false;
+    }
+
+    // Touches are taken here rather than from GLFW, which does not move its cursor on a touch. Handled
+    // touches are not passed on, so the page neither scrolls nor zooms and no mouse events follow.
+    emscripten_set_touchstart_callback(canvasSelector, this, true, &WebApp::onTouch);
+    emscripten_set_touchend_callback(canvasSelector, this, true, &WebApp::onTouch);
+    emscripten_set_touchcancel_callback(canvasSelector, this, true, &WebApp::onTouch);
+    emscripten_set_touchmove_callback(canvasSelector, this, true, &WebApp::onTouch);
+    emscripten_set_mousedown_callback(canvasSelector, this, true, &WebApp::onMouse);
+    // A press that leaves the canvas still ends when the button comes up elsewhere.
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebApp::onMouse);
+    emscripten_set_wheel_callback(canvasSelector, this, true, &WebApp::onWheel);
+    emscripten_set_visibilitychange_callback(this, true, &WebApp::onVisibility);
+    emscripten_set_webglcontextlost_callback(canvasSelector, this, true, &WebApp::onContextLost);
+    emscripten_set_webglcontextrestored_callback(canvasSelector, this, true, &WebApp::onContextRestored);
+
+    AudioDevice::install(OpenAlAudioDevice::create());
+    prefs_ = openDefaultPrefStore();
+    countLaunch();
+
+    buildPreviewScene(world_);
+    // A tab opened in the background starts paused.
+    EmscriptenVisibilityChangeEvent visibility{};
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
+        world_.setPaused(visibility.hidden != 0);
+    lastFrameMs_ = emscripten_get_now();
+    page::signalReady();
+    return true;
+}
+
+void WebApp::countLaunch() {
+    const int32_t stored = prefs_->getInt("launches", 0);
+    prefs_->setInt("launches", stored < INT32_MAX ? std::max(stored, 0) + 1 : stored);
+    page::publishLaunches(prefs_->getInt("launches", 0));
+}
+
+void WebApp::frame() {
+    const double startMs = emscripten_get_now();
+    // The world bounds a long gap (a stalled tab) itself.
+    const float seconds = float(std::max(0.0, startMs - lastFrameMs_) / 1000.0);
+    lastFrameMs_ = startMs;
+
+    syncCanvasSize();
+    world_.frame(seconds);
+    AudioDevice::current().update();
+    if (rendererReady_ && !contextLost_)
+        renderer_.render(world_, framebufferWidth_, framebufferHeight_);
+
+    framesRun_ += 1;
+    workMs_ += emscripten_get_now() - startMs;
+    page::publishFrameStats(framesRun_, workMs_, world_.time().time);
+}
+
+void WebApp::syncCanvasSize() {
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size(canvasSelector, &cssWidth, &cssHeight);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int width = std::max(1, int(std::lround(cssWidth * ratio)));
+    const int height = std::max(1, int(std::lround(cssHeight * ratio)));
+    if (width == framebufferWidth_ && height == framebufferHeight_)
+        return;
+    emscripten_set_canvas_element_size(canvasSelector, width, height);
+    framebufferWidth_ = width;
+    framebufferHeight_ = height;
+    world_.setViewportSize(Vec2(float(width), float(height)));
+}
+
+Vec2 WebApp::toFramebuffer(double clientX, double clientY) const {
+    const page::CanvasRect rect = page::canvasRect();
+    if (rect.width <= 0 || rect.height <= 0)
+        return Vec2(0);
+    const double x = (clientX - rect.left) / rect.width * framebufferWidth_;
+    const double y = (clientY - rect.top) / rect.height * framebufferHeight_;
+    return Vec2(float(x), float(framebufferHeight_ - y));
+}
+
+void WebApp::press(Vec2 position) {
+    lastPointer_ = position;
+    world_.input().pointerDown(position);
+    page::publishPointerDown(position.x, position.y);
+}
+
+void WebApp::release(Vec2 position) {
+    lastPointer_ = position;
+    world_.input().pointerUp(position);
+}
+
+EM_BOOL WebApp::onTouch(int type, const EmscriptenTouchEvent* event, void* self) {
+    auto& app = *static_cast<WebApp*>(self);
+    for (int i = 0; i < event->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = event->touches[i];
+        if (!t.isChanged)
+            continue;
+        const Vec2 at = app.toFramebuffer(double(t.clientX), double(t.clientY));
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART && app.pointer_ == Pointer::None) {
+            app.pointer_ = Pointer::Touch;
+            app.touchId_ = t.identifier;
+            app.press(at);
+        } else if (app.pointer_ == Pointer::Touch && t.identifier == app.touchId_) {
+            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                app.lastPointer_ = at;
+            } else if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+                app.pointer_ = Pointer::None;
+                app.release(type == EMSCRIPTEN_EVENT_TOUCHEND ? at : app.lastPointer_);
+            }
+        }
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL WebApp::onMouse(int type, const EmscriptenMouseEvent* event, void* self) {
+    auto& app = *static_cast<WebApp*>(self);
+    if (event->button != 0)
+        return EM_FALSE;
+    const Vec2 at = app.toFramebuffer(double(event->clientX), double(event->clientY));
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        if (app.pointer_ == Pointer::None) {
+            app.pointer_ = Pointer::Mouse;
+            app.press(at);
+        }
+        return EM_TRUE; // no text selection or drag of the canvas
+    }
+    if (type == EMSCRIPTEN_EVENT_MOUSEUP && app.pointer_ == Pointer::Mouse) {
+        app.pointer_ = Pointer::None;
+        app.release(at);
+    }
+    return EM_FALSE; // the rest of the page still sees its mouse-ups
+}
+
+EM_BOOL WebApp::onWheel(int, const EmscriptenWheelEvent*, void*) {
+    return EM_TRUE; // no page zoom (ctrl + wheel, trackpad pinch) over the game
+}
+
+EM_BOOL WebApp::onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
+    auto& app = *static_cast<WebApp*>(self);
+    app.world_.setPaused(event->hidden != 0);
+    app.lastFrameMs_ = emscripten_get_now();
+    return EM_FALSE;
+}
+
+EM_BOOL WebApp::onContextLost(int, const void*, void* self) {
+    auto& app = *static_cast<WebApp*>(self);
+    Log::write("web: the WebGL context was lost; drawing stops until it is back");
+    app.contextLost_ = true;
+    app.renderer_.abandonContext();
+    return EM_TRUE; // asks the browser to restore it
+}
+
+EM_BOOL WebApp::onContextRestored(int, const void*, void* self) {
+    auto& app = *static_cast<WebApp*>(self);
+    std::string error;
+    app.rendererReady_ = app.renderer_.init(app.font_, error);
+    app.contextLost_ = false;
+    if (!app.rendererReady_)
+        Log::write("web: the renderer did not come back with the WebGL context: " + error);
+    return EM_TRUE;
+}
+
+void WebApp::onKey(GLFWwindow* window, int key, int, int action, int) {
+    auto* app = static_cast<WebApp*>(glfwGetWindowUserPointer(window));
+    const auto mapped = keyFromGlfw(key);
+    if (!app || !mapped)
+        return;
+    if (action == GLFW_PRESS)
+        app->world_.input().keyDown(*mapped);
+    else if (action == GLFW_RELEASE)
+        app->world_.input().keyUp(*mapped);
+}
+
+} // namespace sk

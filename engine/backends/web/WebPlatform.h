@@ -1,0 +1,16 @@
+#pragma once
+// The browser's platform services: the store the game keeps its settings in.
+
+#include "engine/services/PrefStore.h"
+
+#include <memory>
+#include <string_view>
+
+namespace sk {
+
+// localStorage when the page may use it; otherwise (logged) a store that lasts only as long as the
+// page, so the game still plays. Never null. A page has no data folder: `dataDir` is ignored (it is
+// there so callers are written once for both platforms).
+std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view dataDir = {});
+
+} // namespace sk
