@@ -1,0 +1,23 @@
+#include "services/GameJson.h"
+
+#include "common/KvFunc.h"
+
+namespace sk {
+
+void GameJson::firstSettings() {
+    version = 1;
+    firstVersion = 1;
+    userLocalID = KvFunc::newUserLocalID();
+    isOpeningGameCount = 0;
+    isOpeningGameDayCount = 0;
+    lastOpenDate.clear();
+    gamePlayingCount = 0;
+    goldChain = 0;
+    isSound = true;
+    isMusic = true;
+    isVibration = true;
+    levelNo = 1;
+    bestScore = 0;
+}
+
+} // namespace sk
