@@ -1,0 +1,285 @@
+#include "app/desktop/DesktopApp.h"
+
+#include "app/desktop/PointerMapping.h"
+
+#include "engine/backends/gl/GlRenderer.h"
+#include "engine/backends/gl/PngWriter.h"
+#include "engine/backends/openal/OpenAlAudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/AudioDevice.h"
+#include "prefabs/PreviewScene.h"
+
+#define GLFW_INCLUDE_ES3
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sk {
+
+namespace {
+
+constexpr const char* defaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+bool readFile(const std::string& path, std::vector<uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !out.empty();
+}
+
+std::optional<Key> keyFor(int glfwKey) {
+    if (glfwKey >= GLFW_KEY_A && glfwKey <= GLFW_KEY_Z)
+        return Key(int(Key::A) + (glfwKey - GLFW_KEY_A));
+    if (glfwKey >= GLFW_KEY_0 && glfwKey <= GLFW_KEY_9)
+        return Key(int(Key::Num0) + (glfwKey - GLFW_KEY_0));
+    switch (glfwKey) {
+    case GLFW_KEY_SPACE:
+        return Key::Space;
+    case GLFW_KEY_ESCAPE:
+        return Key::Escape;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER:
+        return Key::Enter;
+    case GLFW_KEY_LEFT:
+        return Key::Left;
+    case GLFW_KEY_RIGHT:
+        return Key::Right;
+    case GLFW_KEY_UP:
+        return Key::Up;
+    case GLFW_KEY_DOWN:
+        return Key::Down;
+    default:
+        return std::nullopt;
+    }
+}
+
+// What the window's callbacks reach.
+struct WindowContext {
+    World* world = nullptr;
+    bool pauseWhenUnfocused = true;
+};
+
+Vec2 pointerPosition(GLFWwindow* window) {
+    double x = 0, y = 0;
+    glfwGetCursorPos(window, &x, &y);
+    glm::ivec2 windowSize(0), framebuffer(0);
+    glfwGetWindowSize(window, &windowSize.x, &windowSize.y);
+    glfwGetFramebufferSize(window, &framebuffer.x, &framebuffer.y);
+    return framebufferPointer(x, y, windowSize, framebuffer);
+}
+
+void onMouseButton(GLFWwindow* window, int button, int action, int) {
+    auto* ctx = static_cast<WindowContext*>(glfwGetWindowUserPointer(window));
+    if (!ctx || button != GLFW_MOUSE_BUTTON_LEFT)
+        return;
+    const Vec2 p = pointerPosition(window);
+    if (action == GLFW_PRESS)
+        ctx->world->input().pointerDown(p);
+    else if (action == GLFW_RELEASE)
+        ctx->world->input().pointerUp(p);
+}
+
+void onKey(GLFWwindow* window, int key, int, int action, int) {
+    auto* ctx = static_cast<WindowContext*>(glfwGetWindowUserPointer(window));
+    const auto k = keyFor(key);
+    if (!ctx || !k)
+        return;
+    if (action == GLFW_PRESS)
+        ctx->world->input().keyDown(*k);
+    else if (action == GLFW_RELEASE)
+        ctx->world->input().keyUp(*k);
+}
+
+void onFocus(GLFWwindow* window, int focused) {
+    auto* ctx = static_cast<WindowContext*>(glfwGetWindowUserPointer(window));
+    if (ctx && ctx->pauseWhenUnfocused)
+        ctx->world->setPaused(!focused);
+}
+
+void onGlfwError(int code, const char* text) {
+    Log::write("window: GLFW error " + std::to_string(code) + ": " + (text ? text : ""));
+}
+
+GLFWwindow* openWindow(int width, int height, bool visible) {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
+    if (GLFWwindow* w = glfwCreateWindow(width, height, "Stallkeeper", nullptr, nullptr))
+        return w;
+    // Some drivers offer GLES only through EGL.
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    return glfwCreateWindow(width, height, "Stallkeeper", nullptr, nullptr);
+}
+
+// GLFW initialised for the life of the object.
+struct GlfwSession {
+    bool ok = glfwInit() == GLFW_TRUE;
+    ~GlfwSession() {
+        if (ok)
+            glfwTerminate();
+    }
+};
+
+} // namespace
+
+int DesktopApp::run() {
+    glfwSetErrorCallback(onGlfwError);
+    GlfwSession glfw;
+    if (!glfw.ok) {
+        std::fprintf(stderr, "stallkeeper: cannot start the window system\n");
+        return 1;
+    }
+    GLFWwindow* window = openWindow(options_.width, options_.height, true);
+    if (!window) {
+        std::fprintf(stderr, "stallkeeper: cannot open a window with OpenGL ES 3.0\n");
+        return 1;
+    }
+    glfwMakeContextCurrent(window);
+    // Timed runs measure the frame itself, not the display's rate.
+    glfwSwapInterval(options_.reportFrameTime || options_.screenshot() ? 0 : 1);
+
+    std::vector<uint8_t> font;
+    const std::string fontPath = options_.fontPath.empty() ? defaultFont : options_.fontPath;
+    auto renderer = std::make_unique<GlRenderer>();
+    std::string error;
+    if (!readFile(fontPath, font)) {
+        error = "cannot read the font " + fontPath;
+    } else if (!renderer->init(font, error)) {
+        error = "renderer: " + error;
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "stallkeeper: %s\n", error.c_str());
+        renderer.reset();
+        glfwDestroyWindow(window);
+        return 1;
+    }
+    font.clear();
+    font.shrink_to_fit();
+
+    // A screenshot needs no sound; everything else gets the real device when there is one.
+    AudioDevice::install(options_.screenshot() ? std::make_shared<SilentAudioDevice>()
+                                               : OpenAlAudioDevice::create());
+    AudioDevice::current().setMuted(options_.mute);
+
+    int exitCode = 0;
+    {
+        World world;
+        auto framebufferSize = [&] {
+            int w = 0, h = 0;
+            glfwGetFramebufferSize(window, &w, &h);
+            return glm::ivec2(w, h);
+        };
+        // The world's screen is the framebuffer: touches and the overlay are in its pixels.
+        world.setViewportSize(Vec2(framebufferSize()));
+        if (build_)
+            build_(world);
+        else
+            buildPreviewScene(world);
+
+        WindowContext ctx{&world, !options_.keepRunningUnfocused && !options_.screenshot() &&
+                                      !options_.reportFrameTime};
+        glfwSetWindowUserPointer(window, &ctx);
+        glfwSetMouseButtonCallback(window, onMouseButton);
+        glfwSetKeyCallback(window, onKey);
+        glfwSetWindowFocusCallback(window, onFocus);
+
+        if (options_.screenshot()) {
+            // Simulated time at a fixed 1/60 s a frame, whatever the machine's speed. Every frame is
+            // drawn, as in a real run (pictures uploaded early and changed later show their latest
+            // state); the last one is read back before it is shown.
+            const long frames = std::lround(options_.after * Time::headlessFrameRate);
+            glm::ivec2 size = framebufferSize();
+            for (long i = 0; i < frames; ++i) {
+                glfwPollEvents();
+                size = framebufferSize();
+                world.setViewportSize(Vec2(size));
+                world.frame(1.0f / Time::headlessFrameRate);
+                renderer->render(world, size.x, size.y);
+                if (i + 1 < frames)
+                    glfwSwapBuffers(window);
+            }
+            if (frames == 0)
+                renderer->render(world, size.x, size.y);
+            std::vector<uint8_t> pixels;
+            if (!renderer->readPixels(size.x, size.y, pixels)) {
+                std::fprintf(stderr, "stallkeeper: cannot read the screen back\n");
+                exitCode = 1;
+            } else if (!writePng(options_.screenshotPath, size.x, size.y, pixels)) {
+                std::fprintf(stderr, "stallkeeper: cannot write %s\n", options_.screenshotPath.c_str());
+                exitCode = 1;
+            } else {
+                std::printf("screenshot %s (%d x %d) after %.2f s\n", options_.screenshotPath.c_str(), size.x,
+                            size.y, options_.after);
+            }
+        } else {
+            using Clock = std::chrono::steady_clock;
+            auto last = Clock::now();
+            std::vector<double> frameMs;
+            long frameCount = 0;
+            while (!glfwWindowShouldClose(window)) {
+                glfwPollEvents();
+                const auto now = Clock::now();
+                // The first frame has no previous one: it counts as one display frame.
+                const float dt =
+                    frameCount == 0 ? 1.0f / 60 : std::chrono::duration<float>(now - last).count();
+                last = now;
+                const glm::ivec2 size = framebufferSize();
+                if (size.x <= 0 || size.y <= 0) {
+                    // Minimised: nothing to draw; do not spin.
+                    glfwWaitEventsTimeout(0.1);
+                    last = Clock::now();
+                    continue;
+                }
+                world.setViewportSize(Vec2(size));
+                world.frame(dt);
+                AudioDevice::current().update();
+                renderer->render(world, size.x, size.y);
+                if (options_.reportFrameTime) {
+                    glFinish(); // count the drawing itself, not just handing it over
+                    frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
+                }
+                glfwSwapBuffers(window);
+                ++frameCount;
+                if (options_.frames > 0 && frameCount >= options_.frames)
+                    break;
+            }
+            if (options_.reportFrameTime && !frameMs.empty()) {
+                std::vector<double> sorted = frameMs;
+                std::sort(sorted.begin(), sorted.end());
+                double sum = 0;
+                for (double v : frameMs)
+                    sum += v;
+                const glm::ivec2 size = framebufferSize();
+                std::printf(
+                    "frames %zu at %d x %d: mean %.3f ms, median %.3f ms, 95%% %.3f ms, max %.3f ms\n",
+                    frameMs.size(), size.x, size.y, sum / double(frameMs.size()), sorted[sorted.size() / 2],
+                    sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)], sorted.back());
+            }
+        }
+        if (flush_)
+            flush_();
+        glfwSetWindowUserPointer(window, nullptr);
+    }
+    AudioDevice::install(nullptr);
+    renderer.reset(); // its GL objects go while the context still exists
+    glfwDestroyWindow(window);
+    return exitCode;
+}
+
+} // namespace sk

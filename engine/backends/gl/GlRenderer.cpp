@@ -1,0 +1,619 @@
+#include "engine/backends/gl/GlRenderer.h"
+
+#include "engine/backends/gl/FontAtlas.h"
+#include "engine/backends/gl/Lighting.h"
+#include "engine/backends/gl/MeshData.h"
+#include "engine/backends/gl/ParticlePattern.h"
+#include "engine/backends/gl/ViewProjection.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/MeshRenderer.h"
+#include "engine/scene/ParticleEffect.h"
+#include "engine/scene/WorldText.h"
+#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIRect.h"
+#include "engine/ui/UIText.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
+
+namespace sk {
+
+namespace {
+
+// One shader set for desktop GLES 3 and WebGL2.
+const char* const meshVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uMvp;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+void main() {
+    vNormal = uNormalMatrix * aNormal;
+    gl_Position = uMvp * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const meshFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform float uAmbient;
+uniform float uDiffuse;
+out vec4 fragColor;
+void main() {
+    float lambert = max(dot(normalize(vNormal), uToLight), 0.0);
+    fragColor = vec4(uColor.rgb * (uAmbient + uDiffuse * lambert), uColor.a);
+}
+)";
+
+const char* const quadVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+uniform mat4 uMvp;
+out vec2 vUv;
+out vec2 vLocal;
+void main() {
+    vUv = aUv;
+    vLocal = aLocal;
+    gl_Position = uMvp * vec4(aPosition, 1.0);
+}
+)";
+
+// Modes: 0 flat colour, 1 colour times an RGBA texture, 2 colour with a coverage texture (glyphs),
+// 3 a soft round dot (particles). A positive radius rounds the corners of a rectangle of half size
+// uHalfSize, vLocal being the point relative to its centre.
+const char* const quadFragmentShader = R"(#version 300 es
+precision highp float; // local coordinates run to thousands of pixels: corners need the precision
+in vec2 vUv;
+in vec2 vLocal;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform int uMode;
+uniform vec2 uHalfSize;
+uniform float uRadius;
+out vec4 fragColor;
+void main() {
+    vec4 color = uColor;
+    if (uMode == 1) {
+        color *= texture(uTexture, vUv);
+    } else if (uMode == 2) {
+        color.a *= texture(uTexture, vUv).r;
+    } else if (uMode == 3) {
+        color.a *= 1.0 - smoothstep(0.6, 1.0, length(vLocal));
+    }
+    if (uRadius > 0.0) {
+        vec2 q = abs(vLocal) - (uHalfSize - vec2(uRadius));
+        float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+        float edge = max(fwidth(dist), 1e-4);
+        color.a *= clamp(0.5 - dist / edge, 0.0, 1.0);
+    }
+    if (color.a <= 0.0)
+        discard;
+    fragColor = color;
+}
+)";
+
+const Rgba clearColor(0.60f, 0.74f, 0.86f, 1.0f);
+
+constexpr int floatsPerQuadVertex = 7; // position 3, uv 2, local 2
+
+GLuint compile(GLenum type, const char* source, std::string& error) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("renderer: shader does not compile: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint link(const char* vertex, const char* fragment, std::string& error) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs)
+        return 0;
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("renderer: shaders do not link: ") + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+struct SpriteTexture {
+    std::weak_ptr<Sprite> sprite;
+    GLuint texture = 0;
+    uint64_t version = 0;
+};
+
+// Something drawn in the translucent pass, back to front.
+struct Translucent {
+    enum Kind { Mesh, Text, Particles } kind;
+    float depth;
+    uint64_t order; // ties keep scene order, so equal depths draw the same way every frame
+    Component* component;
+};
+
+constexpr size_t shapeIndex(MeshShape s) {
+    return size_t(s);
+}
+constexpr std::array<MeshShape, 5> allShapes = {MeshShape::Box, MeshShape::Cylinder, MeshShape::Sphere,
+                                                MeshShape::Capsule, MeshShape::Plane};
+
+} // namespace
+
+struct GlRenderer::State {
+    bool ready = false;
+
+    GLuint meshProgram = 0;
+    GLint meshMvp = -1, meshNormalMatrix = -1, meshColor = -1, meshToLight = -1, meshAmbient = -1,
+          meshDiffuse = -1;
+    GLuint quadProgram = 0;
+    GLint quadMvp = -1, quadColor = -1, quadMode = -1, quadHalfSize = -1, quadRadius = -1, quadTexture = -1;
+
+    std::array<GpuMesh, allShapes.size()> meshes{};
+    GLuint quadVao = 0, quadVbo = 0;
+
+    FontAtlas font;
+    GLuint fontTexture = 0;
+
+    std::unordered_map<const Sprite*, SpriteTexture> sprites;
+    std::vector<float> scratch;
+    std::vector<Translucent> translucent;
+
+    ~State() { release(); }
+
+    void release() {
+        if (!ready)
+            return;
+        glDeleteProgram(meshProgram);
+        glDeleteProgram(quadProgram);
+        for (GpuMesh& m : meshes) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
+        glDeleteVertexArrays(1, &quadVao);
+        glDeleteBuffers(1, &quadVbo);
+        glDeleteTextures(1, &fontTexture);
+        for (auto& [key, entry] : sprites)
+            glDeleteTextures(1, &entry.texture);
+        sprites.clear();
+        ready = false;
+    }
+
+    void uploadMeshes() {
+        for (MeshShape shape : allShapes) {
+            const MeshData data = MeshData::build(shape);
+            GpuMesh& m = meshes[shapeIndex(shape)];
+            glGenVertexArrays(1, &m.vao);
+            glGenBuffers(1, &m.vbo);
+            glGenBuffers(1, &m.ibo);
+            glBindVertexArray(m.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(float)),
+                         data.vertices.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint16_t)),
+                         data.indices.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                                  reinterpret_cast<const void*>(3 * sizeof(float)));
+            m.indexCount = GLsizei(data.indices.size());
+        }
+        glGenVertexArrays(1, &quadVao);
+        glGenBuffers(1, &quadVbo);
+        glBindVertexArray(quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        const GLsizei stride = floatsPerQuadVertex * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(5 * sizeof(float)));
+        glBindVertexArray(0);
+    }
+
+    void uploadFont() {
+        glGenTextures(1, &fontTexture);
+        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.size(), font.size(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                     font.pixels().data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    // The sprite's texture, uploaded when new or changed since the last upload; 0 for an empty sprite.
+    GLuint spriteTexture(const SpritePtr& sprite) {
+        if (!sprite || sprite->width() <= 0 || sprite->height() <= 0)
+            return 0;
+        SpriteTexture& entry = sprites[sprite.get()];
+        // Same address, different sprite: the old one died and the allocator reused its memory.
+        if (entry.texture && entry.sprite.lock() != sprite)
+            entry.version = 0;
+        entry.sprite = sprite;
+        if (!entry.texture) {
+            glGenTextures(1, &entry.texture);
+            glBindTexture(GL_TEXTURE_2D, entry.texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        glBindTexture(GL_TEXTURE_2D, entry.texture);
+        if (entry.version != sprite->version()) {
+            // Rows bottom first, as GL reads them: texture coordinate (0, 0) is the bottom left texel.
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->width(), sprite->height(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, sprite->data().data());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            entry.version = sprite->version();
+        }
+        return entry.texture;
+    }
+
+    // Textures of sprites that no longer exist go. A hidden panel's sprite keeps its texture, so
+    // showing the panel again uploads nothing.
+    void dropDeadSprites() {
+        for (auto it = sprites.begin(); it != sprites.end();) {
+            if (it->second.sprite.expired()) {
+                glDeleteTextures(1, &it->second.texture);
+                it = sprites.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Quad vertex helpers: position, texture coordinate, local coordinate.
+    void vertex(Vec3 p, Vec2 uv, Vec2 local) {
+        scratch.insert(scratch.end(), {p.x, p.y, p.z, uv.x, uv.y, local.x, local.y});
+    }
+    void quad(Vec3 p00, Vec3 p10, Vec3 p11, Vec3 p01, Vec2 uv0, Vec2 uv1, Vec2 local0, Vec2 local1) {
+        vertex(p00, uv0, local0);
+        vertex(p10, Vec2(uv1.x, uv0.y), Vec2(local1.x, local0.y));
+        vertex(p11, uv1, local1);
+        vertex(p00, uv0, local0);
+        vertex(p11, uv1, local1);
+        vertex(p01, Vec2(uv0.x, uv1.y), Vec2(local0.x, local1.y));
+    }
+
+    // Draws the quads collected in `scratch` with the quad program, whose uniforms are set.
+    void flushQuads(const Mat4& mvp) {
+        if (scratch.empty())
+            return;
+        glUniformMatrix4fv(quadMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        glBindVertexArray(quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch.size() * sizeof(float)), scratch.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(scratch.size() / floatsPerQuadVertex));
+        scratch.clear();
+    }
+
+    void setQuadLook(int mode, Rgba color, Vec2 halfSize = Vec2(0), float radius = 0) {
+        glUniform1i(quadMode, mode);
+        glUniform4fv(quadColor, 1, glm::value_ptr(color));
+        glUniform2fv(quadHalfSize, 1, glm::value_ptr(halfSize));
+        glUniform1f(quadRadius, radius);
+    }
+
+    // Text laid out in the xy plane of `model` around `origin`, lines `lineHeight` tall.
+    void drawText(const std::string& text, float lineHeight, TextAlign align, Rgba color, Vec2 origin,
+                  const Mat4& mvp) {
+        if (text.empty() || color.a <= 0)
+            return;
+        const FontAtlas::Layout layout = font.layout(text, lineHeight, align);
+        if (layout.quads.empty())
+            return;
+        for (const auto& q : layout.quads) {
+            const Vec2 a = origin + Vec2(q.x0, q.y0), b = origin + Vec2(q.x1, q.y1);
+            quad(Vec3(a.x, a.y, 0), Vec3(b.x, a.y, 0), Vec3(b.x, b.y, 0), Vec3(a.x, b.y, 0), Vec2(q.u0, q.v0),
+                 Vec2(q.u1, q.v1), Vec2(0), Vec2(0));
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        setQuadLook(2, color);
+        flushQuads(mvp);
+    }
+
+    void drawMesh(const MeshRenderer& renderer, const ViewProjection& vp) {
+        const Mat4 model = renderer.node().localToWorld();
+        const glm::mat3 linear(model);
+        // A mirroring scale turns the winding around.
+        glFrontFace(glm::determinant(linear) < 0 ? GL_CCW : GL_CW);
+        const Mat4 mvp = vp.viewProjection * model;
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
+        glUniformMatrix4fv(meshMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        glUniformMatrix3fv(meshNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4fv(meshColor, 1, glm::value_ptr(renderer.material()->color));
+        const GpuMesh& m = meshes[shapeIndex(renderer.shape)];
+        glBindVertexArray(m.vao);
+        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    }
+
+    void useMeshProgram() {
+        glUseProgram(meshProgram);
+        const Vec3 toLight = Lighting::toLight();
+        glUniform3fv(meshToLight, 1, glm::value_ptr(toLight));
+        glUniform1f(meshAmbient, Lighting::ambient);
+        glUniform1f(meshDiffuse, Lighting::diffuse);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    }
+    void useQuadProgram() {
+        glUseProgram(quadProgram);
+        glUniform1i(quadTexture, 0);
+        glDisable(GL_CULL_FACE);
+    }
+
+    void drawWorldText(const WorldText& text, const ViewProjection& vp) {
+        const SceneNode& node = text.node();
+        Mat4 model;
+        if (text.faceCamera) {
+            // Parallel to the screen, upright: the camera's rotation at the text's place and scale.
+            const Mat4 rotation(glm::mat3(vp.right, vp.up, vp.forward));
+            model =
+                glm::translate(Mat4(1), node.position()) * rotation * glm::scale(Mat4(1), node.lossyScale());
+        } else {
+            model = node.localToWorld();
+        }
+        drawText(text.text, text.size, text.align, text.color, Vec2(0), vp.viewProjection * model);
+    }
+
+    void drawParticles(const ParticleEffect& effect, const ViewProjection& vp) {
+        const float life =
+            effect.duration > 0 ? std::clamp(effect.age() / effect.duration, 0.0f, 1.0f) : 1.0f;
+        Rgba color = effect.color;
+        color.a *= 1.0f - life;
+        if (color.a <= 0 || effect.burstCount <= 0)
+            return;
+        const Vec3 origin = effect.node().position();
+        const int count = std::min(effect.burstCount, 512);
+        for (int i = 0; i < count; ++i) {
+            const ParticlePattern::Particle p = ParticlePattern::at(i, count, effect.age(), effect.speed,
+                                                                    effect.particleSize, effect.duration);
+            const Vec3 c = origin + p.offset;
+            const Vec3 r = vp.right * (p.size * 0.5f), u = vp.up * (p.size * 0.5f);
+            quad(c - r - u, c + r - u, c + r + u, c - r + u, Vec2(0), Vec2(1), Vec2(-1), Vec2(1));
+        }
+        setQuadLook(3, color);
+        flushQuads(vp.viewProjection);
+    }
+
+    void drawScene(World& world, const Camera& camera) {
+        const ViewProjection vp = ViewProjection::of(camera);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+
+        translucent.clear();
+        uint64_t order = 0;
+        useMeshProgram();
+        for (MeshRenderer* r : world.componentsOfType<MeshRenderer>()) {
+            if (!r->isActiveAndEnabled() || r->materials.empty() || !r->material())
+                continue;
+            const float alpha = r->material()->color.a;
+            if (alpha <= 0)
+                continue;
+            if (alpha >= 1)
+                drawMesh(*r, vp);
+            else
+                translucent.push_back({Translucent::Mesh, vp.depth(r->node().position()), order++, r});
+        }
+        for (WorldText* t : world.componentsOfType<WorldText>())
+            if (t->isActiveAndEnabled() && !t->text.empty())
+                translucent.push_back({Translucent::Text, vp.depth(t->node().position()), order++, t});
+        for (ParticleEffect* p : world.componentsOfType<ParticleEffect>())
+            if (p->isActiveAndEnabled() && p->isPlaying())
+                translucent.push_back({Translucent::Particles, vp.depth(p->node().position()), order++, p});
+
+        // A node placed at a non-finite point cannot be drawn, and would break the ordering.
+        std::erase_if(translucent, [](const Translucent& t) { return !std::isfinite(t.depth); });
+        std::sort(translucent.begin(), translucent.end(), [](const Translucent& a, const Translucent& b) {
+            return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+        });
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        int program = -1;
+        for (const Translucent& item : translucent) {
+            const int wanted = item.kind == Translucent::Mesh ? 0 : 1;
+            if (wanted != program) {
+                if (wanted == 0)
+                    useMeshProgram();
+                else
+                    useQuadProgram();
+                program = wanted;
+            }
+            switch (item.kind) {
+            case Translucent::Mesh:
+                drawMesh(*static_cast<MeshRenderer*>(item.component), vp);
+                break;
+            case Translucent::Text:
+                drawWorldText(*static_cast<WorldText*>(item.component), vp);
+                break;
+            case Translucent::Particles:
+                drawParticles(*static_cast<ParticleEffect*>(item.component), vp);
+                break;
+            }
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+    }
+
+    void drawOverlay(World& world) {
+        const Vec2 screen = world.viewportSize();
+        if (screen.x <= 0 || screen.y <= 0)
+            return;
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        useQuadProgram();
+        // Screen pixels, origin bottom left: the space a canvas lays its nodes out in.
+        const Mat4 ortho = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
+        for (SceneNode* node : world.ui().drawOrder()) {
+            const UIRect* rect = node->getComponent<UIRect>();
+            if (!rect)
+                continue;
+            const Vec2 size = rect->effectiveSize();
+            const Vec2 lo = -rect->pivot * size, hi = lo + size;
+            const Vec2 centre = (lo + hi) * 0.5f;
+            // The node's own matrix, so rotated and scaled elements draw as placed.
+            Mat4 model = node->localToWorld();
+            model[3].z = 0; // flat on the overlay, whatever depth the node has
+            const Mat4 mvp = ortho * model;
+            if (const UIImage* image = node->getComponent<UIImage>();
+                image && image->enabled() && image->color.a > 0) {
+                const GLuint texture = spriteTexture(image->sprite);
+                if (texture) {
+                    glActiveTexture(GL_TEXTURE0);
+                    glBindTexture(GL_TEXTURE_2D, texture);
+                }
+                const Vec2 half = glm::abs(size) * 0.5f;
+                const float radius = std::clamp(image->cornerRadius, 0.0f, std::min(half.x, half.y));
+                setQuadLook(texture ? 1 : 0, image->color, half, radius);
+                quad(Vec3(lo, 0), Vec3(hi.x, lo.y, 0), Vec3(hi, 0), Vec3(lo.x, hi.y, 0), Vec2(0), Vec2(1),
+                     lo - centre, hi - centre);
+                flushQuads(mvp);
+            }
+            if (const UIText* text = node->getComponent<UIText>(); text && text->enabled()) {
+                const float x = text->align == TextAlign::Left    ? lo.x
+                                : text->align == TextAlign::Right ? hi.x
+                                                                  : centre.x;
+                drawText(text->text, text->fontSize, text->align, text->color, Vec2(x, centre.y), mvp);
+            }
+        }
+    }
+};
+
+GlRenderer::GlRenderer() : state_(std::make_unique<State>()) {}
+
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::init(const std::vector<uint8_t>& fontTtf, std::string& error) {
+    state_->release();
+    State& s = *state_;
+    if (!s.font.bake(fontTtf, error))
+        return false;
+    s.meshProgram = link(meshVertexShader, meshFragmentShader, error);
+    if (!s.meshProgram)
+        return false;
+    s.quadProgram = link(quadVertexShader, quadFragmentShader, error);
+    if (!s.quadProgram) {
+        glDeleteProgram(s.meshProgram);
+        return false;
+    }
+    s.meshMvp = glGetUniformLocation(s.meshProgram, "uMvp");
+    s.meshNormalMatrix = glGetUniformLocation(s.meshProgram, "uNormalMatrix");
+    s.meshColor = glGetUniformLocation(s.meshProgram, "uColor");
+    s.meshToLight = glGetUniformLocation(s.meshProgram, "uToLight");
+    s.meshAmbient = glGetUniformLocation(s.meshProgram, "uAmbient");
+    s.meshDiffuse = glGetUniformLocation(s.meshProgram, "uDiffuse");
+    s.quadMvp = glGetUniformLocation(s.quadProgram, "uMvp");
+    s.quadColor = glGetUniformLocation(s.quadProgram, "uColor");
+    s.quadMode = glGetUniformLocation(s.quadProgram, "uMode");
+    s.quadHalfSize = glGetUniformLocation(s.quadProgram, "uHalfSize");
+    s.quadRadius = glGetUniformLocation(s.quadProgram, "uRadius");
+    s.quadTexture = glGetUniformLocation(s.quadProgram, "uTexture");
+    s.uploadMeshes();
+    s.uploadFont();
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+        error = "renderer: GL error " + std::to_string(e) + " while loading";
+        s.ready = true; // so release() frees what was made
+        s.release();
+        return false;
+    }
+    s.ready = true;
+    return true;
+}
+
+void GlRenderer::render(World& world, int width, int height) {
+    State& s = *state_;
+    if (width <= 0 || height <= 0)
+        return;
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!s.ready)
+        return;
+    if (const Camera* camera = world.mainCamera(); camera && camera->isActiveAndEnabled())
+        s.drawScene(world, *camera);
+    s.drawOverlay(world);
+    s.dropDeadSprites();
+    glBindVertexArray(0);
+}
+
+bool GlRenderer::readPixels(int width, int height, std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0)
+        return false;
+    const size_t row = size_t(width) * 4;
+    std::vector<uint8_t> bottomFirst(row * size_t(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+        Log::write("renderer: reading pixels failed with GL error " + std::to_string(e));
+        return false;
+    }
+    rgba.resize(bottomFirst.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&bottomFirst[size_t(height - 1 - y) * row], row, &rgba[size_t(y) * row]);
+    return true;
+}
+
+void GlRenderer::abandonContext() {
+    State& s = *state_;
+    s.ready = false; // the context took every object with it: nothing to delete
+    s.sprites.clear();
+}
+
+} // namespace sk

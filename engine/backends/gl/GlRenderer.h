@@ -1,0 +1,38 @@
+#pragma once
+// Draws a world with OpenGL ES 3 (WebGL2 in the browser): the 3D scene, then the UI overlay.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sk {
+
+class World;
+
+class GlRenderer {
+  public:
+    GlRenderer();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Call once a GLES 3 context is current. `fontTtf` is a TrueType file's bytes (kept only while
+    // baking). False with `error` set when the shaders or the font fail; the renderer then draws nothing.
+    bool init(const std::vector<uint8_t>& fontTtf, std::string& error);
+    // Draws the scene through world.mainCamera() (no camera: clear only) and every canvas on top,
+    // into the current framebuffer of the given size in pixels.
+    void render(World& world, int framebufferWidth, int framebufferHeight);
+    // Reads the back buffer (call before the swap) as RGBA8, top row first.
+    bool readPixels(int width, int height, std::vector<uint8_t>& rgbaTopRowFirst);
+
+    // The GL objects are gone with the context: forget them without deleting (context loss in a
+    // browser). Call init again with a new context.
+    void abandonContext();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace sk

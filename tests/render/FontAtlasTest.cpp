@@ -1,0 +1,153 @@
+#include "engine/backends/gl/FontAtlas.h"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace sk {
+namespace {
+
+std::vector<uint8_t> fontBytes() {
+    std::ifstream in(SK_TEST_FONT, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Baking the real font takes a moment: once for all tests.
+const FontAtlas& atlas() {
+    static const FontAtlas baked = [] {
+        FontAtlas a;
+        std::string error;
+        EXPECT_TRUE(a.bake(fontBytes(), error)) << error;
+        return a;
+    }();
+    return baked;
+}
+
+float minX(const FontAtlas::Layout& l) {
+    float v = 1e9f;
+    for (const auto& q : l.quads)
+        v = std::min(v, q.x0);
+    return v;
+}
+float maxX(const FontAtlas::Layout& l) {
+    float v = -1e9f;
+    for (const auto& q : l.quads)
+        v = std::max(v, q.x1);
+    return v;
+}
+
+TEST(FontAtlas, BakesEveryLetterTheGameWritesIntoASmallAtlas) {
+    const FontAtlas& a = atlas();
+    ASSERT_TRUE(a.baked());
+    EXPECT_LE(a.size(), 512);
+    EXPECT_EQ(a.pixels().size(), size_t(a.size()) * size_t(a.size()));
+    for (char32_t c : FontAtlas::characterSet())
+        EXPECT_TRUE(a.hasGlyph(c)) << "U+" << std::hex << uint32_t(c);
+    // Coverage was drawn, not just reserved.
+    EXPECT_GT(std::count_if(a.pixels().begin(), a.pixels().end(), [](uint8_t v) { return v > 200; }), 5000);
+}
+
+TEST(FontAtlas, RefusesWhatIsNoFontOrDoesNotFit) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int size;
+    };
+    std::vector<uint8_t> cut = fontBytes();
+    cut.resize(cut.size() / 3); // the table directory points past the end
+    std::vector<uint8_t> header = {0, 1, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Case cases[] = {
+        {"empty", {}, 512},
+        {"text", std::vector<uint8_t>(200, 'x'), 512},
+        {"cut off", cut, 512},
+        {"a header claiming 65535 tables", header, 512},
+        {"an atlas too small", fontBytes(), 32},
+    };
+    for (const Case& c : cases) {
+        FontAtlas a;
+        std::string error;
+        EXPECT_FALSE(a.bake(c.bytes, error, 48, c.size)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+        EXPECT_FALSE(a.baked()) << c.name;
+        EXPECT_TRUE(a.layout("12", 10, TextAlign::Left).quads.empty()) << c.name;
+    }
+}
+
+TEST(FontAtlas, AlignsLinesAroundTheOriginAndCentresTheBlock) {
+    const FontAtlas& a = atlas();
+    const auto left = a.layout("1250", 20, TextAlign::Left);
+    const auto centre = a.layout("1250", 20, TextAlign::Center);
+    const auto right = a.layout("1250", 20, TextAlign::Right);
+    ASSERT_EQ(left.quads.size(), 4u);
+    EXPECT_GT(left.width, 20);
+    EXPECT_GE(minX(left), 0);
+    EXPECT_NEAR(minX(centre) + maxX(centre), minX(left) + maxX(left) - left.width, 1e-3f);
+    EXPECT_LE(maxX(right), 0);
+    EXPECT_NEAR(maxX(right) - maxX(left), -left.width, 1e-3f);
+    // Digits sit about the middle of the line: the block is centred on y = 0.
+    for (const auto& q : left.quads) {
+        EXPECT_LT(q.y0, 0);
+        EXPECT_GT(q.y1, 0);
+        EXPECT_NEAR(q.y0 + q.y1, 0, 20 * 0.15f);
+    }
+    // Twice the height, twice everything.
+    const auto big = a.layout("1250", 40, TextAlign::Left);
+    EXPECT_NEAR(big.width, left.width * 2, 1e-3f);
+    EXPECT_NEAR(big.quads[2].x1, left.quads[2].x1 * 2, 1e-3f);
+}
+
+TEST(FontAtlas, BreaksLinesAndStandsInForMissingLetters) {
+    const FontAtlas& a = atlas();
+    const auto one = a.layout("$25", 20, TextAlign::Center);
+    const auto two = a.layout("$25\n$25", 20, TextAlign::Center);
+    ASSERT_EQ(two.quads.size(), 2 * one.quads.size());
+    EXPECT_NEAR(two.width, one.width, 1e-3f);
+    EXPECT_NEAR(two.height, 2 * one.height, 20 * 0.3f); // DejaVu has no extra line gap
+    // The first line above the second, the pair centred on y = 0 together.
+    const size_t n = one.quads.size();
+    EXPECT_GT(two.quads[0].y0, two.quads[n].y1);
+    EXPECT_NEAR(two.quads[0].y1 + two.quads[n].y0, one.quads[0].y1 + one.quads[0].y0, 1e-3f);
+    // A letter outside the atlas shows as '?'.
+    const auto question = a.layout("?", 20, TextAlign::Left);
+    const auto han = a.layout("\xE4\xB8\xAD", 20, TextAlign::Left);
+    ASSERT_EQ(han.quads.size(), 1u);
+    EXPECT_EQ(han.quads[0].u0, question.quads[0].u0);
+    EXPECT_EQ(han.width, question.width);
+    // Spaces advance without drawing.
+    EXPECT_EQ(a.layout("1 2", 20, TextAlign::Left).quads.size(), 2u);
+    EXPECT_TRUE(a.layout("", 20, TextAlign::Left).quads.empty());
+}
+
+TEST(FontAtlas, DecodesUtf8AndReplacesMalformedBytes) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u32string expected;
+    };
+    const Case cases[] = {
+        {"ascii", "Level 3", U"Level 3"},
+        {"turkish two-byte letters", "\xC4\x9F\xC5\x9F\xC4\xB1", U"\u011F\u015F\u0131"},
+        {"three bytes",
+         "\xE2\x82\xAC"
+         "5",
+         U"\u20AC5"},
+        {"four bytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
+        {"cut-off sequence at the end", "a\xC4", U"a\uFFFD"},
+        {"lone continuation byte",
+         "\x80"
+         "b",
+         U"\uFFFDb"},
+        {"overlong slash", "\xC0\xAF", U"\uFFFD\uFFFD"},
+        {"surrogate half", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
+        {"sequence broken by ascii",
+         "\xE2\x82"
+         "x",
+         U"\uFFFD\uFFFDx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FontAtlas::decodeUtf8(c.bytes), c.expected) << c.name;
+}
+
+} // namespace
+} // namespace sk
