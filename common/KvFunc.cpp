@@ -103,7 +103,7 @@ std::string formatRounded(double v, int decimals) {
     intPart = firstNonZero == std::string::npos ? "0" : intPart.substr(firstNonZero);
     std::string out = intPart;
     if (decimals > 0)
-        out += "." + kept.substr(kept.size() - size_t(decimals));
+        out.append(".").append(kept, kept.size() - size_t(decimals), std::string::npos);
     if (negative && out.find_first_not_of("0.") != std::string::npos)
         out.insert(out.begin(), '-');
     return out;
@@ -144,7 +144,8 @@ std::vector<std::string> KvFunc::stringToArray(std::string_view str) {
 }
 
 Rgba KvFunc::stringToColor(std::string_view str) {
-    std::string text = str.size() == 6 ? "#" + std::string(str) : std::string(str);
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "#" + std::string.
+    std::string text = str.size() == 6 ? std::string("#").append(str) : std::string(str);
     if (text.empty() || text[0] != '#')
         return Rgba(0);
     const std::string_view hex = std::string_view(text).substr(1);
