@@ -1,5 +1,6 @@
 #include "app/desktop/DesktopApp.h"
 
+#include "app/desktop/GlfwKeys.h"
 #include "app/desktop/PointerMapping.h"
 
 #include "engine/backends/gl/GlRenderer.h"
@@ -38,32 +39,6 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out) {
     return !out.empty();
 }
 
-std::optional<Key> keyFor(int glfwKey) {
-    if (glfwKey >= GLFW_KEY_A && glfwKey <= GLFW_KEY_Z)
-        return Key(int(Key::A) + (glfwKey - GLFW_KEY_A));
-    if (glfwKey >= GLFW_KEY_0 && glfwKey <= GLFW_KEY_9)
-        return Key(int(Key::Num0) + (glfwKey - GLFW_KEY_0));
-    switch (glfwKey) {
-    case GLFW_KEY_SPACE:
-        return Key::Space;
-    case GLFW_KEY_ESCAPE:
-        return Key::Escape;
-    case GLFW_KEY_ENTER:
-    case GLFW_KEY_KP_ENTER:
-        return Key::Enter;
-    case GLFW_KEY_LEFT:
-        return Key::Left;
-    case GLFW_KEY_RIGHT:
-        return Key::Right;
-    case GLFW_KEY_UP:
-        return Key::Up;
-    case GLFW_KEY_DOWN:
-        return Key::Down;
-    default:
-        return std::nullopt;
-    }
-}
-
 // What the window's callbacks reach.
 struct WindowContext {
     World* world = nullptr;
@@ -92,7 +67,7 @@ void onMouseButton(GLFWwindow* window, int button, int action, int) {
 
 void onKey(GLFWwindow* window, int key, int, int action, int) {
     auto* ctx = static_cast<WindowContext*>(glfwGetWindowUserPointer(window));
-    const auto k = keyFor(key);
+    const auto k = keyFromGlfw(key);
     if (!ctx || !k)
         return;
     if (action == GLFW_PRESS)

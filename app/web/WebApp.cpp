@@ -1,5 +1,6 @@
 #include "app/web/WebApp.h"
 
+#include "app/desktop/GlfwKeys.h"
 #include "app/web/PageHooks.h"
 #include "engine/backends/openal/OpenAlAudioDevice.h"
 #include "engine/backends/web/WebPlatform.h"
@@ -21,29 +22,6 @@ namespace {
 
 constexpr const char* canvasSelector = "#canvas";
 constexpr const char* fontPath = "/assets/DejaVuSans.ttf";
-
-std::optional<Key> keyFromGlfw(int key) {
-    if ((key >= GLFW_KEY_A && key <= GLFW_KEY_Z) || (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) ||
-        key == GLFW_KEY_SPACE)
-        return Key(key); // GLFW numbers these by their character, as Key does
-    switch (key) {
-    case GLFW_KEY_ESCAPE:
-        return Key::Escape;
-    case GLFW_KEY_ENTER:
-    case GLFW_KEY_KP_ENTER:
-        return Key::Enter;
-    case GLFW_KEY_LEFT:
-        return Key::Left;
-    case GLFW_KEY_RIGHT:
-        return Key::Right;
-    case GLFW_KEY_UP:
-        return Key::Up;
-    case GLFW_KEY_DOWN:
-        return Key::Down;
-    default:
-        return std::nullopt;
-    }
-}
 
 // Plain stdio: file streams would add their locale machinery to the download.
 std::vector<uint8_t> readFile(const char* path) {
