@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -37,6 +38,12 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out) {
         return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !out.empty();
+}
+
+// Ctrl+C or a terminate request ends the loop the way closing the window does, so saving still runs.
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void requestStop(int) {
+    stopRequested = 1;
 }
 
 // What the window's callbacks reach.
@@ -207,7 +214,9 @@ int DesktopApp::run() {
             auto last = Clock::now();
             std::vector<double> frameMs;
             long frameCount = 0;
-            while (!glfwWindowShouldClose(window)) {
+            std::signal(SIGINT, requestStop);
+            std::signal(SIGTERM, requestStop);
+            while (!glfwWindowShouldClose(window) && !stopRequested) {
                 glfwPollEvents();
                 const auto now = Clock::now();
                 // The first frame has no previous one: it counts as one display frame.
