@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/AudioDevice.h"
+#include "engine/scene/SilentAudioDevice.h"
 #include "prefabs/PreviewScene.h"
 
 #define GLFW_INCLUDE_ES3

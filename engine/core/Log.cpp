@@ -1,7 +1,10 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/ConsoleLogSink.h"
+
 #include <algorithm>
-#include <cstdio>
+#include <mutex>
+#include <vector>
 
 namespace sk {
 
@@ -17,29 +20,6 @@ LogState& state() {
     return s;
 }
 } // namespace
-
-void ConsoleLogSink::write(std::string_view text) {
-    std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
-}
-
-FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {}
-
-FileLogSink::~FileLogSink() {
-    if (file_)
-        std::fclose(file_);
-}
-
-void FileLogSink::write(std::string_view text) {
-    if (!file_)
-        return;
-    std::fprintf(file_, "%.*s\n", int(text.size()), text.data());
-    std::fflush(file_);
-}
-
-bool MemoryLogSink::contains(std::string_view text) const {
-    return std::any_of(lines_.begin(), lines_.end(),
-                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
-}
 
 void Log::write(std::string_view text) {
     auto& s = state();
@@ -66,16 +46,6 @@ void Log::setConsole(bool on) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.console = on;
-}
-
-ScopedLogCapture::ScopedLogCapture() : sink_(std::make_shared<MemoryLogSink>()) {
-    Log::addSink(sink_);
-    Log::setConsole(false);
-}
-
-ScopedLogCapture::~ScopedLogCapture() {
-    Log::removeSink(sink_);
-    Log::setConsole(true);
 }
 
 } // namespace sk

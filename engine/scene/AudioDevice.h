@@ -20,17 +20,4 @@ class AudioDevice {
     static void install(std::shared_ptr<AudioDevice> device);
 };
 
-// Plays nothing; counts what it was asked to play.
-class SilentAudioDevice : public AudioDevice {
-  public:
-    void play(const AudioClipPtr&, float) override { ++plays_; }
-    void setMuted(bool muted) override { muted_ = muted; }
-    bool muted() const override { return muted_; }
-    int plays() const { return plays_; }
-
-  private:
-    int plays_ = 0;
-    bool muted_ = false;
-};
-
 } // namespace sk

@@ -1,6 +1,7 @@
 #include "engine/scene/AudioSource.h"
 
 #include "engine/scene/AudioDevice.h"
+#include "engine/scene/SilentAudioDevice.h"
 
 namespace sk {
 

@@ -2,6 +2,7 @@
 // Draws a primitive shape on its node with a list of (shared) materials.
 
 #include "engine/core/Component.h"
+#include "engine/scene/Bounds.h"
 #include "engine/scene/Material.h"
 
 #include <vector>
@@ -9,14 +10,6 @@
 namespace sk {
 
 enum class MeshShape { Box, Cylinder, Sphere, Capsule, Plane };
-
-// An axis-aligned box in world space.
-struct Bounds {
-    Vec3 center{0};
-    Vec3 extents{0}; // half sizes
-    Vec3 min() const { return center - extents; }
-    Vec3 max() const { return center + extents; }
-};
 
 class MeshRenderer : public Component {
   public:

@@ -3,17 +3,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/ScreenRect.h"
 
 namespace sk {
-
-// A rectangle in screen pixels, origin bottom left.
-struct ScreenRect {
-    Vec2 min{0};
-    Vec2 max{0};
-    bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
-    Vec2 center() const { return (min + max) * 0.5f; }
-    Vec2 size() const { return max - min; }
-};
 
 class UIRect : public Component {
   public:

@@ -1,5 +1,6 @@
 #include "flow/JsonLevelSave.h"
 #include "engine/core/Log.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "engine/services/MemoryPrefStore.h"
 
 #include <gtest/gtest.h>

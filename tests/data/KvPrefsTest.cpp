@@ -1,5 +1,6 @@
 #include "services/KvPrefs.h"
 #include "engine/core/Log.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "engine/core/World.h"
 #include "engine/records/JsonRecord.h"
 #include "engine/services/MemoryPrefStore.h"

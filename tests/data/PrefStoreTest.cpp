@@ -2,6 +2,7 @@
 #include "engine/backends/native/NativePlatform.h"
 #include "engine/backends/sqlite/SqlitePrefStore.h"
 #include "engine/core/Log.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "engine/services/MemoryPrefStore.h"
 #include "tests/data/TempDir.h"
 

@@ -2,6 +2,7 @@
 #include "engine/backends/native/DataFolder.h"
 #include "engine/backends/sqlite/SqlitePrefStore.h"
 #include "engine/core/Log.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "tests/data/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "engine/scene/AudioSource.h"
 #include "engine/scene/MeshRenderer.h"
 #include "engine/scene/ParticleEffect.h"
+#include "engine/scene/SilentAudioDevice.h"
 #include "engine/ui/Sprite.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
+#include "engine/core/FileLogSink.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>

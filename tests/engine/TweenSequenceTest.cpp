@@ -1,5 +1,6 @@
 #include "engine/tween/TweenSequence.h"
 #include "engine/core/Log.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "engine/core/World.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"

@@ -1,4 +1,5 @@
 #include "engine/core/Log.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "engine/core/World.h"
 #include "engine/scene/Material.h"
 #include "engine/tween/TweenManager.h"

@@ -1,6 +1,7 @@
 #include "engine/backends/gl/PngWriter.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ScopedLogCapture.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION

@@ -5,6 +5,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/MeshRenderer.h"
 #include "engine/scene/ParticleEffect.h"
+#include "engine/scene/SilentAudioDevice.h"
 #include "engine/scene/WorldText.h"
 #include "engine/ui/UIRect.h"
 

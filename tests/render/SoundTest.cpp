@@ -1,5 +1,7 @@
 #include "engine/backends/openal/OpenAlAudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/core/ScopedLogCapture.h"
+#include "engine/scene/SilentAudioDevice.h"
 #include "prefabs/SoundClips.h"
 
 #include <algorithm>

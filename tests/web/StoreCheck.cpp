@@ -4,6 +4,7 @@
 
 #include "engine/backends/web/LocalStoragePrefStore.h"
 #include "engine/core/Log.h"
+#include "engine/core/ScopedLogCapture.h"
 
 #include <emscripten/emscripten.h>
 

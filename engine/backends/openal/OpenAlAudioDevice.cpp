@@ -1,6 +1,7 @@
 #include "engine/backends/openal/OpenAlAudioDevice.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/SilentAudioDevice.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
