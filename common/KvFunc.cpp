@@ -155,8 +155,10 @@ Rgba KvFunc::stringToColor(std::string_view str) {
     auto pair = [&](size_t i) { return float(hexDigit(hex[i]) * 16 + hexDigit(hex[i + 1])) / 255.0f; };
     switch (hex.size()) {
     case 3:
-        return Rgba(float(hexDigit(hex[0]) * 17) / 255.0f, float(hexDigit(hex[1]) * 17) / 255.0f,
-                    float(hexDigit(hex[2]) * 17) / 255.0f, 1.0f);
+    case 4: {
+        auto single = [&](size_t i) { return float(hexDigit(hex[i]) * 17) / 255.0f; };
+        return Rgba(single(0), single(1), single(2), hex.size() == 4 ? single(3) : 1.0f);
+    }
     case 6:
         return Rgba(pair(0), pair(2), pair(4), 1.0f);
     case 8:
@@ -307,7 +309,8 @@ std::optional<std::vector<float>> KvFunc::stringToFloatArray(std::string_view st
 Rgba KvFunc::HSVtoRGB_Color(float H, float S, float V) {
     if (S == 0.0f)
         return Rgba(V, V, V, 1.0f);
-    float h = std::fmod(H, 1.0f);
+    // A hue that is not a number would reach the integer conversion below, which is undefined for it.
+    float h = std::isfinite(H) ? std::fmod(H, 1.0f) : 0.0f;
     if (h < 0)
         h += 1.0f;
     h *= 6.0f;

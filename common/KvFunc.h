@@ -27,7 +27,8 @@ class KvFunc {
     // One string per character (UTF-8 code point, so a multi-byte character stays whole).
     static std::vector<std::string> stringToArray(std::string_view str);
 
-    // "#RGB", "#RRGGBB", "#RRGGBBAA", or six hex digits without "#"; anything else gives (0,0,0,0).
+    // "#RGB", "#RGBA", "#RRGGBB", "#RRGGBBAA", or six hex digits without "#"; anything else gives
+    // (0,0,0,0).
     static Rgba stringToColor(std::string_view str);
 
     // Seconds since 1970 (UTC) followed by six random digits from 100000..899999.

@@ -50,9 +50,40 @@ bool toInt32(const Json& value, int32_t& out) {
     return false;
 }
 
+// Records are flat: an object of numbers, texts and number lists. The JSON library copies nested
+// values recursively (its ordered objects copy a member when they grow), so a damaged or hostile text
+// nested thousands deep would overflow the stack; such a text is refused before it is parsed.
+constexpr int kMaxDepth = 64;
+
+bool nestedTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 JsonRecordReader::JsonRecordReader(std::string_view text) {
+    if (nestedTooDeep(text)) {
+        error_ = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return;
+    }
     Json parsed;
     try {
         parsed = Json::parse(text.begin(), text.end());

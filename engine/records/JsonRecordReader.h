@@ -14,7 +14,8 @@ namespace sk {
 
 class JsonRecordReader {
   public:
-    // Parses `text` now; a text that is not one JSON object makes the reader fail at once.
+    // Parses `text` now; a text that is not one JSON object, or is nested more than 64 levels deep,
+    // makes the reader fail at once.
     explicit JsonRecordReader(std::string_view text);
     ~JsonRecordReader();
     JsonRecordReader(const JsonRecordReader&) = delete;

@@ -65,6 +65,11 @@ TEST(JsonRecord, ReadsMembersInAnyOrderAndKeepsWhatTheTextLeavesOut) {
         {R"({"unknown":{"deep":[1,{"a":null}]},"count":2,"Count":"ignored"})", {2, true, "x", {1}}},
         {R"({"list":[]})", {5, true, "x", {}}},
         {R"({"count":-0})", {0, true, "x", {1}}},
+        // Nesting up to the limit is read; brackets inside texts are not nesting.
+        {R"({"extra":)" + std::string(63, '[') + std::string(63, ']') + R"(,"count":4})",
+         {4, true, "x", {1}}},
+        {R"({"name":"\")" + std::string(500, '[') + R"(","count":2})",
+         {2, true, "\"" + std::string(500, '['), {1}}},
     };
     for (const Case& c : cases) {
         Sample record;
@@ -119,7 +124,10 @@ TEST(JsonRecord, TextThatIsNotAJsonObjectIsReportedNotThrown) {
         {R"({"count":1} trailing)", "not JSON"},
         {R"({"count":1,})", "not JSON"},
         {"{\"name\":\"\xFF\"}", "not JSON"},
-        {std::string(100000, '['), "not JSON"},
+        {std::string(100000, '['), "nested deeper than 64 levels"},
+        // Deep but well formed, with a member after it: would overflow the stack inside the parser.
+        {R"({"x":)" + std::string(100000, '[') + std::string(100000, ']') + R"(,"count":3})",
+         "nested deeper than 64 levels"},
         {"[1,2]", "not a JSON object but an array"},
         {R"("text")", "not a JSON object but a string"},
         {"42", "not a JSON object but the integer 42"},

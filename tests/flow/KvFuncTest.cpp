@@ -102,12 +102,13 @@ TEST(KvFuncColor, HexForms) {
         {"#00FF00", Rgba(0, 1, 0, 1)},
         {"#F0a", Rgba(1, 0, 170.0f / 255.0f, 1)},
         {"#FF000080", Rgba(1, 0, 0, 128.0f / 255.0f)},
+        {"#F0a8", Rgba(1, 0, 170.0f / 255.0f, 136.0f / 255.0f)},
         // Anything else is all zero, alpha included.
         {"", Rgba(0)},
         {"FD505", Rgba(0)},
         {"GG0000", Rgba(0)},
         {"#12345", Rgba(0)}, // six characters: gets a second "#"
-        {"#FF00", Rgba(0)},
+        {"#FF00FF0", Rgba(0)},
         {"red", Rgba(0)},
         {"#FF0000800", Rgba(0)},
     };
@@ -194,11 +195,17 @@ TEST(KvFuncColor, HsvConversion) {
         Rgba colour;
     };
     const Case cases[] = {
-        {0, 1, 1, Rgba(1, 0, 0, 1)},          {1.0f / 3, 1, 1, Rgba(0, 1, 0, 1)},
-        {2.0f / 3, 1, 1, Rgba(0, 0, 1, 1)},   {1.0f / 6, 1, 1, Rgba(1, 1, 0, 1)},
-        {0.5f, 0.5f, 1, Rgba(0.5f, 1, 1, 1)}, {5.0f / 6, 1, 1, Rgba(1, 0, 1, 1)},
-        {1, 1, 1, Rgba(1, 0, 0, 1)},          {0, 0, 0.5f, Rgba(0.5f, 0.5f, 0.5f, 1)},
+        {0, 1, 1, Rgba(1, 0, 0, 1)},
+        {1.0f / 3, 1, 1, Rgba(0, 1, 0, 1)},
+        {2.0f / 3, 1, 1, Rgba(0, 0, 1, 1)},
+        {1.0f / 6, 1, 1, Rgba(1, 1, 0, 1)},
+        {0.5f, 0.5f, 1, Rgba(0.5f, 1, 1, 1)},
+        {5.0f / 6, 1, 1, Rgba(1, 0, 1, 1)},
+        {1, 1, 1, Rgba(1, 0, 0, 1)},
+        {0, 0, 0.5f, Rgba(0.5f, 0.5f, 0.5f, 1)},
         {0, 1, 2, Rgba(2, 0, 0, 1)}, // value is not clamped
+        {std::nanf(""), 1, 1, Rgba(1, 0, 0, 1)},
+        {INFINITY, 1, 1, Rgba(1, 0, 0, 1)},
     };
     for (const auto& c : cases) {
         const Rgba got = KvFunc::HSVtoRGB_Color(c.h, c.s, c.v);
