@@ -34,6 +34,11 @@ void Input::pointerUp(Vec2 position) {
     pointerPosition_ = position;
 }
 
+void Input::pointerMove(Vec2 position) {
+    if (pointerHeld_)
+        pointerPosition_ = position;
+}
+
 void Input::endFrame() {
     pressed_.clear();
     for (Key k : releasedLater_)

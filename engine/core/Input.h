@@ -68,6 +68,8 @@ class Input {
     void tapKey(Key key);
     void pointerDown(Vec2 position);
     void pointerUp(Vec2 position);
+    // The pointer moved while pressed (a drag); no event, only the position changes.
+    void pointerMove(Vec2 position);
 
     bool isHeld(Key key) const { return held_.count(key) != 0; }
     // Went down during this frame.

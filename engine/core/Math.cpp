@@ -41,4 +41,21 @@ Vec3 eulerFromQuat(const Quat& q) {
     return Vec3(wrapDegrees(deg.x), wrapDegrees(deg.y), wrapDegrees(deg.z));
 }
 
+Quat lookRotation(Vec3 forward, Vec3 up) {
+    const float length = glm::length(forward);
+    if (!(length > 1e-12f) || !std::isfinite(length))
+        return Quat(1, 0, 0, 0);
+    const Vec3 f = forward / length;
+    // Columns right, up, forward with right = up x forward keep the frame left-handed like the scene.
+    Vec3 right = glm::cross(up, f);
+    if (!(glm::length(right) > 1e-6f)) {
+        // Looking along up: any up across the view will do; take the world axis least in line with it.
+        const Vec3 other = std::abs(f.z) < 0.9f ? Vec3(0, 0, 1) : Vec3(1, 0, 0);
+        right = glm::cross(other, f);
+    }
+    right = glm::normalize(right);
+    const Vec3 trueUp = glm::cross(f, right);
+    return glm::normalize(glm::quat_cast(glm::mat3(right, trueUp, f)));
+}
+
 } // namespace sk

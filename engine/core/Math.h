@@ -20,5 +20,9 @@ Quat quatFromEuler(Vec3 degrees);
 Vec3 eulerFromQuat(const Quat& q);
 // An angle in degrees wrapped into [0, 360).
 float wrapDegrees(float degrees);
+// The rotation whose forward (+z) points along `forward` and whose up (+y) lies as near `up` as it can.
+// Identity for a zero or non-finite forward; when `forward` is parallel to `up`, some perpendicular up
+// is taken.
+Quat lookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
 
 } // namespace sk

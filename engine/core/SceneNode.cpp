@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sk {
 
@@ -148,6 +149,31 @@ void SceneNode::setRotation(Quat world) {
 Vec3 SceneNode::lossyScale() const {
     const SceneNode* p = parent();
     return p ? p->lossyScale() * localScale_ : localScale_;
+}
+
+void SceneNode::lookAt(Vec3 target, Vec3 worldUp) {
+    const Vec3 f = target - position();
+    if (!(glm::length(f) > 1e-12f))
+        return;
+    Vec3 up = worldUp;
+    if (!(glm::length(glm::cross(glm::normalize(up), glm::normalize(f))) > 1e-6f)) {
+        // Straight along the up axis: the old forward (or, when it already looked that way, the old
+        // up) becomes the new up, which keeps the heading.
+        up = std::abs(glm::dot(forward(), glm::normalize(f))) < 0.999f ? forward() : this->up();
+    }
+    setRotation(lookRotation(f, up));
+}
+
+void SceneNode::sendToComponents(const std::function<void(Component&)>& fn) const {
+    std::vector<Ref<Component>> listeners;
+    listeners.reserve(components_.size());
+    for (const auto& c : components_)
+        listeners.emplace_back(c.get());
+    for (const Ref<Component>& ref : listeners) {
+        Component* c = ref.get();
+        if (c && c->isActiveAndEnabled())
+            fn(*c);
+    }
 }
 
 void SceneNode::attach(std::unique_ptr<Component> component) {

@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +73,10 @@ class SceneNode final : public Object {
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+    // Turns the node so its forward (+z) points at `target` (world space), its up as near `worldUp` as it
+    // can be. A target straight above or below keeps the heading the node had; a target on the node's
+    // own position changes nothing.
+    void lookAt(Vec3 target, Vec3 worldUp = Vec3(0, 1, 0));
 
     template <class T, class... Args>
     T& addComponent(Args&&... args) {
@@ -114,6 +119,9 @@ class SceneNode final : public Object {
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Calls `fn` on each component of this node that is active and enabled when its turn comes, the
+    // way the engine delivers an event to a node. A component added meanwhile waits for the next one.
+    void sendToComponents(const std::function<void(Component&)>& fn) const;
     const std::vector<std::unique_ptr<SceneNode>>& children() const { return children_; }
     // The prefab this node was built from, if any.
     const PrefabPtr& prefab() const { return prefab_; }

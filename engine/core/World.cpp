@@ -48,20 +48,48 @@ SceneNode& World::instantiate(const PrefabPtr& prefab, SceneNode* parent) {
 }
 
 SceneNode& World::instantiate(const SceneNode& original, SceneNode* parent) {
-    SceneNode* copy;
-    if (original.prefab_) {
-        copy = &instantiate(original.prefab_, parent);
-    } else {
-        Log::write("instantiate: node \"" + original.name() + "\" has no prefab; the copy is empty");
-        copy = &createNode(original.name(), parent);
+    SceneNode& copy = original.prefab_ ? instantiate(original.prefab_, parent) : copyNode(original, parent);
+    copy.setName(original.name());
+    copy.setTag(original.tag());
+    copy.setActive(original.activeSelf());
+    copy.setLocalPosition(original.localPosition());
+    copy.setLocalRotation(original.localRotation());
+    copy.setLocalScale(original.localScale());
+    return copy;
+}
+
+SceneNode& World::instantiate(const SceneNode& original, Vec3 position, Quat rotation, SceneNode* parent) {
+    SceneNode& copy = instantiate(original, parent);
+    copy.setPosition(position);
+    copy.setRotation(rotation);
+    return copy;
+}
+
+SceneNode& World::copyNode(const SceneNode& original, SceneNode* parent) {
+    // Taken first: the copy may be going under the original itself.
+    std::vector<const Component*> components;
+    for (const auto& c : original.components_)
+        if (!c->isDestroyed())
+            components.push_back(c.get());
+    std::vector<const SceneNode*> children;
+    for (const auto& ch : original.children_)
+        if (!ch->isDestroyed())
+            children.push_back(ch.get());
+
+    SceneNode& copy = createNode(original.name(), parent);
+    for (const Component* c : components) {
+        std::unique_ptr<Component> cloned = c->clone();
+        if (!cloned) {
+            Log::write("instantiate: a component of node \"" + original.name() +
+                       "\" cannot be copied; the copy goes without it");
+            continue;
+        }
+        cloned->setEnabled(c->enabled());
+        copy.attach(std::move(cloned));
     }
-    copy->setName(original.name());
-    copy->setTag(original.tag());
-    copy->setActive(original.activeSelf());
-    copy->setLocalPosition(original.localPosition());
-    copy->setLocalRotation(original.localRotation());
-    copy->setLocalScale(original.localScale());
-    return *copy;
+    for (const SceneNode* child : children)
+        instantiate(*child, &copy);
+    return copy;
 }
 
 SceneNode* World::findNode(std::string_view name) const {
@@ -152,13 +180,25 @@ void World::flushDestroyed() {
     std::erase_if(components_, [](const Ref<Component>& r) { return !r; });
 }
 
+void World::startComponents() {
+    // onStart may make more components; those wait for the next pass.
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i].get();
+        if (c && !c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->onStart();
+        }
+    }
+}
+
 void World::runFixedStep() {
     time_.inFixedStep = true;
     time_.deltaTime = Time::fixedDeltaTime;
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i].get();
-        if (c && c->isActiveAndEnabled())
+        if (c && c->started_ && c->isActiveAndEnabled())
             c->fixedUpdate(Time::fixedDeltaTime);
     }
     physics_->step();
@@ -173,6 +213,7 @@ void World::frame(float realSeconds) {
         return;
     }
     const float dt = std::min(realSeconds, Time::maxDeltaTime);
+    startComponents();
 
     // Fixed steps catch up with play time; a long frame runs several, bounded so a stall cannot spiral.
     accumulator_ += dt;
@@ -190,10 +231,11 @@ void World::frame(float realSeconds) {
     scheduler_.setNow(time_.time);
 
     ui_->dispatch(input_);
+    startComponents();
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i].get();
-        if (c && c->isActiveAndEnabled())
+        if (c && c->started_ && c->isActiveAndEnabled())
             c->update(dt);
     }
     scheduler_.runDueCalls(time_.time);

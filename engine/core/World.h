@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 
 #include <memory>
@@ -30,9 +31,15 @@ class World {
 
     // A new empty node under `parent` (null: top level), last among its siblings.
     SceneNode& createNode(std::string name, SceneNode* parent = nullptr);
-    // A fresh copy of `original`: rebuilt from the prefab it was made from, then given its name, tag,
-    // activity and local transform. A node not made from a prefab gives an empty copy (logged).
+    // A fresh copy of `original` under `parent`, given the original's name, tag, activity and local
+    // transform. A node made from a prefab is rebuilt by it (so references inside point into the copy,
+    // and changes made to the original since are not copied). Any other node is copied as it stands: its
+    // components' settings (through Component::clone; a component that cannot be copied is left out,
+    // logged) and its children, each by these same rules. Materials and sprites stay shared.
     SceneNode& instantiate(const SceneNode& original, SceneNode* parent = nullptr);
+    // The same, then placed at a world position and rotation.
+    SceneNode& instantiate(const SceneNode& original, Vec3 position, Quat rotation,
+                           SceneNode* parent = nullptr);
     SceneNode& instantiate(const PrefabPtr& prefab, SceneNode* parent = nullptr);
 
     // Deferred destruction: the node (with its subtree) or component is marked now, loses its tweens,
@@ -62,6 +69,7 @@ class World {
     TweenManager& tweens() { return *tweens_; }
     PhysicsWorld& physics() { return *physics_; }
     UIEventSystem& ui() { return *ui_; }
+    Screen& screen() { return screen_; }
 
     // The screen in pixels, set by whoever owns it (window, browser, or the headless default).
     Vec2 viewportSize() const { return viewport_; }
@@ -87,6 +95,9 @@ class World {
     void registerComponent(Component& component);
     void markDestroyed(SceneNode& node);
     void runFixedStep();
+    // Calls onStart on each component that has not had it and is now active and enabled.
+    void startComponents();
+    SceneNode& copyNode(const SceneNode& original, SceneNode* parent);
     void flushDestroyed();
 
     std::unique_ptr<SceneNode> root_;
@@ -94,6 +105,7 @@ class World {
     double accumulator_ = 0;
     bool paused_ = false;
     Vec2 viewport_ = headlessViewport;
+    Screen screen_;
     Scheduler scheduler_;
     Input input_;
     Random random_;

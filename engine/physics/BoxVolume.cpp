@@ -4,6 +4,12 @@
 
 namespace sk {
 
+std::unique_ptr<Component> BoxVolume::clone() const {
+    auto c = std::make_unique<BoxVolume>(size, center);
+    c->movingBody = movingBody;
+    return c;
+}
+
 WorldShape BoxVolume::worldShape() const {
     const Mat4 m = node().localToWorld();
     const Vec3 worldCenter = Vec3(m * Vec4(center, 1));

@@ -17,6 +17,8 @@ class BoxVolume : public TriggerVolume {
     // An oriented box. A transform that shears (a rotated child under a non-uniformly scaled parent)
     // is approximated by the nearest box with the same axis lengths.
     WorldShape worldShape() const override;
+
+    std::unique_ptr<Component> clone() const override;
 };
 
 } // namespace sk

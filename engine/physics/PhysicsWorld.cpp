@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/TriggerVolume.h"
 
 #include <algorithm>
@@ -154,6 +155,20 @@ void PhysicsWorld::step() {
         deliver(c, true);
 
     stepping_ = false;
+}
+
+void PhysicsWorld::reportCollision(SceneNode& a, SceneNode& b, Vec3 point) {
+    const Ref<SceneNode> sides[2][2] = {{Ref<SceneNode>(a), Ref<SceneNode>(b)},
+                                        {Ref<SceneNode>(b), Ref<SceneNode>(a)}};
+    for (const auto& side : sides) {
+        SceneNode* self = side[0].get();
+        if (!self || self->isDestroyed())
+            continue;
+        Collision collision;
+        collision.other = side[1];
+        collision.point = point;
+        self->sendToComponents([&](Component& c) { c.onCollisionEnter(collision); });
+    }
 }
 
 void PhysicsWorld::deliver(const Contact& pair, bool enter) {

@@ -34,6 +34,11 @@ class PhysicsWorld {
     // a volume keeps its pairs. Listeners may destroy or deactivate anything: deliveries still pending
     // for a party that is no longer active are skipped, and that pair is forgotten.
     void step();
+    // A solid collision began between two nodes (trigger volumes never collide; this is the entry for
+    // whatever moves solid bodies). onCollisionEnter reaches every active, enabled component of `a`
+    // first, each told of `b`, then those of `b`, told of `a`. A side found inactive or destroyed when
+    // its turn comes hears nothing.
+    void reportCollision(SceneNode& a, SceneNode& b, Vec3 point);
     // The node is being destroyed: its volumes' contacts are dropped without events.
     void onNodeDestroyed(const SceneNode& node);
 

@@ -6,6 +6,12 @@
 
 namespace sk {
 
+std::unique_ptr<Component> SphereVolume::clone() const {
+    auto c = std::make_unique<SphereVolume>(radius, center);
+    c->movingBody = movingBody;
+    return c;
+}
+
 WorldShape SphereVolume::worldShape() const {
     const Mat4 m = node().localToWorld();
     const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});

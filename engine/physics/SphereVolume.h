@@ -15,6 +15,8 @@ class SphereVolume : public TriggerVolume {
 
     // Always a sphere: the radius grows with the node's largest world scale axis.
     WorldShape worldShape() const override;
+
+    std::unique_ptr<Component> clone() const override;
 };
 
 } // namespace sk

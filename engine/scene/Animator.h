@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace sk {
@@ -18,6 +19,14 @@ class Animator : public Component {
     }
     float speed = 1.0f;
     const std::map<std::string, bool>& parameters() const { return bools_; }
+
+    // The parameters and the speed.
+    std::unique_ptr<Component> clone() const override {
+        auto c = std::make_unique<Animator>();
+        c->speed = speed;
+        c->bools_ = bools_;
+        return c;
+    }
 
   private:
     std::map<std::string, bool> bools_;

@@ -20,6 +20,13 @@ void AudioDevice::install(std::shared_ptr<AudioDevice> d) {
     device() = d ? std::move(d) : std::make_shared<SilentAudioDevice>();
 }
 
+std::unique_ptr<Component> AudioSource::clone() const {
+    auto c = std::make_unique<AudioSource>();
+    c->volume = volume;
+    c->clip = clip;
+    return c;
+}
+
 void AudioSource::playOneShot(const AudioClipPtr& c, float volumeScale) {
     if (!c)
         return;

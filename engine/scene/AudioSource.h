@@ -16,6 +16,9 @@ class AudioSource : public Component {
     int playCount() const { return plays_; }
     const AudioClipPtr& lastClip() const { return last_; }
 
+    // The volume and clip; the copy has played nothing yet.
+    std::unique_ptr<Component> clone() const override;
+
   private:
     int plays_ = 0;
     AudioClipPtr last_;

@@ -19,6 +19,14 @@ float safeFieldOfView(float degrees) {
 
 } // namespace
 
+std::unique_ptr<Component> Camera::clone() const {
+    auto c = std::make_unique<Camera>();
+    c->fieldOfView = fieldOfView;
+    c->nearClip = nearClip;
+    c->farClip = farClip;
+    return c;
+}
+
 void Camera::onCreate() {
     if (!world().mainCamera())
         world().setMainCamera(this);

@@ -35,6 +35,8 @@ class Camera : public Component {
     // worldToScreenPoint for points in front of the camera.
     Ray screenPointToRay(Vec2 pixels) const;
 
+    std::unique_ptr<Component> clone() const override;
+
   private:
     // Half the view's height and width at one unit in front of the camera.
     Vec2 halfExtentAtUnitDepth() const;

@@ -2,9 +2,31 @@
 
 #include "engine/core/SceneNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sk {
+
+std::vector<MaterialPtr>& MeshRenderer::instanceMaterials() {
+    if (materials.empty())
+        materials.push_back(nullptr);
+    std::erase_if(instances_, [](const std::weak_ptr<Material>& w) { return w.expired(); });
+    for (MaterialPtr& m : materials) {
+        const bool own = m && std::any_of(instances_.begin(), instances_.end(),
+                                          [&](const std::weak_ptr<Material>& w) { return w.lock() == m; });
+        if (own)
+            continue;
+        m = m ? std::make_shared<Material>(*m) : makeMaterial(Rgba(1));
+        instances_.push_back(m);
+    }
+    return materials;
+}
+
+std::unique_ptr<Component> MeshRenderer::clone() const {
+    auto c = std::make_unique<MeshRenderer>(shape);
+    c->materials = materials;
+    return c;
+}
 
 Bounds MeshRenderer::worldBounds() const {
     const Mat4 m = node().localToWorld();

@@ -5,6 +5,7 @@
 #include "engine/scene/Bounds.h"
 #include "engine/scene/Material.h"
 
+#include <memory>
 #include <vector>
 
 namespace sk {
@@ -25,8 +26,22 @@ class MeshRenderer : public Component {
     const MaterialPtr& material() const { return materials.front(); }
     void setMaterial(MaterialPtr m) { materials.front() = std::move(m); }
 
+    // This renderer's own materials: on first use each shared material in the list is replaced by a
+    // copy that only this renderer draws with, so changing its colour leaves every other renderer as it
+    // was. A material assigned later is copied at the next call; the copies are made once.
+    std::vector<MaterialPtr>& instanceMaterials();
+    // The first of them.
+    const MaterialPtr& instanceMaterial() { return instanceMaterials().front(); }
+
     // The shape's world bounds (its unit box through the node's transform).
     Bounds worldBounds() const;
+
+    // The shape and the same (shared) materials; the copy makes its own instances when it asks for them.
+    std::unique_ptr<Component> clone() const override;
+
+  private:
+    // The materials this renderer made for itself (weak: one dropped from the list is not kept alive).
+    std::vector<std::weak_ptr<Material>> instances_;
 };
 
 } // namespace sk

@@ -1,5 +1,6 @@
 #include "engine/scene/ParticleEffect.h"
 
+#include "engine/core/Ref.h"
 #include "engine/core/SceneNode.h"
 
 namespace sk {
@@ -22,6 +23,35 @@ void ParticleEffect::stop(bool withChildren) {
         return;
     }
     playing_ = false;
+}
+
+void ParticleEffect::reportCollision(SceneNode& other) {
+    Ref<SceneNode> self(node());
+    Ref<SceneNode> hit(other);
+    node().sendToComponents([&](Component& c) {
+        if (SceneNode* o = hit.get())
+            c.onParticleCollision(*o);
+    });
+    SceneNode* o = hit.get();
+    if (o && !o->isDestroyed())
+        o->sendToComponents([&](Component& c) {
+            if (SceneNode* s = self.get())
+                c.onParticleCollision(*s);
+        });
+}
+
+void ParticleEffect::reportTrigger() {
+    node().sendToComponents([](Component& c) { c.onParticleTrigger(); });
+}
+
+std::unique_ptr<Component> ParticleEffect::clone() const {
+    auto c = std::make_unique<ParticleEffect>();
+    c->color = color;
+    c->burstCount = burstCount;
+    c->duration = duration;
+    c->speed = speed;
+    c->particleSize = particleSize;
+    return c;
 }
 
 void ParticleEffect::update(float deltaTime) {

@@ -21,7 +21,16 @@ class ParticleEffect : public Component {
     float age() const { return age_; }
     int playCount() const { return playCount_; }
 
+    // The effect's particles hit `other`: onParticleCollision reaches the active, enabled components of
+    // this node (told of `other`), then those of `other` (told of this node). The entry for whatever
+    // simulates particles against the scene; the engine's own bursts touch nothing.
+    void reportCollision(SceneNode& other);
+    // The effect's particles crossed a trigger: onParticleTrigger reaches this node's components.
+    void reportTrigger();
+
     void update(float deltaTime) override;
+    // The settings; a copy starts idle.
+    std::unique_ptr<Component> clone() const override;
 
   private:
     bool playing_ = false;

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <memory>
 #include <string>
 
 namespace sk {
@@ -20,6 +21,16 @@ class WorldText : public Component {
     // Turned to face the camera each frame; otherwise it faces along its node's -z (toward a viewer in
     // front).
     bool faceCamera = false;
+
+    std::unique_ptr<Component> clone() const override {
+        auto c = std::make_unique<WorldText>();
+        c->text = text;
+        c->color = color;
+        c->size = size;
+        c->align = align;
+        c->faceCamera = faceCamera;
+        return c;
+    }
 };
 
 } // namespace sk

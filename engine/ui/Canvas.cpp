@@ -19,6 +19,14 @@ Vec2 Canvas::size() const {
     return world().viewportSize() / scaleFactor();
 }
 
+std::unique_ptr<Component> Canvas::clone() const {
+    auto c = std::make_unique<Canvas>();
+    c->referenceResolution = referenceResolution;
+    c->matchWidthOrHeight = matchWidthOrHeight;
+    c->sortOrder = sortOrder;
+    return c;
+}
+
 void Canvas::layout() {
     const float s = scaleFactor();
     node().setLocalPosition(Vec3(0));

@@ -24,6 +24,8 @@ class Canvas : public Component {
 
     void onCreate() override { layout(); }
     void update(float) override { layout(); }
+
+    std::unique_ptr<Component> clone() const override;
 };
 
 } // namespace sk

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 
 #include <functional>
+#include <memory>
 
 namespace sk {
 
@@ -11,6 +12,15 @@ class UIButton : public Component {
   public:
     std::function<void()> onClick;
     bool interactable = true;
+
+    // The copy calls the same function: what it reaches is outside the template, as with a button
+    // bound to a controller.
+    std::unique_ptr<Component> clone() const override {
+        auto c = std::make_unique<UIButton>();
+        c->onClick = onClick;
+        c->interactable = interactable;
+        return c;
+    }
 
     void click() {
         if (interactable && onClick)

@@ -75,8 +75,7 @@ void UIEventSystem::press(Vec2 point) {
         return;
     if (auto* control = hit->getComponent<TouchControl>(); control && control->enabled()) {
         touchedControl_ = control;
-        if (control->onTouchDown)
-            control->onTouchDown(point);
+        control->touchDown(point);
         return;
     }
     // A picture or text inside a button belongs to the button.
@@ -87,8 +86,7 @@ void UIEventSystem::press(Vec2 point) {
 void UIEventSystem::release(Vec2 point) {
     if (TouchControl* control = touchedControl_.get(); control && !control->isDestroyed()) {
         touchedControl_.reset();
-        if (control->onTouchUp)
-            control->onTouchUp(point);
+        control->touchUp(point);
     }
     if (UIButton* button = pressedButton_.get(); button && button->isActiveAndEnabled()) {
         pressedButton_.reset();
@@ -106,6 +104,10 @@ void UIEventSystem::dispatch(const Input& input) {
         else
             release(e.position);
     }
+    // A drag moves the control's handle.
+    if (TouchControl* control = touchedControl_.get();
+        control && !control->isDestroyed() && input.pointerHeld())
+        control->touchMove(input.pointerPosition());
 }
 
 } // namespace sk

@@ -20,7 +20,8 @@ class UIEventSystem {
     ~UIEventSystem();
 
     // Delivers this frame's pointer events: a press on a button clicks it when released over it; a
-    // press that no element takes goes to the topmost active touch control, which also gets its release.
+    // press that no element takes goes to the topmost active touch control, which also gets its release
+    // and, while the pointer stays down, where it is each frame.
     void dispatch(const Input& input);
 
     // The topmost active node that takes touches at `point` (screen pixels), or null. Canvases are

@@ -4,6 +4,8 @@
 #include "engine/core/Component.h"
 #include "engine/ui/Sprite.h"
 
+#include <memory>
+
 namespace sk {
 
 class UIImage : public Component {
@@ -13,6 +15,15 @@ class UIImage : public Component {
     float cornerRadius = 0; // in the element's units
     // Takes touches (so they do not reach what lies below).
     bool raycastTarget = true;
+
+    std::unique_ptr<Component> clone() const override {
+        auto c = std::make_unique<UIImage>();
+        c->color = color;
+        c->sprite = sprite;
+        c->cornerRadius = cornerRadius;
+        c->raycastTarget = raycastTarget;
+        return c;
+    }
 };
 
 } // namespace sk

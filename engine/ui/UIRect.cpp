@@ -5,6 +5,15 @@
 
 namespace sk {
 
+std::unique_ptr<Component> UIRect::clone() const {
+    auto c = std::make_unique<UIRect>();
+    c->anchor = anchor;
+    c->pivot = pivot;
+    c->size = size;
+    c->stretch = stretch;
+    return c;
+}
+
 void UIRect::parentRect(Vec2& min, Vec2& max) const {
     const SceneNode* p = node().parent();
     if (p) {

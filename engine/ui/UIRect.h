@@ -32,6 +32,8 @@ class UIRect : public Component {
 
     // A new element sits on its anchor.
     void onCreate() override { setAnchoredPosition(Vec2(0)); }
+
+    std::unique_ptr<Component> clone() const override;
 };
 
 } // namespace sk

@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/WorldText.h"
 
+#include <memory>
 #include <string>
 
 namespace sk {
@@ -16,6 +17,16 @@ class UIText : public Component {
     Rgba color{1};
     TextAlign align = TextAlign::Center;
     bool raycastTarget = false;
+
+    std::unique_ptr<Component> clone() const override {
+        auto c = std::make_unique<UIText>();
+        c->text = text;
+        c->fontSize = fontSize;
+        c->color = color;
+        c->align = align;
+        c->raycastTarget = raycastTarget;
+        return c;
+    }
 };
 
 } // namespace sk

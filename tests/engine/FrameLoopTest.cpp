@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace sk {
 namespace {
 
@@ -109,6 +113,75 @@ TEST(FrameLoop, ComponentsAddedDuringUpdateRunFromTheNextFrame) {
         EXPECT_EQ(c->frames, 0);
     world.frame(1.0f / 60);
     EXPECT_EQ(world.componentsOfType<Counter>().size(), 2u);
+}
+
+// Records what it saw at each hook, to check onStart comes after the builder and before any update.
+struct Starter : Component {
+    Ref<SceneNode> panel; // set by the builder after the component is attached
+    std::vector<std::string> seen;
+    void onCreate() override { seen.push_back(panel ? "create:panel" : "create:none"); }
+    void onStart() override {
+        seen.push_back(panel ? "start:panel" : "start:none");
+        if (SceneNode* p = panel.get())
+            p->setActive(false);
+    }
+    void once(const std::string& what) {
+        if (std::find(seen.begin(), seen.end(), what) == seen.end())
+            seen.push_back(what);
+    }
+    void fixedUpdate(float) override { once("fixed"); }
+    void update(float) override { once("update"); }
+};
+
+TEST(FrameLoop, StartRunsOnceAfterTheBuilderAndBeforeTheFirstStepOrUpdate) {
+    World world;
+    auto prefab = makePrefab("Admin", [](SceneNode& root) {
+        auto& s = root.addComponent<Starter>();
+        s.panel = root.world().createNode("Panel", &root);
+    });
+    SceneNode& admin = prefab->instantiate(world);
+    Starter& s = *admin.getComponent<Starter>();
+    EXPECT_EQ(s.seen, (std::vector<std::string>{"create:none"}));
+    world.frame(0.02f);
+    world.frame(0.02f);
+    EXPECT_EQ(s.seen, (std::vector<std::string>{"create:none", "start:panel", "fixed", "update"}));
+    EXPECT_FALSE(admin.find("Panel")->activeSelf());
+}
+
+TEST(FrameLoop, AnInactiveComponentStartsWhenItFirstRunsAndOnlyThen) {
+    World world;
+    SceneNode& template_ = world.createNode("Template");
+    template_.setActive(false);
+    Starter& s = template_.addComponent<Starter>();
+    world.advance(0.5);
+    EXPECT_EQ(s.seen.size(), 1u);
+    template_.setActive(true);
+    world.frame(0.02f);
+    template_.setActive(false);
+    world.frame(0.02f);
+    template_.setActive(true);
+    world.frame(0.02f);
+    EXPECT_EQ(std::count(s.seen.begin(), s.seen.end(), "start:none"), 1);
+    EXPECT_EQ(s.seen[1], "start:none");
+}
+
+TEST(Screen, SleepTimeoutStartsAtTheDeviceSettingAndCanKeepTheScreenOn) {
+    World world;
+    EXPECT_EQ(world.screen().sleepTimeout(), Screen::systemSetting);
+    EXPECT_FALSE(world.screen().keepsAwake());
+    const struct {
+        int set, read;
+        bool awake;
+    } cases[] = {{Screen::neverSleep, Screen::neverSleep, true},
+                 {30, 30, false},
+                 {0, Screen::systemSetting, false},
+                 {-7, Screen::systemSetting, false},
+                 {Screen::systemSetting, Screen::systemSetting, false}};
+    for (const auto& c : cases) {
+        world.screen().setSleepTimeout(c.set);
+        EXPECT_EQ(world.screen().sleepTimeout(), c.read) << c.set;
+        EXPECT_EQ(world.screen().keepsAwake(), c.awake) << c.set;
+    }
 }
 
 } // namespace

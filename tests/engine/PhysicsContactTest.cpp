@@ -1,5 +1,6 @@
 #include "engine/core/World.h"
 #include "engine/physics/BoxVolume.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereVolume.h"
 #include "engine/tween/Tweens.h"
@@ -248,6 +249,34 @@ TEST_F(Contacts, AListenerMayDeactivateItselfOrAddVolumes) {
     seat.node().getComponent<Recorder>()->onEnter = nullptr;
     seat.node().setActive(true);
     EXPECT_EQ(step(), (Events{"Seat enter Body", "Body enter Seat", "Seat enter Late", "Late enter Seat"}));
+}
+
+// Writes "<own node> hit <other node> at x" for each solid collision its node hears.
+struct CollisionListener : Component {
+    Events* log = nullptr;
+    void onCollisionEnter(const Collision& c) override {
+        log->push_back(node().name() + " hit " + (c.other ? c.other->name() : "none") + " at " +
+                       std::to_string(int(c.point.x)));
+    }
+};
+
+TEST(Collisions, BothSidesHearWithTheOtherNodeAndAnInactiveSideHearsNothing) {
+    World world;
+    Events log;
+    SceneNode& person = world.createNode("Person");
+    person.addComponent<CollisionListener>().log = &log;
+    SceneNode& door = world.createNode("Door");
+    door.addComponent<CollisionListener>().log = &log;
+    world.createNode("Bare"); // no listener: nothing to hear, nothing breaks
+
+    world.physics().reportCollision(person, door, {3, 0, 0});
+    EXPECT_EQ(log, (Events{"Person hit Door at 3", "Door hit Person at 3"}));
+
+    log.clear();
+    door.setActive(false);
+    world.physics().reportCollision(person, door, {1, 0, 0});
+    world.physics().reportCollision(*world.findNode("Bare"), person, {2, 0, 0});
+    EXPECT_EQ(log, (Events{"Person hit Door at 1", "Person hit Bare at 2"}));
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace sk {
 namespace {
 
@@ -21,6 +24,35 @@ TEST(MeshRenderer, SharedMaterialsChangeTogether) {
     EXPECT_EQ(b.material()->color, Rgba(0, 1, 0, 0.35f));
     b.setMaterial(makeMaterial(Rgba(1)));
     EXPECT_NE(a.material(), b.material());
+}
+
+// Tinting one customer's or one floor's material must leave the others that share it alone.
+TEST(MeshRenderer, InstanceMaterialsAreThisRenderersOwn) {
+    World world;
+    MaterialPtr shared = makeMaterial(Rgba(1, 1, 1, 0.5f), "body");
+    auto& a = world.createNode("a").addComponent<MeshRenderer>(MeshShape::Capsule, shared);
+    a.materials.push_back(shared);
+    auto& b = world.createNode("b").addComponent<MeshRenderer>(MeshShape::Capsule, shared);
+
+    std::vector<MaterialPtr>& own = a.instanceMaterials();
+    own[1]->color = Rgba(1, 0, 0, 0.5f);
+    EXPECT_EQ(shared->color, Rgba(1, 1, 1, 0.5f));
+    EXPECT_EQ(b.material(), shared);
+    EXPECT_EQ(own[0]->name, "body");
+    EXPECT_NE(own[0], own[1]);                                       // each slot its own copy
+    EXPECT_EQ(a.instanceMaterials()[1]->color, Rgba(1, 0, 0, 0.5f)); // made once, kept
+    EXPECT_EQ(a.instanceMaterial(), a.materials[0]);
+
+    a.setMaterial(shared); // a shared material assigned later is copied at the next call
+    EXPECT_NE(a.instanceMaterial(), shared);
+    EXPECT_EQ(a.materials[1]->color, Rgba(1, 0, 0, 0.5f));
+
+    // A copy of the node shares the template's materials until it asks for its own.
+    SceneNode& copy = world.instantiate(a.node());
+    auto* c = copy.getComponent<MeshRenderer>();
+    EXPECT_EQ(c->materials[1], a.materials[1]);
+    EXPECT_NE(c->instanceMaterials()[1], a.materials[1]);
+    EXPECT_EQ(c->materials[1]->color, Rgba(1, 0, 0, 0.5f));
 }
 
 TEST(MeshRenderer, WorldBoundsFollowTheTransform) {
@@ -52,6 +84,36 @@ TEST(ParticleEffect, PlaysWithChildrenAndEndsAfterItsDuration) {
     parent.play();
     parent.stop();
     EXPECT_FALSE(child.isPlaying());
+}
+
+// Writes "<own node> <event> <other node>" for each particle event its node hears.
+struct ParticleListener : Component {
+    std::vector<std::string>* log = nullptr;
+    void onParticleCollision(SceneNode& other) override {
+        log->push_back(node().name() + " collision " + other.name());
+    }
+    void onParticleTrigger() override { log->push_back(node().name() + " trigger"); }
+};
+
+TEST(ParticleEffect, CollisionsReachBothSidesAndTriggersTheEffectOnly) {
+    World world;
+    std::vector<std::string> log;
+    SceneNode& fx = world.createNode("Gas");
+    auto& effect = fx.addComponent<ParticleEffect>();
+    fx.addComponent<ParticleListener>().log = &log;
+    SceneNode& wall = world.createNode("Wall");
+    wall.addComponent<ParticleListener>().log = &log;
+
+    effect.reportCollision(wall);
+    effect.reportTrigger();
+    EXPECT_EQ(log, (std::vector<std::string>{"Gas collision Wall", "Wall collision Gas", "Gas trigger"}));
+
+    log.clear();
+    wall.setActive(false);
+    effect.reportCollision(wall);
+    fx.getComponent<ParticleListener>()->setEnabled(false);
+    effect.reportTrigger();
+    EXPECT_EQ(log, (std::vector<std::string>{"Gas collision Wall"}));
 }
 
 TEST(Animator, BooleansDefaultFalse) {

@@ -77,6 +77,63 @@ TEST(SceneNode, EulerRoundTrip) {
     expectAnglesNear(n.localEulerAngles(), {0, 270, 0});
 }
 
+// Headings are compared with == by code that tells a node's facing from its yaw.
+TEST(SceneNode, RightAngleHeadingsReadBackExactly) {
+    const struct { float set, read; } cases[] = {{0, 0}, {90, 90}, {180, 180}, {270, 270}, {-90, 270}};
+    for (const auto& c : cases) {
+        World world;
+        SceneNode& n = world.createNode("n");
+        n.setLocalEulerAngles({0, c.set, 0});
+        EXPECT_EQ(n.localEulerAngles().y, c.read) << c.set;
+        EXPECT_EQ(world.instantiate(n).localEulerAngles().y, c.read) << c.set;
+    }
+}
+
+TEST(SceneNode, LookAtPointsForwardAtTheTargetWithoutRoll) {
+    const struct {
+        Vec3 target;
+        Vec3 euler;
+    } cases[] = {{{0, 0, 5}, {0, 0, 0}},     {{5, 0, 0}, {0, 90, 0}}, {{0, 0, -5}, {0, 180, 0}},
+                 {{-5, 0, 0}, {0, 270, 0}},  {{3, 0, 3}, {0, 45, 0}}, {{0, -5, 5}, {45, 0, 0}},
+                 {{0, 5, -5}, {315, 180, 0}}};
+    for (const auto& c : cases) {
+        World world;
+        SceneNode& n = world.createNode("n");
+        n.setPosition({1, 2, 3});
+        n.setEulerAngles({10, 20, 30}); // the old rotation plays no part
+        n.lookAt(Vec3(1, 2, 3) + c.target);
+        expectAnglesNear(n.eulerAngles(), c.euler);
+        expectNear(n.forward(), glm::normalize(c.target));
+    }
+}
+
+TEST(SceneNode, LookAtInWorldSpaceStraightDownAndOnItself) {
+    World world;
+    SceneNode& parent = world.createNode("parent");
+    parent.setEulerAngles({0, 90, 0});
+    parent.setLocalScale({2, 1, 1});
+    SceneNode& n = world.createNode("n", &parent);
+    n.setPosition({4, 0, 0});
+    n.lookAt({4, 0, 10});
+    expectNear(n.forward(), {0, 0, 1});
+    expectNear(n.up(), {0, 1, 0});
+
+    // Straight down, as a camera framing what lies under it: the heading stays.
+    SceneNode& cam = world.createNode("cam");
+    cam.setPosition({0, 10, 0});
+    cam.setEulerAngles({0, 90, 0});
+    cam.lookAt({0, 0, 0});
+    expectNear(cam.forward(), {0, -1, 0});
+    expectNear(cam.up(), {1, 0, 0});
+    cam.lookAt({0, -3, 0}); // again, already looking down
+    expectNear(cam.forward(), {0, -1, 0});
+    expectNear(cam.up(), {1, 0, 0});
+
+    const Quat before = cam.rotation();
+    cam.lookAt(cam.position());
+    EXPECT_EQ(cam.rotation(), before);
+}
+
 TEST(SceneNode, WorldPlacementThroughParents) {
     World world;
     SceneNode& parent = world.createNode("p");

@@ -141,5 +141,53 @@ TEST(UIEvents, AHigherCanvasComesFirst) {
     EXPECT_EQ(hud.world.ui().hitTest({150, 150}), &cover);
 }
 
+TEST(TouchControl, BaseJumpsToTheTouchAndTheHandleFollowsTheFingerWithinRange) {
+    Hud hud;
+    hud.world.setViewportSize({540, 960}); // canvas scale 0.5: a range of 100 units is 50 pixels
+    SceneNode& touch = *hud.canvas.find("Touch");
+    auto& control = *touch.getComponent<TouchControl>();
+    SceneNode& base = hud.world.createNode("Base", &touch);
+    base.addComponent<UIRect>().size = {200, 200};
+    SceneNode& handle = hud.world.createNode("Handle", &base);
+    handle.addComponent<UIRect>().size = {80, 80};
+    base.setActive(false);
+    control.base = base;
+    control.handle = handle;
+    control.handleRange = 100;
+    Vec2 seenAtDown(-1);
+    control.onTouchDown = [&](Vec2) { seenAtDown = control.handlePosition(); };
+    hud.world.frame(1.0f / 60);
+    EXPECT_EQ(control.direction(), Vec2(0));
+
+    hud.world.input().pointerDown({300, 400});
+    hud.world.frame(1.0f / 60);
+    EXPECT_EQ(seenAtDown, Vec2(300, 400));
+    EXPECT_TRUE(base.activeSelf());
+    EXPECT_NEAR(base.position().x, 300, 1e-3);
+    EXPECT_NEAR(handle.position().y, 400, 1e-3);
+    EXPECT_TRUE(control.isTouching());
+
+    const struct {
+        Vec2 finger, handle, direction;
+    } drags[] = {{{310, 400}, {310, 400}, {0.2f, 0}},
+                 {{300, 300}, {300, 350}, {0, -1}},
+                 {{400, 400}, {350, 400}, {1, 0}}};
+    for (const auto& d : drags) {
+        hud.world.input().pointerMove(d.finger);
+        hud.world.frame(1.0f / 60);
+        EXPECT_NEAR(glm::distance(control.handlePosition(), d.handle), 0, 1e-3)
+            << d.finger.x << "," << d.finger.y;
+        EXPECT_NEAR(glm::distance(Vec2(handle.position()), d.handle), 0, 1e-3);
+        EXPECT_NEAR(glm::distance(control.direction(), d.direction), 0, 1e-5);
+    }
+
+    hud.world.input().pointerUp({400, 400});
+    hud.world.frame(1.0f / 60);
+    EXPECT_FALSE(base.activeSelf());
+    EXPECT_FALSE(control.isTouching());
+    EXPECT_EQ(control.direction(), Vec2(0));
+    EXPECT_EQ(hud.touches.back().first, 'u');
+}
+
 } // namespace
 } // namespace sk
