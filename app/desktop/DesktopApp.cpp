@@ -73,6 +73,13 @@ void onMouseButton(GLFWwindow* window, int button, int action, int) {
         ctx->world->input().pointerUp(p);
 }
 
+void onCursorMove(GLFWwindow* window, double, double) {
+    auto* ctx = static_cast<WindowContext*>(glfwGetWindowUserPointer(window));
+    // Only drags matter: a touch screen has no hovering pointer.
+    if (ctx && glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS)
+        ctx->world->input().pointerMove(pointerPosition(window));
+}
+
 void onKey(GLFWwindow* window, int key, int, int action, int) {
     auto* ctx = static_cast<WindowContext*>(glfwGetWindowUserPointer(window));
     const auto k = keyFromGlfw(key);
@@ -179,6 +186,7 @@ int DesktopApp::run() {
                                       !options_.reportFrameTime};
         glfwSetWindowUserPointer(window, &ctx);
         glfwSetMouseButtonCallback(window, onMouseButton);
+        glfwSetCursorPosCallback(window, onCursorMove);
         glfwSetKeyCallback(window, onKey);
         glfwSetWindowFocusCallback(window, onFocus);
 

@@ -88,6 +88,8 @@ bool WebApp::start() {
     emscripten_set_mousedown_callback(canvasSelector, this, true, &WebApp::onMouse);
     // A press that leaves the canvas still ends when the button comes up elsewhere.
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebApp::onMouse);
+    // Drags go on outside the canvas until the button comes up.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebApp::onMouse);
     emscripten_set_wheel_callback(canvasSelector, this, true, &WebApp::onWheel);
     emscripten_set_visibilitychange_callback(this, true, &WebApp::onVisibility);
     emscripten_set_webglcontextlost_callback(canvasSelector, this, true, &WebApp::onContextLost);
@@ -178,6 +180,7 @@ EM_BOOL WebApp::onTouch(int type, const EmscriptenTouchEvent* event, void* self)
         } else if (app.pointer_ == Pointer::Touch && t.identifier == app.touchId_) {
             if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
                 app.lastPointer_ = at;
+                app.world_.input().pointerMove(at);
             } else if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
                 app.pointer_ = Pointer::None;
                 app.release(type == EMSCRIPTEN_EVENT_TOUCHEND ? at : app.lastPointer_);
@@ -198,6 +201,11 @@ EM_BOOL WebApp::onMouse(int type, const EmscriptenMouseEvent* event, void* self)
             app.press(at);
         }
         return EM_TRUE; // no text selection or drag of the canvas
+    }
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && app.pointer_ == Pointer::Mouse) {
+        app.lastPointer_ = at;
+        app.world_.input().pointerMove(at);
+        return EM_FALSE;
     }
     if (type == EMSCRIPTEN_EVENT_MOUSEUP && app.pointer_ == Pointer::Mouse) {
         app.pointer_ = Pointer::None;
