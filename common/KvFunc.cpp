@@ -168,9 +168,9 @@ Rgba KvFunc::stringToColor(std::string_view str) {
     }
 }
 
-std::string KvFunc::newUserLocalID() {
+std::string KvFunc::newUserLocalID(Random& random) {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return newUserLocalID(sharedRandom(), std::chrono::duration_cast<std::chrono::seconds>(now).count());
+    return newUserLocalID(random, std::chrono::duration_cast<std::chrono::seconds>(now).count());
 }
 
 std::string KvFunc::newUserLocalID(Random& random, int64_t unixSeconds) {
@@ -438,21 +438,6 @@ int32_t KvFunc::valueRaound(int value, int) {
         return value;
     const std::string rounded = t.substr(0, 2) + std::string(t.size() - 2, '0');
     return stringToInt(rounded).value_or(value);
-}
-
-Random& KvFunc::sharedRandom() {
-    static Random random([] {
-        uint64_t seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                        uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
-        try {
-            std::random_device device;
-            seed ^= (uint64_t(device()) << 32) ^ uint64_t(device());
-        } catch (...) {
-            // No entropy device: the two clocks alone still differ between devices.
-        }
-        return seed;
-    }());
-    return random;
 }
 
 } // namespace sk

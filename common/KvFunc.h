@@ -32,7 +32,8 @@ class KvFunc {
     static Rgba stringToColor(std::string_view str);
 
     // Seconds since 1970 (UTC) followed by six random digits from 100000..899999.
-    static std::string newUserLocalID();
+    // The draw comes from the world's random source, the seconds from the device clock.
+    static std::string newUserLocalID(Random& random);
     static std::string newUserLocalID(Random& random, int64_t unixSeconds);
 
     // The running platform, fixed when the program is compiled.
@@ -74,19 +75,15 @@ class KvFunc {
     // "a_b": a draw from a..b-1; "a,b,c": one of the listed values; "": a draw from minimum..maximum-1
     // unless a bound is -1 (then 0); otherwise the text as a number. Nothing for a piece that is not one.
     static std::optional<int32_t> kvLevelValue(std::string_view valueStr, int minimum, int maximum,
-                                               Random& random = sharedRandom());
+                                               Random& random);
     // The float form: "a-b" is a range with both ends reachable; the sentinel is -1.0.
     static std::optional<float> kvLevelValueFloat(std::string_view valueStr, float minimum, float maximum,
-                                                  Random& random = sharedRandom());
+                                                  Random& random);
 
     // Compact money text: 999, 1K, 1.50K, 12.3K, 123K, 1.23M, 5T.
     static std::string moneyToDecimal(double money);
     // The value with all but its first two characters turned into zeros (12345 -> 12000, -123 -> -100).
     static int32_t valueRaound(int value, int round);
-
-    // The process-wide source for draws made without a Random of their own (the user id above all),
-    // seeded once from the system's entropy so that two devices do not make the same ids.
-    static Random& sharedRandom();
 };
 
 } // namespace sk

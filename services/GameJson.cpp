@@ -4,10 +4,10 @@
 
 namespace sk {
 
-void GameJson::firstSettings() {
+void GameJson::firstSettings(Random& random) {
     version = 1;
     firstVersion = 1;
-    userLocalID = KvFunc::newUserLocalID();
+    userLocalID = KvFunc::newUserLocalID(random);
     isOpeningGameCount = 0;
     isOpeningGameDayCount = 0;
     lastOpenDate.clear();

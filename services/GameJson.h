@@ -1,6 +1,8 @@
 #pragma once
 // The player record: install version, local user id, start-up counters, the next level and switches.
 
+#include "engine/core/Random.h"
+
 #include <cstdint>
 #include <string>
 
@@ -24,8 +26,8 @@ class GameJson {
     int32_t bestScore = 0;
 
     // First-run values with version and firstVersion 1 (the caller stamps the game's version) and a
-    // new local user id.
-    void firstSettings();
+    // new local user id drawn from `random` (the world's source).
+    void firstSettings(Random& random);
 
     // The members of the stored text, in this order.
     template <class V>

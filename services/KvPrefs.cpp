@@ -44,7 +44,7 @@ std::string KvPrefs::localDateToday() {
 
 GameJson KvPrefs::allGameJsonFirst() const {
     GameJson record;
-    record.firstSettings();
+    record.firstSettings(world().random());
     record.version = version_;
     record.firstVersion = version_;
     return record;

@@ -170,6 +170,10 @@ int DesktopApp::run() {
     int exitCode = 0;
     {
         World world;
+        if (options_.seed)
+            world.random().setSeed(*options_.seed);
+        else if (!options_.screenshot())
+            world.random().setSeed(Random::entropySeed());
         auto framebufferSize = [&] {
             int w = 0, h = 0;
             glfwGetFramebufferSize(window, &w, &h);

@@ -82,6 +82,16 @@ std::optional<DesktopOptions> DesktopOptions::parse(int argc, char** argv, std::
                 error = std::string("--size takes WIDTHxHEIGHT (16 to 8192 each), not '") + v + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--seed") {
+            const char* v = value();
+            if (!v)
+                return std::nullopt;
+            uint64_t seed = 0;
+            if (!parseNumber(std::string_view(v), seed)) {
+                error = std::string("--seed takes a whole number, not '") + v + "'";
+                return std::nullopt;
+            }
+            o.seed = seed;
         } else if (arg == "--font") {
             const char* v = value();
             if (!v)

@@ -1,6 +1,7 @@
 #pragma once
 // What the desktop program was asked to do, read from its command line.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,9 @@ struct DesktopOptions {
     int width = 540;
     int height = 960;
     std::string fontPath; // empty: the system's DejaVu Sans
+    // The random source's seed, to replay a run; without one a screenshot uses the engine's fixed
+    // default (pictures repeat) and play uses a fresh seed.
+    std::optional<uint64_t> seed;
 
     bool screenshot() const { return !screenshotPath.empty(); }
 

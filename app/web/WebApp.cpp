@@ -99,6 +99,7 @@ bool WebApp::start() {
     prefs_ = openDefaultPrefStore();
     countLaunch();
 
+    world_.random().setSeed(Random::entropySeed());
     buildPreviewScene(world_);
     // A tab opened in the background starts paused.
     EmscriptenVisibilityChangeEvent visibility{};

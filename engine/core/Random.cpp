@@ -1,5 +1,8 @@
 #include "engine/core/Random.h"
 
+#include <chrono>
+#include <random>
+
 namespace sk {
 
 namespace {
@@ -13,6 +16,18 @@ uint64_t rotl(uint64_t x, int k) {
     return (x << k) | (x >> (64 - k));
 }
 } // namespace
+
+uint64_t Random::entropySeed() {
+    uint64_t seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+    try {
+        std::random_device device;
+        seed ^= (uint64_t(device()) << 32) ^ uint64_t(device());
+    } catch (...) {
+        // No entropy device: the two clocks alone still differ between runs.
+    }
+    return seed;
+}
 
 void Random::setSeed(uint64_t seed) {
     for (auto& s : s_)

@@ -8,8 +8,12 @@ namespace sk {
 
 class Random {
   public:
+    // A fixed default seed: tests and automated runs repeat exactly. Programs that play for real seed
+    // from entropySeed() (or from a seed given to them, to replay a run).
     explicit Random(uint64_t seed = 0x5EED5EEDull) { setSeed(seed); }
     void setSeed(uint64_t seed);
+    // A seed that differs between runs and devices: the system's entropy and clocks.
+    static uint64_t entropySeed();
 
     // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
     int range(int minInclusive, int maxExclusive);

@@ -25,6 +25,9 @@ struct Startup {
 
     Startup(PrefStore& store, int32_t version, std::string today, bool isPrefs_NotDelete = true,
             bool isRealGame = true) {
+        // Each launch of the game seeds its random source afresh.
+        static uint64_t launches = 0;
+        world.random().setSeed(++launches);
         prefs.setDateSource([today] { return today; });
         prefs.firstSetting(store, version, isPrefs_NotDelete, isRealGame);
     }

@@ -141,7 +141,7 @@ TEST(KvFuncUserId, SecondsThenSixDigitDraw) {
 
     // A clock before 1970 never puts a sign into an id.
     EXPECT_EQ(KvFunc::newUserLocalID(random, -5).substr(0, 1), "0");
-    const std::string now = KvFunc::newUserLocalID();
+    const std::string now = KvFunc::newUserLocalID(random);
     EXPECT_EQ(now.size(), 16u);
     EXPECT_EQ(now.find_first_not_of("0123456789"), std::string::npos);
 }
