@@ -109,6 +109,7 @@ SceneNode* World::findNode(std::string_view name) const {
 
 void World::registerComponent(Component& component) {
     components_.push_back(Ref<Component>(&component));
+    unstarted_.push_back(Ref<Component>(&component));
 }
 
 void World::markDestroyed(SceneNode& node) {
@@ -181,15 +182,24 @@ void World::flushDestroyed() {
 }
 
 void World::startComponents() {
-    // onStart may make more components; those wait for the next pass.
-    const size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i].get();
-        if (c && !c->started_ && c->isActiveAndEnabled()) {
+    // onStart may make more components; those wait for the next pass. Inactive ones stay in the list.
+    auto waiting = std::move(unstarted_);
+    unstarted_.clear();
+    std::vector<Ref<Component>> still;
+    for (auto& ref : waiting) {
+        Component* c = ref.get();
+        if (!c || c->isDestroyed())
+            continue;
+        if (c->isActiveAndEnabled()) {
             c->started_ = true;
             c->onStart();
+        } else {
+            still.push_back(ref);
         }
     }
+    // Those made during this pass are newer: they go after the ones still waiting.
+    still.insert(still.end(), unstarted_.begin(), unstarted_.end());
+    unstarted_ = std::move(still);
 }
 
 void World::runFixedStep() {

@@ -114,6 +114,7 @@ class World {
     std::unique_ptr<UIEventSystem> ui_;
     Ref<Camera> mainCamera_;
     std::vector<Ref<Component>> components_;
+    std::vector<Ref<Component>> unstarted_; // waiting for onStart, in creation order
     std::vector<Ref<SceneNode>> pendingNodes_;
     std::vector<Ref<Component>> pendingComponents_;
     size_t nodeCount_ = 0;
