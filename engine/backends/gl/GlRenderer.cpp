@@ -196,6 +196,10 @@ struct GlRenderer::State {
     std::unordered_map<const Sprite*, SpriteTexture> sprites;
     std::vector<float> scratch;
     std::vector<Translucent> translucent;
+    // Reused each frame: the scene's drawable components by kind.
+    std::vector<MeshRenderer*> meshRenderers;
+    std::vector<WorldText*> texts;
+    std::vector<ParticleEffect*> effects;
 
     ~State() { release(); }
 
@@ -437,7 +441,19 @@ struct GlRenderer::State {
         translucent.clear();
         uint64_t order = 0;
         useMeshProgram();
-        for (MeshRenderer* r : world.componentsOfType<MeshRenderer>()) {
+        // One pass over the world's components, sorted by kind: meshes, then texts, then particles.
+        meshRenderers.clear();
+        texts.clear();
+        effects.clear();
+        for (Component* c : world.componentsOfType<Component>()) {
+            if (auto* r = dynamic_cast<MeshRenderer*>(c))
+                meshRenderers.push_back(r);
+            else if (auto* t = dynamic_cast<WorldText*>(c))
+                texts.push_back(t);
+            else if (auto* p = dynamic_cast<ParticleEffect*>(c))
+                effects.push_back(p);
+        }
+        for (MeshRenderer* r : meshRenderers) {
             if (!r->isActiveAndEnabled() || r->materials.empty() || !r->material())
                 continue;
             const float alpha = r->material()->color.a;
@@ -448,10 +464,10 @@ struct GlRenderer::State {
             else
                 translucent.push_back({Translucent::Mesh, vp.depth(r->node().position()), order++, r});
         }
-        for (WorldText* t : world.componentsOfType<WorldText>())
+        for (WorldText* t : texts)
             if (t->isActiveAndEnabled() && !t->text.empty())
                 translucent.push_back({Translucent::Text, vp.depth(t->node().position()), order++, t});
-        for (ParticleEffect* p : world.componentsOfType<ParticleEffect>())
+        for (ParticleEffect* p : effects)
             if (p->isActiveAndEnabled() && p->isPlaying())
                 translucent.push_back({Translucent::Particles, vp.depth(p->node().position()), order++, p});
 
