@@ -14,9 +14,10 @@ TweenSequence::TweenSequence() : Tween(0) {}
 
 TweenSequence::~TweenSequence() = default;
 
-std::shared_ptr<TweenSequence> TweenSequence::create(World& world) {
+std::shared_ptr<TweenSequence> TweenSequence::create(SceneNode& owner) {
     auto sequence = std::make_shared<TweenSequence>();
-    world.tweens().add(sequence);
+    sequence->setTarget(&owner);
+    owner.world().tweens().add(sequence);
     return sequence;
 }
 
@@ -123,7 +124,7 @@ void TweenSequence::release() {
 
 void TweenSequence::killByTarget(const SceneNode& node) {
     Tween::killByTarget(node);
-    // Not this sequence's own node: only the nested tweens on that node stop.
+    // Not the sequence's owner: only the nested tweens on that node stop.
     for (size_t i = 0; i < items_.size() && isActive(); ++i)
         if (const TweenPtr nested = items_[i].tween)
             nested->killByTarget(node);

@@ -8,15 +8,17 @@
 
 namespace sk {
 
-class World;
-
 class TweenSequence : public Tween {
   public:
     TweenSequence();
     ~TweenSequence() override;
 
-    // A new empty sequence that the world's tween manager runs.
-    static std::shared_ptr<TweenSequence> create(World& world);
+    // A new empty sequence belonging to `owner`, run by the owner's world: it ends without completing
+    // (its callbacks never run) when the owner is destroyed or killTarget(owner) is called.
+    static std::shared_ptr<TweenSequence> create(SceneNode& owner);
+
+    // The node the sequence belongs to; null once it has been deleted.
+    SceneNode* owner() const { return target(); }
 
     // Contents can be added until the timeline starts (its delay, if any, may still be running).
     // A tween taken in leaves the manager: the sequence runs it, and it captures its start values

@@ -207,8 +207,7 @@ TweenPtr Tweens::punchScale(SceneNode& node, Vec3 punch, float seconds, int vibr
     return launch(node.world(), seconds, &node, std::move(d));
 }
 
-TweenPtr Tweens::color(World& world, const std::shared_ptr<Material>& material, Rgba to, float seconds,
-                       SceneNode* target) {
+TweenPtr Tweens::color(SceneNode& owner, const std::shared_ptr<Material>& material, Rgba to, float seconds) {
     if (!material) {
         Log::write("Tweens::color: no material; nothing is animated");
         auto ended = std::make_shared<Tween>(seconds);
@@ -227,9 +226,9 @@ TweenPtr Tweens::color(World& world, const std::shared_ptr<Material>& material, 
         },
         to);
     auto tween = std::make_shared<Tween>(seconds, std::move(d));
-    tween->setTarget(target);
+    tween->setTarget(&owner);
     tween->setMaterial(material);
-    world.tweens().add(tween);
+    owner.world().tweens().add(tween);
     return tween;
 }
 
@@ -257,8 +256,8 @@ TweenPtr Tweens::anchoredPosition(UIRect& rect, Vec2 to, float seconds) {
     return launch(rect.world(), seconds, &rect.node(), std::move(d));
 }
 
-TweenPtr Tweens::value(World& world, std::function<float()> get, std::function<void(float)> set, float to,
-                       float seconds, SceneNode* target) {
+TweenPtr Tweens::value(SceneNode& owner, std::function<float()> get, std::function<void(float)> set, float to,
+                       float seconds) {
     Tween::Driver d = blend(
         [get = std::move(get)](float& out) {
             if (get)
@@ -269,7 +268,7 @@ TweenPtr Tweens::value(World& world, std::function<float()> get, std::function<v
                 set(value);
         },
         to);
-    return launch(world, seconds, target, std::move(d));
+    return launch(owner.world(), seconds, &owner, std::move(d));
 }
 
 } // namespace sk

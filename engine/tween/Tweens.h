@@ -16,7 +16,6 @@ class SceneNode;
 class UIImage;
 class UIRect;
 class UIText;
-class World;
 
 class Tweens {
   public:
@@ -41,19 +40,21 @@ class Tweens {
     // back past the start, relative to the swing towards the punch.
     static TweenPtr punchScale(SceneNode& node, Vec3 punch, float seconds, int vibrato = 10,
                                float elasticity = 1);
-    // A material's colour. It belongs to `target` when one is given; killTarget(material) kills it too.
-    static TweenPtr color(World& world, const std::shared_ptr<Material>& material, Rgba to, float seconds,
-                          SceneNode* target = nullptr);
+    // A material's colour, belonging to `owner`: it ends without completing when the owner is destroyed,
+    // and killTarget(owner) or killTarget(material) kills it.
+    static TweenPtr color(SceneNode& owner, const std::shared_ptr<Material>& material, Rgba to,
+                          float seconds);
     // The colour of a UI image or text; the tween belongs to the element's node.
     static TweenPtr color(UIImage& image, Rgba to, float seconds);
     static TweenPtr color(UIText& text, Rgba to, float seconds);
     // A UI element's anchored position; the tween belongs to the element's node.
     static TweenPtr anchoredPosition(UIRect& rect, Vec2 to, float seconds);
-    // Any float, read once at the start and written every frame.
-    static TweenPtr value(World& world, std::function<float()> get, std::function<void(float)> set, float to,
-                          float seconds, SceneNode* target = nullptr);
-    // A new empty sequence.
-    static TweenSequencePtr sequence(World& world) { return TweenSequence::create(world); }
+    // Any float, read once at the start and written every frame, belonging to `owner` (see color).
+    static TweenPtr value(SceneNode& owner, std::function<float()> get, std::function<void(float)> set,
+                          float to, float seconds);
+    // A new empty sequence belonging to `owner`: destroying the owner kills it, its intervals and its
+    // callbacks with it, so a sequence used as a timer never calls back into a destroyed object.
+    static TweenSequencePtr sequence(SceneNode& owner) { return TweenSequence::create(owner); }
 };
 
 } // namespace sk

@@ -114,7 +114,7 @@ TEST(Instantiate, CopiesShareTheTemplatesMaterialSoOneTweenColoursThemAll) {
         copies.push_back(&p);
     }
     EXPECT_EQ(ring.childCount(), 4u);
-    Tweens::color(world, mat, Rgba(1, 0, 0, 1), 1.0f);
+    Tweens::color(ring, mat, Rgba(1, 0, 0, 1), 1.0f);
     world.advance(1.0);
     for (SceneNode* p : copies) {
         EXPECT_EQ(p->localPosition(), Vec3(0, 0.1f, 0));

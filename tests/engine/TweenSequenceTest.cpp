@@ -20,6 +20,8 @@ struct TweenSequenceTest : ::testing::Test {
     World world;
     SceneNode& node = world.createNode("node");
     SceneNode& other = world.createNode("other");
+    // Owns the sequences of tests that are not about owners.
+    SceneNode& keeper = world.createNode("keeper");
     std::string events;
     std::vector<double> times;
 
@@ -33,7 +35,7 @@ struct TweenSequenceTest : ::testing::Test {
 };
 
 TEST_F(TweenSequenceTest, AppendedStepsRunOneAfterAnother) {
-    auto seq = Tweens::sequence(world);
+    auto seq = Tweens::sequence(keeper);
     seq->append(Tweens::moveX(node, 10, 1))
         .appendInterval(0.5f)
         .appendCallback(note("a"))
@@ -62,7 +64,7 @@ TEST_F(TweenSequenceTest, AppendedStepsRunOneAfterAnother) {
 }
 
 TEST_F(TweenSequenceTest, InsertedStepsKeepTheirPlaceAndCanLengthenTheTimeline) {
-    auto seq = Tweens::sequence(world);
+    auto seq = Tweens::sequence(keeper);
     seq->append(Tweens::moveX(node, 4, 1));
     seq->insert(0.5f, Tweens::moveX(other, 2, 1));
     seq->insertCallback(0.25f, note("b"));
@@ -84,7 +86,7 @@ TEST_F(TweenSequenceTest, InsertedStepsKeepTheirPlaceAndCanLengthenTheTimeline) 
 }
 
 TEST_F(TweenSequenceTest, CallbacksPassedInOneFrameRunInTimeOrderOnce) {
-    auto seq = Tweens::sequence(world);
+    auto seq = Tweens::sequence(keeper);
     seq->insertCallback(0.2f, note("c"));
     seq->insertCallback(0.1f, note("a"));
     seq->insertCallback(0.1f, note("b"));
@@ -99,7 +101,7 @@ TEST_F(TweenSequenceTest, CallbacksPassedInOneFrameRunInTimeOrderOnce) {
 }
 
 TEST_F(TweenSequenceTest, IntervalAndCallbackAloneAreATimer) {
-    auto seq = Tweens::sequence(world);
+    auto seq = Tweens::sequence(keeper);
     seq->appendInterval(0.3f).appendCallback(note("shown"));
     world.advance(0.28);
     EXPECT_EQ(events, "");
@@ -108,13 +110,13 @@ TEST_F(TweenSequenceTest, IntervalAndCallbackAloneAreATimer) {
     ASSERT_FALSE(times.empty());
     EXPECT_NEAR(times[0], 0.3, 1e-4);
     // A sequence with nothing in it completes in its first frame.
-    Tweens::sequence(world)->onComplete(note("empty"));
+    Tweens::sequence(keeper)->onComplete(note("empty"));
     world.advance(frame);
     EXPECT_EQ(events, "shownempty");
 }
 
 TEST_F(TweenSequenceTest, DelaysOfTheSequenceAndOfNestedTweens) {
-    auto seq = Tweens::sequence(world);
+    auto seq = Tweens::sequence(keeper);
     // The nested tween's delay is part of its place: the callback after it runs at 0.3 + 0.5.
     auto move = Tweens::moveX(node, 10, 0.5f);
     move->setDelay(0.3f);
@@ -136,7 +138,7 @@ TEST_F(TweenSequenceTest, DelaysOfTheSequenceAndOfNestedTweens) {
 
 TEST_F(TweenSequenceTest, KillingTheSequenceStopsEverythingInIt) {
     int nestedCompletions = 0;
-    auto seq = Tweens::sequence(world);
+    auto seq = Tweens::sequence(keeper);
     auto move = Tweens::moveX(node, 10, 1);
     move->onComplete([&] { ++nestedCompletions; });
     seq->append(move).appendCallback(note("a"));
@@ -154,12 +156,11 @@ TEST_F(TweenSequenceTest, KillingTheSequenceStopsEverythingInIt) {
 
 TEST_F(TweenSequenceTest, KillTargetKillsOnlyASequenceThatBelongsToTheNode) {
     // Owned by the node: killing the node's tweens ends the whole sequence.
-    auto owned = Tweens::sequence(world);
-    owned->setTarget(&node);
+    auto owned = Tweens::sequence(node);
     owned->append(Tweens::moveX(node, 10, 1)).append(Tweens::moveY(other, 5, 1)).appendCallback(note("o"));
     owned->onComplete(note("O"));
     // Not owned: only its tween on the node stops, the rest runs and it completes.
-    auto loose = Tweens::sequence(world);
+    auto loose = Tweens::sequence(keeper);
     loose->append(Tweens::moveZ(node, 10, 1)).append(Tweens::moveZ(other, 5, 1)).appendCallback(note("l"));
     loose->onComplete(note("L"));
     world.advance(0.5);
@@ -179,10 +180,9 @@ TEST_F(TweenSequenceTest, KillTargetKillsOnlyASequenceThatBelongsToTheNode) {
 TEST_F(TweenSequenceTest, DestroyingANestedTweensNodeOrTheSequencesNode) {
     SceneNode& walker = world.createNode("walker");
     SceneNode& owner = world.createNode("owner");
-    auto loose = Tweens::sequence(world);
+    auto loose = Tweens::sequence(keeper);
     loose->append(Tweens::movePath(walker, {{0, 0, 5}, {5, 0, 5}}, 1)).appendCallback(note("l"));
-    auto owned = Tweens::sequence(world);
-    owned->setTarget(&owner);
+    auto owned = Tweens::sequence(owner);
     owned->appendInterval(1).appendCallback(note("o"));
     world.advance(0.5);
     world.destroy(walker);
@@ -192,8 +192,54 @@ TEST_F(TweenSequenceTest, DestroyingANestedTweensNodeOrTheSequencesNode) {
     EXPECT_EQ(events, "l");
 }
 
+// A sequence used as a timer: a 0.3 s pause then a call into its owner, whose end comes first.
+TEST_F(TweenSequenceTest, ATimerWhoseOwnerIsDestroyedNeverCallsBack) {
+    struct Case {
+        const char* name;
+        void (*destroy)(World&, SceneNode& stall, SceneNode& row);
+    };
+    const Case cases[] = {
+        {"the owner", [](World& w, SceneNode& stall, SceneNode&) { w.destroy(stall); }},
+        {"the owner's parent", [](World& w, SceneNode&, SceneNode& row) { w.destroy(row); }},
+        {"the parent's children", [](World& w, SceneNode&, SceneNode& row) { w.destroyChildren(row); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneNode& row = world.createNode("row");
+        SceneNode& stall = world.createNode("stall", &row);
+        Ref<SceneNode> rowRef(row), stallRef(stall);
+        int calls = 0;
+        auto timer = Tweens::sequence(stall);
+        EXPECT_EQ(timer->owner(), &stall);
+        timer->appendInterval(0.3f).appendCallback([&calls, stallRef] {
+            ASSERT_TRUE(stallRef.alive());
+            ++calls;
+        });
+        timer->onComplete([&calls] { ++calls; });
+        world.advance(0.1);
+        c.destroy(world, stall, row);
+        EXPECT_FALSE(timer->isActive());
+        world.advance(0.5);
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(timer->owner(), nullptr);
+        if (SceneNode* left = rowRef.get())
+            world.destroy(*left);
+        world.advance(frame);
+    }
+}
+
+TEST_F(TweenSequenceTest, ATimerMadeForAnOwnerAlreadyMarkedForDestructionNeverRuns) {
+    SceneNode& stall = world.createNode("stall");
+    world.destroy(stall);
+    int calls = 0;
+    Tweens::sequence(stall)->appendCallback([&calls] { ++calls; });
+    // Tweens run before the frame's deferred destruction: the owner's mark alone must stop it.
+    world.advance(frame);
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(TweenSequenceTest, KillWithCompleteRunsTheRestInOrder) {
-    auto seq = Tweens::sequence(world);
+    auto seq = Tweens::sequence(keeper);
     auto first = Tweens::moveX(node, 3, 1);
     first->onComplete([&] { events += "1"; });
     auto second = Tweens::moveY(node, 4, 1);
@@ -211,12 +257,12 @@ TEST_F(TweenSequenceTest, KillWithCompleteRunsTheRestInOrder) {
 }
 
 TEST_F(TweenSequenceTest, ItsOwnCallbacksCanKillOrFinishIt) {
-    auto stopped = Tweens::sequence(world);
+    auto stopped = Tweens::sequence(keeper);
     stopped->appendInterval(0.1f).appendCallback([&] { stopped->kill(); });
     stopped->appendCallback(note("never")).append(Tweens::moveX(node, 5, 1));
     stopped->onComplete(note("never"));
 
-    auto finished = Tweens::sequence(world);
+    auto finished = Tweens::sequence(keeper);
     finished->appendInterval(0.1f).appendCallback([&] { finished->kill(true); });
     finished->appendInterval(1).appendCallback(note("rest")).append(Tweens::moveX(other, 5, 1));
     finished->onComplete(note("done"));
@@ -232,8 +278,8 @@ TEST_F(TweenSequenceTest, ItsOwnCallbacksCanKillOrFinishIt) {
 }
 
 TEST_F(TweenSequenceTest, RefusedAdditionsAreLoggedAndChangeNothing) {
-    auto seq = Tweens::sequence(world);
-    auto holder = Tweens::sequence(world);
+    auto seq = Tweens::sequence(keeper);
+    auto holder = Tweens::sequence(keeper);
     auto taken = Tweens::moveX(node, 1, 1);
     holder->append(taken);
     auto ended = Tweens::moveY(node, 1, 1);
@@ -241,7 +287,7 @@ TEST_F(TweenSequenceTest, RefusedAdditionsAreLoggedAndChangeNothing) {
 
     seq->appendInterval(0.5f);
     seq->append(nullptr).append(seq).append(taken).append(ended);
-    auto outer = Tweens::sequence(world);
+    auto outer = Tweens::sequence(keeper);
     outer->append(holder);
     holder->append(outer);
     EXPECT_FLOAT_EQ(seq->duration(), 0.5f);
@@ -261,7 +307,7 @@ TEST_F(TweenSequenceTest, NestedTweensAreRunByTheSequenceNotByTheManager) {
     auto move = Tweens::moveX(node, 8, 1);
     world.advance(0.5);
     // Already running alone for half a second: taken in, it starts over on the timeline.
-    auto seq = Tweens::sequence(world);
+    auto seq = Tweens::sequence(keeper);
     seq->appendInterval(0.5f).append(move);
     EXPECT_EQ(world.tweens().activeCount(), 1u);
     const float x = node.position().x;

@@ -233,7 +233,7 @@ TEST_F(TweenTest, MakersReachTheirEndValues) {
          {3.875f, 1.625f, -0.625f, 0},
          {5, 2, -1, 0}},
         {"material",
-         [&] { return Tweens::color(world, material, Rgba(1, 0, 0, 1), 1); },
+         [&] { return Tweens::color(node, material, Rgba(1, 0, 0, 1), 1); },
          [&] { return material->color; },
          {0.75f, 0, 0, 1},
          {1, 0, 0, 1}},
@@ -255,7 +255,7 @@ TEST_F(TweenTest, MakersReachTheirEndValues) {
         {"value",
          [&] {
              return Tweens::value(
-                 world, [&] { return value; }, [&](float v) { value = v; }, 6, 1);
+                 node, [&] { return value; }, [&](float v) { value = v; }, 6, 1);
          },
          [&] { return Vec4(value, 0, 0, 0); },
          {5, 0, 0, 0},
@@ -448,8 +448,8 @@ TEST_F(TweenTest, MaterialColourIsKillableByMaterialAndByItsNode) {
     auto spare = makeMaterial(Rgba(0));
     SceneNode& owner = world.createNode("owner");
     int completions = 0;
-    Tweens::color(world, ring, Rgba(1, 0, 0, 1), 1)->onComplete([&] { ++completions; });
-    Tweens::color(world, spare, Rgba(1), 1, &owner)->onComplete([&] { ++completions; });
+    Tweens::color(node, ring, Rgba(1, 0, 0, 1), 1)->onComplete([&] { ++completions; });
+    Tweens::color(owner, spare, Rgba(1), 1)->onComplete([&] { ++completions; });
     world.advance(0.5);
     world.tweens().killTarget(*ring);
     const Rgba stopped = ring->color;
@@ -467,7 +467,7 @@ TEST_F(TweenTest, AnimatedThingGoingAwayEndsTheTweenWithoutCompleting) {
     SceneNode& ui = world.createNode("ui");
     auto& image = ui.addComponent<UIImage>();
     int completions = 0;
-    auto colour = Tweens::color(world, material, Rgba(1), 1);
+    auto colour = Tweens::color(ui, material, Rgba(1), 1);
     auto tint = Tweens::color(image, Rgba(0), 1);
     colour->onComplete([&] { ++completions; });
     tint->onComplete([&] { ++completions; });
@@ -486,13 +486,13 @@ TEST_F(TweenTest, BadInputIsLoggedAndNeverCrashes) {
     // A duration that is not a number counts as 0.
     Tweens::move(node, Vec3(3, 0, 0), std::nanf(""))->onComplete([&] { ++completions; });
     // No material: an ended tween that can still be used.
-    auto none = Tweens::color(world, nullptr, Rgba(1), 1);
+    auto none = Tweens::color(node, nullptr, Rgba(1), 1);
     none->onComplete([&] { ++completions; }).setDelay(0.1f);
     none->kill(true);
     // A setter and a completion that throw: logged, the rest of the frame goes on.
     float value = 0;
     auto throwing = Tweens::value(
-        world, [&] { return value; }, [](float) { throw std::runtime_error("bad setter"); }, 1, 1);
+        node, [&] { return value; }, [](float) { throw std::runtime_error("bad setter"); }, 1, 1);
     Tweens::moveY(node, 1, 0.1f)->onComplete([] { throw std::runtime_error("bad completion"); });
     Tweens::moveZ(node, 1, 0.1f)->onComplete([&] { ++completions; });
     world.advance(0.2);
