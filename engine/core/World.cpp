@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace sk {
 
@@ -80,8 +82,14 @@ SceneNode& World::copyNode(const SceneNode& original, SceneNode* parent) {
     for (const Component* c : components) {
         std::unique_ptr<Component> cloned = c->clone();
         if (!cloned) {
-            Log::write("instantiate: a component of node \"" + original.name() +
-                       "\" cannot be copied; the copy goes without it");
+            const std::string message = "instantiate: a component of node \"" + original.name() +
+                                        "\" cannot be copied; the copy goes without it";
+            Log::write(message);
+#ifndef NDEBUG
+            // A copy without its game components looks right and misbehaves later: stop where it is made.
+            std::fprintf(stderr, "%s (make the template a prefab root)\n", message.c_str());
+            std::abort();
+#endif
             continue;
         }
         cloned->setEnabled(c->enabled());

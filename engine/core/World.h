@@ -34,8 +34,10 @@ class World {
     // A fresh copy of `original` under `parent`, given the original's name, tag, activity and local
     // transform. A node made from a prefab is rebuilt by it (so references inside point into the copy,
     // and changes made to the original since are not copied). Any other node is copied as it stands: its
-    // components' settings (through Component::clone; a component that cannot be copied is left out,
-    // logged) and its children, each by these same rules. Materials and sprites stay shared.
+    // components' settings (through Component::clone) and its children, each by these same rules.
+    // Materials and sprites stay shared. A component that cannot be copied (a game component) is left
+    // out with a log line in release builds and stops a debug build: templates that carry game
+    // components must be prefab roots.
     SceneNode& instantiate(const SceneNode& original, SceneNode* parent = nullptr);
     // The same, then placed at a world position and rotation.
     SceneNode& instantiate(const SceneNode& original, Vec3 position, Quat rotation,

@@ -145,26 +145,42 @@ struct Behaviour : Component {
     Ref<SceneNode> marker;
 };
 
-TEST(Instantiate, GameComponentsAreLeftOutOfAPlainCopyAndPrefabChildrenAreRebuilt) {
+TEST(Instantiate, APlainCopyRebuildsItsPrefabChildren) {
     World world;
-    ScopedLogCapture log;
     auto stallPrefab = makePrefab("Stall", [](SceneNode& root) {
         root.addComponent<Behaviour>().marker = root.world().createNode("Marker", &root);
     });
     SceneNode& group = world.createNode("Group");
-    group.addComponent<Behaviour>();
     group.addComponent<UIText>().text = "kept";
     stallPrefab->instantiate(world, &group).setLocalPosition({2, 0, 0});
 
     SceneNode& copy = world.instantiate(group);
-    EXPECT_EQ(copy.getComponent<Behaviour>(), nullptr);
-    EXPECT_TRUE(log.contains("cannot be copied"));
     EXPECT_EQ(copy.getComponent<UIText>()->text, "kept");
     SceneNode* stall = copy.find("Stall");
     ASSERT_NE(stall, nullptr);
     EXPECT_EQ(stall->localPosition(), Vec3(2, 0, 0));
     ASSERT_NE(stall->getComponent<Behaviour>(), nullptr);
     EXPECT_EQ(stall->getComponent<Behaviour>()->marker.get(), stall->find("Marker"));
+}
+
+// A template with a game component that no prefab built: debug builds stop, release builds log and
+// copy the rest.
+TEST(InstantiateDeathTest, AGameComponentOutsideAPrefabCannotBeCopied) {
+    World world;
+    ScopedLogCapture log;
+    SceneNode& group = world.createNode("Group");
+    group.addComponent<Behaviour>();
+    group.addComponent<UIText>().text = "kept";
+#ifndef NDEBUG
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(world.instantiate(group), "node \"Group\" cannot be copied.*prefab root");
+#else
+    SceneNode& copy = world.instantiate(group);
+    EXPECT_EQ(copy.getComponent<Behaviour>(), nullptr);
+    EXPECT_EQ(copy.getComponent<UIText>()->text, "kept");
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("cannot be copied"));
+#endif
 }
 
 TEST(Instantiate, ACopyUnderItsOwnOriginalCopiesTheOriginalOnce) {
