@@ -49,7 +49,7 @@ SceneNode* SceneNode::find(std::string_view path) const {
             continue;
         const SceneNode* next = nullptr;
         for (const auto& c : current->children_)
-            if (c->name_ == part) {
+            if (c->name_ == part && !c->isDestroyed()) {
                 next = c.get();
                 break;
             }

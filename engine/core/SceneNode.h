@@ -35,10 +35,13 @@ class SceneNode final : public Object {
 
     // Null for a top-level node.
     SceneNode* parent() const;
+    // Children by count and index (and children()) still list the ones marked for destruction until the
+    // frame ends; lookups by name never find them.
     size_t childCount() const { return children_.size(); }
     // Null when out of range.
     SceneNode* child(size_t index) const;
-    // A descendant by relative path of names ("Money/Video"); null when any step is missing.
+    // A descendant by relative path of names ("Money/Video"), skipping nodes marked for destruction (a
+    // replacement of the same name is found instead); null when any step is missing.
     SceneNode* find(std::string_view path) const;
     int siblingIndex() const;
     void setSiblingIndex(size_t index);

@@ -107,7 +107,9 @@ SceneNode* World::findNode(std::string_view name) const {
     while (!stack.empty()) {
         const SceneNode* n = stack.back();
         stack.pop_back();
-        if (n->name() == name && !n->isDestroyed())
+        if (n->isDestroyed())
+            continue; // and so is all below it
+        if (n->name() == name)
             return const_cast<SceneNode*>(n);
         for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it)
             stack.push_back(it->get());

@@ -52,7 +52,8 @@ class World {
 
     // Top-level nodes in order.
     const std::vector<std::unique_ptr<SceneNode>>& roots() const { return root_->children(); }
-    // The first top-level node (or descendant, depth first) with this name.
+    // The first top-level node (or descendant, depth first) with this name, skipping nodes marked for
+    // destruction: right after a destroy, a replacement of the same name is found, or nothing.
     SceneNode* findNode(std::string_view name) const;
 
     // One frame of `realSeconds` (bounded): fixed steps with their contact events, per-frame updates,

@@ -243,6 +243,36 @@ TEST(Destroy, ChildrenGoAtFrameEndAndTheParentStays) {
     EXPECT_FALSE(b);
 }
 
+// The next level replaces the old one in the same frame: lookups by name must not pick up the old one.
+TEST(Destroy, NodesMarkedForDestructionAreNotFoundByName) {
+    World world;
+    SceneNode& game = world.createNode("Game");
+    auto makeLevel = [&] {
+        SceneNode& level = world.createNode("Level", &game);
+        world.createNode("Stall", &world.createNode("Stalls", &level));
+        return &level;
+    };
+    SceneNode* old = makeLevel();
+    SceneNode* oldStall = old->find("Stalls/Stall");
+    world.destroy(*old);
+    EXPECT_EQ(world.findNode("Level"), nullptr);
+    EXPECT_EQ(world.findNode("Stall"), nullptr);
+    EXPECT_EQ(game.find("Level/Stalls/Stall"), nullptr);
+    EXPECT_EQ(old->find("Stalls"), nullptr);
+    // Still listed by index until the frame ends.
+    EXPECT_EQ(game.childCount(), 1u);
+    EXPECT_EQ(game.child(0), old);
+
+    SceneNode* next = makeLevel();
+    EXPECT_EQ(world.findNode("Level"), next);
+    EXPECT_EQ(world.findNode("Stall"), next->find("Stalls/Stall"));
+    EXPECT_NE(world.findNode("Stall"), oldStall);
+    EXPECT_EQ(game.find("Level/Stalls"), next->find("Stalls"));
+    world.advance(1.0 / 60);
+    EXPECT_EQ(game.childCount(), 1u);
+    EXPECT_EQ(world.findNode("Level"), next);
+}
+
 struct Recorder : Component {
     std::vector<std::string>* log = nullptr;
     std::string name;
