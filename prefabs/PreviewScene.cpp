@@ -234,7 +234,9 @@ void buildPreviewScene(World& world) {
     // The end screen, hidden while playing: it would cover everything.
     UIRect& endPanel = uiNode(world, "EndPanel", canvasNode, Vec2(0.5f, 0.5f), Vec2(0), Vec2(0));
     endPanel.stretch = true;
-    endPanel.node().addComponent<UIImage>().color = Rgba(1, 0, 0, 0.8f);
+    auto& endShade = endPanel.node().addComponent<UIImage>();
+    endShade.color = Rgba(1, 0, 0, 0.8f);
+    endShade.blocksTouches = true;
     endPanel.node().setActive(false);
 
     UIRect& button = uiNode(world, "SoundButton", canvasNode, Vec2(1, 0), Vec2(-230, 140), Vec2(360, 140));

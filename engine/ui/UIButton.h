@@ -8,6 +8,8 @@
 
 namespace sk {
 
+// A button always takes the touches on its rectangle, even while it is not interactable, so a tap on a
+// greyed-out button never reaches the play field below.
 class UIButton : public Component {
   public:
     std::function<void()> onClick;

@@ -27,9 +27,11 @@ void collect(SceneNode& node, std::vector<SceneNode*>& out) {
 bool takesTouches(const SceneNode& node) {
     if (auto* c = node.getComponent<TouchControl>(); c && c->enabled())
         return true;
-    if (auto* i = node.getComponent<UIImage>(); i && i->enabled() && i->raycastTarget)
+    if (node.getComponent<UIButton>())
         return true;
-    if (auto* t = node.getComponent<UIText>(); t && t->enabled() && t->raycastTarget)
+    if (auto* i = node.getComponent<UIImage>(); i && i->enabled() && i->blocksTouches)
+        return true;
+    if (auto* t = node.getComponent<UIText>(); t && t->enabled() && t->blocksTouches)
         return true;
     return false;
 }

@@ -26,7 +26,8 @@ class UIEventSystem {
 
     // The topmost active node that takes touches at `point` (screen pixels), or null. Canvases are
     // searched from the highest sort order down, and within one, later nodes in hierarchy order
-    // (drawn later) come first; a touch control takes every point.
+    // (drawn later) come first. Buttons take the touches on their rectangle, images and texts only
+    // with blocksTouches on, and a touch control takes every point.
     SceneNode* hitTest(Vec2 point) const;
     // Every active UI node of every canvas, back to front (the drawing order).
     std::vector<SceneNode*> drawOrder() const;

@@ -16,7 +16,8 @@ class UIText : public Component {
     float fontSize = 48; // in the element's units
     Rgba color{1};
     TextAlign align = TextAlign::Center;
-    bool raycastTarget = false;
+    // Takes touches (see UIImage); off by default.
+    bool blocksTouches = false;
 
     std::unique_ptr<Component> clone() const override {
         auto c = std::make_unique<UIText>();
@@ -24,7 +25,7 @@ class UIText : public Component {
         c->fontSize = fontSize;
         c->color = color;
         c->align = align;
-        c->raycastTarget = raycastTarget;
+        c->blocksTouches = blocksTouches;
         return c;
     }
 };

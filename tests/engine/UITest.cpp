@@ -103,16 +103,52 @@ TEST(UIEvents, ReleasingOffTheButtonDoesNotClick) {
     EXPECT_TRUE(hud.touches.empty());
 }
 
-TEST(UIEvents, InactiveOrNonTakingElementsLetTouchesThrough) {
+// What an element lying over the button and the play field does with a tap there.
+TEST(UIEvents, OnlyButtonsAndElementsMarkedToBlockTakeTouches) {
+    enum class Gets { Button, Field, Nothing };
+    struct Case {
+        const char* name;
+        void (*make)(SceneNode& over);
+        Gets gets;
+    };
+    const Case cases[] = {
+        {"a picture, as a bubble or a coin", [](SceneNode& n) { n.addComponent<UIImage>(); }, Gets::Button},
+        {"a caption", [](SceneNode& n) { n.addComponent<UIText>().text = "+5"; }, Gets::Button},
+        {"a panel", [](SceneNode& n) { n.addComponent<UIImage>().blocksTouches = true; }, Gets::Nothing},
+        {"a blocking text", [](SceneNode& n) { n.addComponent<UIText>().blocksTouches = true; },
+         Gets::Nothing},
+        {"a disabled panel",
+         [](SceneNode& n) {
+             auto& image = n.addComponent<UIImage>();
+             image.blocksTouches = true;
+             image.setEnabled(false);
+         },
+         Gets::Button},
+        {"an inactive panel",
+         [](SceneNode& n) {
+             n.addComponent<UIImage>().blocksTouches = true;
+             n.setActive(false);
+         },
+         Gets::Button},
+        {"a button that is not interactable",
+         [](SceneNode& n) { n.addComponent<UIButton>().interactable = false; }, Gets::Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hud hud;
+        SceneNode& over = hud.world.createNode("Over", &hud.canvas);
+        over.addComponent<UIRect>().stretch = true;
+        c.make(over);
+        hud.tap({150, 150});  // on the button
+        hud.tap({800, 1500}); // on the play field
+        EXPECT_EQ(hud.clicks, c.gets == Gets::Button ? 1 : 0);
+        EXPECT_EQ(hud.touches.size(), c.gets == Gets::Nothing ? 0u : 2u);
+    }
+}
+
+TEST(UIEvents, AnInactiveButtonLetsTouchesThrough) {
     Hud hud;
     hud.canvas.find("Button")->setActive(false);
-    hud.tap({150, 150});
-    EXPECT_EQ(hud.clicks, 0);
-    EXPECT_EQ(hud.touches.size(), 2u);
-
-    hud.canvas.find("Button")->setActive(true);
-    hud.canvas.find("Button")->getComponent<UIImage>()->raycastTarget = false;
-    hud.touches.clear();
     hud.tap({150, 150});
     EXPECT_EQ(hud.clicks, 0);
     EXPECT_EQ(hud.touches.size(), 2u);
@@ -122,7 +158,9 @@ TEST(UIEvents, APanelOnTopBlocksTheTouchControl) {
     Hud hud;
     SceneNode& panel = hud.world.createNode("Panel", &hud.canvas);
     panel.addComponent<UIRect>().stretch = true;
-    panel.addComponent<UIImage>().color = Rgba(0, 0, 0, 0.5f);
+    auto& shade = panel.addComponent<UIImage>();
+    shade.color = Rgba(0, 0, 0, 0.5f);
+    shade.blocksTouches = true;
     hud.tap({800, 1500});
     hud.tap({150, 150});
     EXPECT_TRUE(hud.touches.empty());
@@ -136,7 +174,7 @@ TEST(UIEvents, AHigherCanvasComesFirst) {
     top.addComponent<Canvas>().sortOrder = 5;
     SceneNode& cover = hud.world.createNode("Cover", &top);
     cover.addComponent<UIRect>().stretch = true;
-    cover.addComponent<UIImage>();
+    cover.addComponent<UIImage>().blocksTouches = true;
     hud.world.frame(1.0f / 60);
     EXPECT_EQ(hud.world.ui().hitTest({150, 150}), &cover);
 }
