@@ -1,0 +1,129 @@
+#pragma once
+// The live level: its stalls, waiting spots, walk rows and camera positions, the customers it spawns,
+// the player's taps and purchases, and the unlock pass that opens the level area by area.
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "flow/EnumOpenType.h"
+#include "flow/JsonLevelProperties.h"
+#include "level/KV_CatchReceiver.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sk {
+
+class MainControl;
+class SceneNode;
+class WaitPointPC;
+class ToiletPC;
+class PersonPC;
+enum class EnumGenericPersonProperties : int32_t;
+
+class LevelPC : public KV_CatchReceiver {
+  public:
+    // Waiting customers made but not yet sent to a spot are capped: an idle player with every spot
+    // full would otherwise grow the list (and its hidden bubbles) without end.
+    static constexpr size_t maxWaitingPersons = 24;
+
+    // ---- Fields, in declaration order -------------------------------------------------------------
+    Ref<MainControl> mc;
+    bool isPlay = false;
+    int32_t levelNumber = 0;
+    Ref<SceneNode> nextAreaTrf;
+    JsonLevelProperties levelProperties;
+    float moveSpeed = 2;
+    int32_t moneyTotal = 0;
+    Ref<SceneNode> parentWaitPoint;
+    Ref<SceneNode> parentToilets;
+    std::vector<Ref<WaitPointPC>> waitPointPCsList;
+    std::vector<Ref<ToiletPC>> toiletPCsList;
+    std::vector<Ref<PersonPC>> nextPersonPCList;
+    std::vector<EnumGenericPersonProperties> nextEnumGenericPersonProperties;
+    float bubbleSize = 1;
+    Ref<WaitPointPC> selectedWaitPointPC;
+    Ref<SceneNode> parentWalkPoint;
+    Ref<SceneNode> parentExitPoint;
+    std::vector<std::vector<Ref<SceneNode>>> walkPoints;
+    float waitPersonToiletTime = 1;
+    float waitPersonToiletFixedTime = 1;
+    std::vector<Ref<SceneNode>> cameraSetPositions;
+    int32_t currentCameraPositionIndex = 0;
+    int32_t currentPersonCount_FinishedToilet = 0;
+    int32_t currentPersonCount_Total = 0;
+    float levelTotalTime = 0;
+    float time1 = 15;
+    float time2 = 30;
+    int32_t isRewardedAdsOpen = 0;
+    std::vector<Ref<PersonPC>> allPerson;
+    float waitNextPerson_Min = 1;
+    float waitNextPerson_Max = 10;
+    float waitNextPerson2 = 1;
+    Ref<PersonPC> personAds;
+
+    // Declared by the level's data; nothing reads them.
+    Ref<SceneNode> cameraControlGM;
+    int32_t kacDefaPersonHazirlandi = 0;
+    std::vector<Ref<SceneNode>> denemeTrf;
+
+    // Set once gameEnd has run: the level takes no more purchases, taps or finish.
+    bool isGameEnded = false;
+
+    // ---- Setup ------------------------------------------------------------------------------------
+    void firstSetting(MainControl& mc_, int32_t levelNumber_, JsonLevelProperties levelProperties_);
+    void setWaitPoint();
+    void setToilets();
+    void setLevelProperties();
+    void startGame();
+
+    // ---- Spawning, dispatch, routes, exit, level end ----------------------------------------------
+    // The play clock.
+    void update(float dt) override;
+    void set_waitNextPerson();
+    void startPerson();
+    void createNextPersons();
+    void createNextPerson(EnumGenericPersonProperties enumGenericPersonProperties_);
+    void walkingPersonToToilet(WaitPointPC& waitPoint, ToiletPC& toilet);
+    void onCatchEnter(KVCatch& kvCatch, TriggerVolume& other, EnumCatchType catchType,
+                      EnumCatchType catchTypeOther) override;
+    void gameEnd();
+
+    // ---- Taps and purchases -----------------------------------------------------------------------
+    void clickedWaitPoint(WaitPointPC& waitPoint_, int32_t index);
+    void clickedToilet(ToiletPC& toilet_, int32_t index);
+    void unSelectWaitPoint();
+    void clickedPersonAds(int32_t index, PersonPC* person);
+    void rewardedVideo(int32_t type, int32_t index);
+    // The reward handler: the outcome of the video asked for by rewardedVideo.
+    void rewardedVideoResult(int32_t type, int32_t index, bool watched);
+
+    // ---- Unlock pass, camera, finish, bubbles -----------------------------------------------------
+    void setCameraIndexPosition(int32_t camIndex, bool isAnimation);
+    void openControlProperties(JsonLevelProperties::EnumOpenType openType, int32_t index);
+    void openLevelFinish_NextLevel(bool isOpened, bool isControl);
+    void bubleSizeControl();
+    void openControlProperties2(JsonLevelProperties::EnumOpenType openType, int32_t index);
+
+    // ---- Helpers used by the level's own parts and by tests ---------------------------------------
+    // Rows and columns of the walk points (the route builder reads them).
+    void setWalkPoints();
+    // The way in and the way out for a customer on `waitPoint` sent to `toilet`, from `start`.
+    void buildRoutes(const Vec3& start, WaitPointPC& waitPoint, ToiletPC& toilet, std::vector<Vec3>& vectors,
+                     std::vector<Vec3>& vectorsExit) const;
+    // The rate of special requirements for f finished customers and openAll open elements.
+    static float specialRate(int32_t finished, int32_t openAll);
+
+  private:
+    // 0.5 s after gameEnd: stalls stop again and close their doors.
+    void closeToiletDoors_GameEnd();
+    // Spots that can take a customer now (open and empty), in list order.
+    std::vector<WaitPointPC*> freeWaitPoints() const;
+    // Writes the snapshot through the game controller, when there is one.
+    void saveLevel();
+    void addMoney(int32_t money);
+    void sendReport(int32_t code, const std::string& head);
+    void dropDeadPersons();
+};
+
+} // namespace sk
