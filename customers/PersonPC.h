@@ -1,0 +1,109 @@
+#pragma once
+// One customer of a loaded level: walks to a waiting spot, waits with a patience countdown, walks to the
+// stall the player chose, uses it, pays and walks out; or gives up and leaves. Also owns its speech bubble.
+
+#include "customers/EnumPersonMode.h"
+#include "customers/PersonProperties.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scheduler.h"
+#include "engine/tween/TweenSequence.h"
+#include "level/KV_CatchReceiver.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace sk {
+
+class Animator;
+class LevelPC;
+class MeshRenderer;
+class PanelGame;
+class PersonTypePC;
+class SceneNode;
+class ToiletPC;
+class WaitPointPC;
+
+class PersonPC : public KV_CatchReceiver {
+  public:
+    Ref<LevelPC> level;
+    Ref<Animator> animator;
+    std::vector<Ref<SceneNode>> trfs;
+    std::vector<Vec3> wayPoints;
+    Ref<SceneNode> avatar;
+    Ref<SceneNode> oncuObje;
+    Ref<WaitPointPC> connectedWaitPointPC;
+    Ref<SceneNode> emptyNode;
+    Ref<SceneNode> bubblePoint;
+    Ref<SceneNode> bubble;
+    bool isBubble = false;
+    PersonProperties personProperties;
+    EnumPersonMode personMode = EnumPersonMode::Blank;
+    Ref<SceneNode> emptyObject;
+    std::vector<Ref<PersonTypePC>> personTypePCs;
+    Ref<PersonTypePC> currentPersonTypePC;
+    int32_t personTypeIndex = 0;
+    Ref<MeshRenderer> skinnedMeshRenderer;
+    Ref<ToiletPC> connectedToilet;
+    float waiting_waitPoint = 0;
+    float waiting_Toilet = 0;
+    float waiting_waitPoint1 = 0;
+    float waiting_waitPoint2 = 0;
+    bool isAdsOpen = false;
+    bool isStop = false;
+    bool isLook = false;
+    bool isPlay = false;
+    bool isWaitingAnimation = false;
+    std::vector<Vec3> vectorsExit;
+    TweenSequencePtr kvSequence1;
+    TweenSequencePtr kvSequence2;
+    TweenSequencePtr kvSequence_wait;
+    Vec2 bubblefark{0, 0};
+
+    // Right after the node is made from the template: keeps the level, record and times, makes the
+    // bubble from the HUD's template and picks one of the look variants. The node is hidden.
+    void firstSetting(LevelPC& level_, PersonProperties personProperties_, float waiting_waitPoint_,
+                      float waiting_Toilet_);
+    // A step of the waiting-spot cycle: 0 send to the spot, 1 start waiting, 2 patience indicator,
+    // 3 give up, 5 leave unserved, 6 the level ended; anything else does nothing.
+    void walkStartPoint(WaitPointPC* waitPointPC_, int32_t index);
+    // The player matched the customer with a stall: walk `vectors` in, keep `vectorsExit_` for later.
+    void walkToToilet(std::vector<Vec3> vectors, ToiletPC& toilet_, std::vector<Vec3> vectorsExit_);
+    // The customer reached the stall's seat: sit, use the stall for `waiting_Toilet` seconds, then leave.
+    void sitToToilet(ToiletPC& toilet);
+    // The customer reached its spot; only WaitingToStart does anything.
+    void stopPerson(EnumPersonMode enumPersonMode_);
+    // Stops the current walk where it is.
+    void stopAnimation();
+    // Just before the level destroys the node: ends every walk, the fade and the bubble.
+    void destroyPerson();
+
+    // Walks the body along `wayPoints` with the look target slightly ahead.
+    void walked(std::vector<Vec3> wayPoints_, bool walksExit);
+    // Use time over: frees the stall, pays and walks out beside the way in.
+    void walk_ToiletToExit();
+    // The red tint of the sitting customer and the stall's particles, as a per-frame routine.
+    void enumeratorPersonAnimation(float wait);
+
+    // The speech bubble.
+    void showBubble();
+    void showBubbleEnd(bool isPositive);
+    void closeBubble(bool isAnimation_);
+
+    void update(float dt) override;
+    void fixedUpdate(float dt) override;
+    void onDestroy() override;
+
+  private:
+    // The HUD's game panel, reached through the level; null when any link is gone.
+    PanelGame* panelGame() const;
+    // Follows the anchor on screen (the per-frame half of placing the bubble).
+    void placeBubble();
+    // Screen position of a world point through the main camera; false without a camera.
+    bool toScreen(Vec3 world, Vec2& out) const;
+    void stopFade();
+
+    Scheduler::RoutineId fadeRoutine_ = 0;
+};
+
+} // namespace sk

@@ -1,0 +1,27 @@
+#pragma once
+// One look variant of a customer; its node carries the animator and a child of the same name carries
+// the mesh. It moves its body parts from the animator's parameters to show walking and sitting.
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace sk {
+
+class PersonPC;
+class SceneNode;
+
+class PersonTypePC : public Component {
+  public:
+    Ref<PersonPC> person;
+
+    // Walk bob and sit pose of the mesh node, driven by "isWalk" and "isSit".
+    void update(float dt) override;
+
+  private:
+    float phase_ = 0;
+    bool rested_ = false;
+    Vec3 restPosition_{0, 0, 0};
+};
+
+} // namespace sk
