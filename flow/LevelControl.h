@@ -1,0 +1,90 @@
+#pragma once
+// The game controller: builds the level at start-up and between levels, starts and ends each game,
+// keeps the level's money and its display, writes the snapshot and reports game events; also the
+// interstitial timer, the video-button colours, the internet check and the development keys.
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "flow/JsonLevelSave.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sk {
+
+class SceneNode;
+class PrefStore;
+class MainControl;
+class LevelPC;
+class ToiletPC;
+class PersonPC;
+
+class LevelControl : public Component {
+  public:
+    Ref<MainControl> mc;
+    bool isPlay = false;
+    Ref<SceneNode> gameGround;
+    Ref<SceneNode> gamePooling;
+    std::vector<Ref<LevelPC>> sampleLevels;
+    Ref<ToiletPC> sampleToilet;
+    Ref<PersonPC> samplerPerson;
+    Ref<LevelPC> currentLevel;
+    float globalSpeed = 1;
+    int32_t levelNumber = 1;
+    float gameTime = 0;
+    JsonLevelSave jsonLevelSave;
+    Ref<SceneNode> gameEndAnimation1;
+    Ref<SceneNode> gameEndAnimation2;
+    bool isSaveLevelCereateElements = false;
+    float controlOtoticPerson = 0.5f;
+    bool isAds = false;
+    float timeAds = 0;
+    bool isRealGame = true;
+    int32_t isInternetOlmadanOyunAcilmasin = 0;
+    float timeInternetControl = 0;
+
+    void firstSetting();
+    // The level-choice state machine: 0 first game, 1 next level, 5 game start only.
+    void newGame(int32_t index);
+    void gameStart();
+    // 0: finish when the level's money reaches its target; 1: finish regardless. Once a level has
+    // ended, further calls do nothing.
+    void gameEnd(int32_t index);
+    // 0: from the end panel; 1: tear the level down; 2: build the next one.
+    void nextLevel(int32_t index);
+    void addMoney(int32_t money, bool animation_, Vec3 trfVector);
+    void saveLevel();
+    void sendToServer(int32_t levelStatus_, int32_t value1, int32_t value2, std::string info);
+    void reklamGosterilecekmiKontrolEt();
+    void videoReklamKontrol();
+    void setVideoRewardedHazirMi();
+    void internetControlFunc();
+    void firstOpenSetting();
+
+    // The development keys.
+    void update(float deltaTime) override;
+    // The interstitial timer.
+    void fixedUpdate(float fixedDeltaTime) override;
+
+    // The live level has been finished (gameEnd went through) and not yet replaced.
+    bool isGameEnded() const { return gameEnded_; }
+    // The store the snapshot and the player record live in; null before set-up.
+    PrefStore* prefStore() const;
+
+  private:
+    // The 4-second level-end timer: end panel, next level number stored, snapshot deleted.
+    void finishLevel(int32_t finishedLevelNumber);
+    void playEndEffect(const Ref<SceneNode>& effect);
+    // Development keys.
+    void openEverything();
+    void autoServe();
+    void openNextElement();
+    void freezeGame();
+    void changeLevelBy(int32_t step);
+
+    bool gameEnded_ = false;
+};
+
+} // namespace sk

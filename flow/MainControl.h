@@ -1,0 +1,86 @@
+#pragma once
+// The root controller: build switches, a reference to every controller, the start-up sequence, the
+// loading screen and the play entry point.
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+#include <cstdint>
+#include <string>
+
+namespace sk {
+
+class SceneNode;
+class PanelMain;
+class PanelAdmin;
+class KvPrefs;
+class LevelControl;
+class LevelCreate;
+class MotionControl;
+class KVInternetSend;
+class KvStatics;
+class KVCamera;
+class KVAds;
+class KVRateUs;
+struct PlatformServices;
+
+class MainControl : public Component {
+  public:
+    int32_t version = 1;
+    bool isGameTEST = false;
+    bool isInternetSend = true;
+    bool isPrefs_NotDelete = true;
+    bool isRealGame = true;
+    Ref<PanelMain> pm;
+    Ref<PanelAdmin> panelAdmin;
+    Ref<KvPrefs> kvPrefs;
+    Ref<LevelControl> levelControl;
+    Ref<LevelCreate> levelCreate;
+    Ref<MotionControl> motionControl;
+    Ref<KVInternetSend> kVInternetSend;
+    Ref<KVInternetSend> kVInternetSendFirstSetting;
+    Ref<KvStatics> kvStatics;
+    Ref<KVCamera> kVCamera;
+    Ref<KVAds> kVAds;
+    Ref<KVAds> kVAdsRewarded;
+    Ref<SceneNode> internetUI;
+    Ref<KVRateUs> kVRateUs;
+    bool isVideoRecord = false;
+    bool isRateUs = true;
+    bool isAdsControl = true;
+
+    // The program's platform services (the store, the development switch); they outlive the world.
+    PlatformServices* services = nullptr;
+
+    // Schedules the start-up sequence and keeps the screen awake.
+    void onCreate() override;
+    // The start-up sequence, once.
+    void firstSetting();
+    // Asks the server for newer ad settings; the reply arrives at internettenGelenAyarlar.
+    void internetttenIlkAyarlariCek();
+    // The reply of that request: adopts a newer ad-settings record.
+    void internettenGelenAyarlar(const std::string& text);
+    // true: shows the loading screen at once; false: hides it 0.1 s later.
+    void showLoading(bool isLoading);
+    void closeLoading();
+    // Starts the game on the level that already exists.
+    void oyna();
+    void ranndomLevel();
+
+    // Whether the start-up sequence has run.
+    bool started() const { return started_; }
+
+  private:
+    // Start-up steps whose components may not be in the scene; each does nothing without its component.
+    void setUpSenders();
+    void setUpAnalytics();
+    void setUpRatePrompt();
+    void raiseGameStarted();
+    void setUpAdPlacements();
+    void requestRemoteSettings();
+    void runInternetCheck();
+
+    bool started_ = false;
+};
+
+} // namespace sk

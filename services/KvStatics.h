@@ -1,0 +1,45 @@
+#pragma once
+// The analytics hooks: game started, level started, level finished, forwarded to the analytics kit
+// while the remote setting allows it.
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sk {
+
+class MainControl;
+
+class KvStatics : public Component {
+  public:
+    // One call of a hook, and what the kit was given for it.
+    struct Event {
+        enum class Kind { GameStart, LevelStart, LevelFinished };
+        Kind kind = Kind::GameStart;
+        int32_t levelNumber = 0; // 0 for GameStart
+        bool isLevelComplete = false;
+        int32_t score = 0;
+        // Whether the remote switch let the event through to the kit.
+        bool toKit = false;
+    };
+
+    void firstSetting();
+    void gameStart();
+    void levelStart(int32_t levelNumber);
+    void levelFinished(int32_t levelNumber, bool isLevelComplete, int32_t score);
+
+    // Every hook call so far, oldest first. The kit itself is plugged in with the services.
+    const std::vector<Event>& events() const { return events_; }
+
+  private:
+    // The remote switch isPublishertatics, read at each call; 0 without settings.
+    int32_t publisherSwitch() const;
+
+    Ref<MainControl> mc;
+    std::vector<Event> events_;
+};
+
+} // namespace sk
