@@ -1,0 +1,48 @@
+#pragma once
+// The HUD: a canvas with PanelMain and PanelGame, the loading, game and end screens, the hidden
+// no-internet screen, the admin overlay, the touch control, the coin and bubble templates.
+
+#include "engine/core/Math.h"
+#include "engine/ui/ScreenRect.h"
+
+namespace sk {
+
+class World;
+class SceneNode;
+class KvSound;
+class MotionControl;
+
+class HudPrefab {
+  public:
+    // Node names below the HUD root, for whoever wires the root controller.
+    static constexpr const char* rootName = "HUD";
+    static constexpr const char* loadingName = "LoadingUI";
+    static constexpr const char* gameName = "GameUI";
+    static constexpr const char* endName = "EndUI";
+    static constexpr const char* internetName = "InternetUI";
+    static constexpr const char* adminName = "AdminUI";
+    static constexpr const char* touchName = "Joystick";
+
+    // Builds the HUD under `parent` (null: top level) and returns its root, which carries the Canvas,
+    // PanelMain and PanelGame; the admin overlay's node carries PanelAdmin. Everything the game reads
+    // is set: screens, caption, counter with its "Image", coin and bubble templates (hidden), sprite
+    // and colour sets, the video-button materials, the buttons bound to their panels.
+    static SceneNode& build(World& world, SceneNode* parent = nullptr);
+
+    // The components the root controller's node carries for the HUD: MotionControl on the HUD's touch
+    // control, and KvSound with its four players as children of `root` and the game's clips.
+    static MotionControl& addMotionControl(SceneNode& root, SceneNode& hud);
+    static KvSound& addSound(SceneNode& root);
+
+    // The bars at the top (caption, counter) and the bottom of the screen, in reference pixels of the
+    // 1080 x 1920 layout, origin bottom left. Nothing tappable of the level should lie under them.
+    static constexpr float topBarHeight = 260;
+    static constexpr float bottomBarHeight = 150;
+    static ScreenRect topBarRect();
+    static ScreenRect bottomBarRect();
+    // The same bars in pixels of a screen of `screenSize` (the canvas scales the layout by width).
+    static ScreenRect topBarOnScreen(Vec2 screenSize);
+    static ScreenRect bottomBarOnScreen(Vec2 screenSize);
+};
+
+} // namespace sk

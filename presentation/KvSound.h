@@ -1,0 +1,60 @@
+#pragma once
+// The game's audio sources and one-shot effects by sound type.
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/AudioClip.h"
+
+#include <cstdint>
+
+namespace sk {
+
+class AudioSource;
+class MainControl;
+
+class KvSound : public Component {
+  public:
+    enum class SoundType : int32_t {
+        None = 0,
+        Buttonclick = 1,
+        GoldInscrease = 2,
+        GoldNo = 3,
+        BallStart = 4,
+        BallPassed = 5,
+        BallDestroy = 6,
+        BallBomb = 7,
+        Fireworks = 8,
+    };
+
+    // Children "BackgroundSound", "BackgroundSound2", "GameSound", "GameSound2".
+    Ref<AudioSource> sourceBackground;
+    Ref<AudioSource> sourceBackground2;
+    Ref<AudioSource> sourceGame;
+    Ref<AudioSource> sourceGame2;
+    Ref<MainControl> mc;
+    AudioClipPtr background1;
+    AudioClipPtr background2;
+    AudioClipPtr goldAdd;
+    AudioClipPtr goldNo;
+    AudioClipPtr buttonClickClip;
+    AudioClipPtr ballPassed;
+    AudioClipPtr ballDestroy;
+    AudioClipPtr ballBomb;
+    AudioClipPtr fireworks;
+    AudioClipPtr gameAudio1;
+    AudioClipPtr gameAudio2;
+    AudioClipPtr gameEndClip;
+    AudioClipPtr ballStart;
+    bool isSound = false;
+    bool isMusic = false;
+
+    void firstSetting();
+    void setSound(bool on);
+    void play(SoundType type);
+    void setMusic(bool on);
+    void backgroundMainWait(bool on);
+    void backgroundGameGround(bool on);
+    void playBackGround();
+};
+
+} // namespace sk

@@ -1,0 +1,24 @@
+#pragma once
+// Keeps the play field's touch control switched on and reads its direction.
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace sk {
+
+class MainControl;
+class TouchControl;
+
+class MotionControl : public Component {
+  public:
+    Ref<MainControl> mc;
+    Ref<TouchControl> variableJoystick;
+    bool isPlayMotion = false;
+    float dirSpeed = 0;
+    float startXPosition = 0;
+
+    void firstSetting();
+    void fixedUpdate(float dt) override;
+};
+
+} // namespace sk

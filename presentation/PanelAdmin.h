@@ -1,0 +1,28 @@
+#pragma once
+// A hidden admin overlay that only opens and closes its own panels.
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneNode.h"
+
+#include <cstdint>
+
+namespace sk {
+
+class MainControl;
+
+class PanelAdmin : public Component {
+  public:
+    Ref<MainControl> mc;
+    Ref<SceneNode> panelOpen;
+    Ref<SceneNode> duzenlePanel;
+
+    // Closes the admin panel once the overlay exists.
+    void onStart() override;
+
+    // 1: toggle the admin panel; 11: toggle its sub-panel.
+    void buttonClickedIndex(int32_t index);
+    void firstSetting(MainControl& mc_);
+};
+
+} // namespace sk

@@ -1,0 +1,65 @@
+#pragma once
+// The game screen: level caption, money counter and flying coins, video-button colour, the end
+// screen's next button, and turning touches on the play field into taps on the level.
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneNode.h"
+#include "engine/scene/Material.h"
+#include "engine/ui/Sprite.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace sk {
+
+class PanelMain;
+class UIText;
+class TouchControl;
+
+class PanelGame : public Component {
+  public:
+    Ref<PanelMain> pm;
+    // The money counter; its parent has a child "Image", where coins fly to.
+    Ref<UIText> monetTotalText;
+    // The coin template: an image with a text child "TextMoney".
+    Ref<SceneNode> sampleMoney;
+    // The speech-bubble template and the parent of the customers' bubbles.
+    Ref<SceneNode> sampleBubble;
+    Ref<SceneNode> parentBuble;
+    // The full-screen touch control over the play field.
+    Ref<TouchControl> variableJoystick;
+    // By stall type.
+    std::vector<SpritePtr> toiletTypeSprites;
+    std::vector<Rgba> toiletTypeColors;
+    // Shared by every rewarded-video button of every stall and spot.
+    std::vector<MaterialPtr> matRewardedVideos;
+    std::vector<SpritePtr> smilePositiveSprites;
+    std::vector<SpritePtr> smileNegativeSprites;
+    // Taps are translated only while true.
+    bool isPlay = false;
+
+    void firstSetting();
+    void gameStart();
+    // 0: the level is over, show the end screen; 11: hide the end screen.
+    void gameEnd(int32_t index);
+    // 1: the end screen's next button.
+    void buttonClickedIndex(int32_t index);
+    // The touch control's touch-down: casts a ray through the touch point and calls the level by the
+    // tags of the volumes hit.
+    void clickedJoystick();
+    void setVideoMaterial(bool isHazirMi);
+    // A coin labelled with `money` flies from the screen point of `gameGroundTrfVector` to the counter
+    // in 0.8 s and credits the money when it lands.
+    void createSampleMoney(int32_t money, Vec3 gameGroundTrfVector);
+
+    void fixedUpdate(float dt) override;
+
+    // How long a coin flies to the counter.
+    static constexpr float coinFlightSeconds = 0.8f;
+    // Coins of this panel still flying.
+    int coinsInFlight() const;
+};
+
+} // namespace sk
