@@ -2,6 +2,7 @@
 // Trigger volumes, their contact pass after each fixed step, and ray casts.
 
 #include "engine/core/Ref.h"
+#include "engine/core/Subsystem.h"
 #include "engine/physics/Ray.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/WorldShape.h"
@@ -16,10 +17,10 @@ class SceneNode;
 class TriggerVolume;
 class World;
 
-class PhysicsWorld {
+class PhysicsWorld : public Subsystem {
   public:
     explicit PhysicsWorld(World& world) : world_(world) {}
-    ~PhysicsWorld();
+    ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
@@ -34,13 +35,14 @@ class PhysicsWorld {
     // a volume keeps its pairs. Listeners may destroy or deactivate anything: deliveries still pending
     // for a party that is no longer active are skipped, and that pair is forgotten.
     void step();
+    void onFixedStep() override { step(); }
     // A solid collision began between two nodes (trigger volumes never collide; this is the entry for
     // whatever moves solid bodies). onCollisionEnter reaches every active, enabled component of `a`
     // first, each told of `b`, then those of `b`, told of `a`. A side found inactive or destroyed when
     // its turn comes hears nothing.
     void reportCollision(SceneNode& a, SceneNode& b, Vec3 point);
     // The node is being destroyed: its volumes' contacts are dropped without events.
-    void onNodeDestroyed(const SceneNode& node);
+    void onNodeDestroyed(const SceneNode& node) override;
 
     // Every active volume the ray passes through within `maxDistance` (world units along the ray),
     // including one whose inside the ray starts in (distance 0). The hits come in the creation order

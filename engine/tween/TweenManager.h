@@ -1,6 +1,7 @@
 #pragma once
 // Runs every live tween once per frame and kills tweens by their target node or material.
 
+#include "engine/core/Subsystem.h"
 #include "engine/tween/Tween.h"
 
 #include <cstddef>
@@ -13,10 +14,10 @@ class Material;
 class SceneNode;
 class World;
 
-class TweenManager {
+class TweenManager : public Subsystem {
   public:
     explicit TweenManager(World& world) : world_(world) {}
-    ~TweenManager();
+    ~TweenManager() override;
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
@@ -35,7 +36,9 @@ class TweenManager {
     // The same for tweens of a material's colour.
     void killTarget(const Material& material);
     // The node is being destroyed: its tweens go.
-    void onNodeDestroyed(const SceneNode& node) { killTarget(node); }
+    void onNodeDestroyed(const SceneNode& node) override { killTarget(node); }
+    // Tweens advance once per frame, after the timed calls and routines.
+    void onFrame(float deltaTime) override { update(deltaTime); }
     // Running or waiting top-level tweens and sequences (not the tweens nested in sequences).
     size_t activeCount() const;
 

@@ -99,6 +99,10 @@ void UIEventSystem::release(Vec2 point) {
     pressedButton_.reset();
 }
 
+void UIEventSystem::onBeforeUpdate(float /*deltaTime*/) {
+    dispatch(world_.input());
+}
+
 void UIEventSystem::dispatch(const Input& input) {
     for (const auto& e : input.pointerEvents()) {
         if (e.down)

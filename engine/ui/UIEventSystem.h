@@ -3,6 +3,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subsystem.h"
 
 #include <vector>
 
@@ -14,15 +15,17 @@ class SceneNode;
 class UIButton;
 class TouchControl;
 
-class UIEventSystem {
+class UIEventSystem : public Subsystem {
   public:
     explicit UIEventSystem(World& world) : world_(world) {}
-    ~UIEventSystem();
+    ~UIEventSystem() override;
 
     // Delivers this frame's pointer events: a press on a button clicks it when released over it; a
     // press that no element takes goes to the topmost active touch control, which also gets its release
     // and, while the pointer stays down, where it is each frame.
     void dispatch(const Input& input);
+    // The world's input of the frame, before the components' update.
+    void onBeforeUpdate(float deltaTime) override;
 
     // The topmost active node that takes touches at `point` (screen pixels), or null. Canvases are
     // searched from the highest sort order down, and within one, later nodes in hierarchy order
