@@ -1,10 +1,6 @@
 #include "engine/core/World.h"
 
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/scene/Camera.h"
-#include "engine/tween/TweenManager.h"
-#include "engine/ui/UIEventSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,20 +13,24 @@ SceneNode& Prefab::instantiate(World& world, SceneNode* parent) const {
     return world.instantiate(shared_from_this(), parent);
 }
 
-World::World()
-    : root_(new SceneNode(*this, "")), tweens_(std::make_unique<TweenManager>(*this)),
-      physics_(std::make_unique<PhysicsWorld>(*this)), ui_(std::make_unique<UIEventSystem>(*this)) {}
+World::World() : root_(new SceneNode(*this, "")) {
+    addEngineSubsystems();
+}
 
 World::~World() {
-    // Nodes go before the subsystems their components may reach while being deleted.
+    // Nodes go before the subsystems their components may reach while being deleted; then the
+    // subsystems, the last added first, while the world still exists for what their callbacks reach.
     root_.reset();
+    while (!subsystems_.empty())
+        subsystems_.pop_back();
 }
 
-Camera* World::mainCamera() const {
-    return mainCamera_.get();
-}
-void World::setMainCamera(Camera* camera) {
-    mainCamera_ = camera;
+void World::addSubsystem(std::unique_ptr<Subsystem> subsystem) {
+    if (!subsystem) {
+        Log::write("World::addSubsystem: no subsystem given; nothing was added");
+        return;
+    }
+    subsystems_.push_back(std::move(subsystem));
 }
 
 SceneNode& World::createNode(std::string name, SceneNode* parent) {
@@ -124,8 +124,8 @@ void World::registerComponent(Component& component) {
 
 void World::markDestroyed(SceneNode& node) {
     node.destroyed_ = true;
-    tweens_->onNodeDestroyed(node);
-    physics_->onNodeDestroyed(node);
+    for (size_t i = 0; i < subsystems_.size(); ++i)
+        subsystems_[i]->onNodeDestroyed(node);
     scheduler_.dropOwner(node);
     for (auto& c : node.components_) {
         c->destroyed_ = true;
@@ -221,7 +221,10 @@ void World::runFixedStep() {
         if (c && c->started_ && c->isActiveAndEnabled())
             c->fixedUpdate(Time::fixedDeltaTime);
     }
-    physics_->step();
+    // Only those there when the step began: one added meanwhile starts with the next step.
+    const size_t parts = subsystems_.size();
+    for (size_t i = 0; i < parts; ++i)
+        subsystems_[i]->onFixedStep();
     time_.fixedTime += Time::fixedDeltaTime;
     ++time_.fixedStepCount;
     time_.inFixedStep = false;
@@ -250,7 +253,9 @@ void World::frame(float realSeconds) {
     time_.deltaTime = dt;
     scheduler_.setNow(time_.time);
 
-    ui_->dispatch(input_);
+    const size_t parts = subsystems_.size();
+    for (size_t i = 0; i < parts; ++i)
+        subsystems_[i]->onBeforeUpdate(dt);
     startComponents();
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -260,7 +265,8 @@ void World::frame(float realSeconds) {
     }
     scheduler_.runDueCalls(time_.time);
     scheduler_.runRoutines();
-    tweens_->update(dt);
+    for (size_t i = 0; i < parts; ++i)
+        subsystems_[i]->onFrame(dt);
     flushDestroyed();
     input_.endFrame();
     ++time_.frameCount;

@@ -9,6 +9,7 @@
 #include "engine/core/SceneNode.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Subsystem.h"
 #include "engine/core/Time.h"
 
 #include <memory>
@@ -21,6 +22,11 @@ class TweenManager;
 class PhysicsWorld;
 class UIEventSystem;
 class Camera;
+
+// The world is the hub of the engine: the subsystems above the core (physics, UI events, tweens, and
+// later the platform services) sit behind the Subsystem interface, which the world steps and tells about
+// destroyed nodes. Only WorldSubsystems.cpp names the engine's own; nothing else in the core includes
+// their headers.
 
 class World {
   public:
@@ -56,8 +62,10 @@ class World {
     // destruction: right after a destroy, a replacement of the same name is found, or nothing.
     SceneNode* findNode(std::string_view name) const;
 
-    // One frame of `realSeconds` (bounded): fixed steps with their contact events, per-frame updates,
-    // due timed calls, routines, tweens, deferred destruction.
+    // One frame of `realSeconds` (bounded), in this order: onStart of the components waiting for it;
+    // fixed steps, each running fixedUpdate then every subsystem's onFixedStep (the contact pass);
+    // every subsystem's onBeforeUpdate (UI events); onStart of components made since; update; due timed
+    // calls; routines; every subsystem's onFrame (tweens, then those added later); deferred destruction.
     void frame(float realSeconds);
     // Runs frames at 60 per second, without a window, until `seconds` of play have passed.
     void advance(double seconds);
@@ -74,11 +82,24 @@ class World {
     UIEventSystem& ui() { return *ui_; }
     Screen& screen() { return screen_; }
 
+    // Adds a subsystem after those already there: the world steps it from the next frame on, in the
+    // order they were added, and keeps it until the world goes (after the nodes). Null is ignored.
+    void addSubsystem(std::unique_ptr<Subsystem> subsystem);
+    // The first subsystem of type T, or null.
+    template <class T>
+    T* subsystem() const {
+        for (const auto& s : subsystems_)
+            if (auto* t = dynamic_cast<T*>(s.get()))
+                return t;
+        return nullptr;
+    }
+
     // The screen in pixels, set by whoever owns it (window, browser, or the headless default).
     Vec2 viewportSize() const { return viewport_; }
     void setViewportSize(Vec2 size) { viewport_ = size; }
     static constexpr Vec2 headlessViewport{1080, 1920};
 
+    // Defined with the camera (engine/scene/Camera.cpp), so the core needs no camera header.
     Camera* mainCamera() const;
     void setMainCamera(Camera* camera);
 
@@ -102,6 +123,8 @@ class World {
     void startComponents();
     SceneNode& copyNode(const SceneNode& original, SceneNode* parent);
     void flushDestroyed();
+    // The engine's own subsystems, in the order they run (WorldSubsystems.cpp).
+    void addEngineSubsystems();
 
     std::unique_ptr<SceneNode> root_;
     Time time_;
@@ -112,9 +135,11 @@ class World {
     Scheduler scheduler_;
     Input input_;
     Random random_;
-    std::unique_ptr<TweenManager> tweens_;
-    std::unique_ptr<PhysicsWorld> physics_;
-    std::unique_ptr<UIEventSystem> ui_;
+    std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    // The engine's own, also in subsystems_, which owns them.
+    TweenManager* tweens_ = nullptr;
+    PhysicsWorld* physics_ = nullptr;
+    UIEventSystem* ui_ = nullptr;
     Ref<Camera> mainCamera_;
     std::vector<Ref<Component>> components_;
     std::vector<Ref<Component>> unstarted_; // waiting for onStart, in creation order

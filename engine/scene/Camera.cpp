@@ -19,6 +19,14 @@ float safeFieldOfView(float degrees) {
 
 } // namespace
 
+// The world's handle on its main camera, defined here so that the core needs no camera header.
+Camera* World::mainCamera() const {
+    return mainCamera_.get();
+}
+void World::setMainCamera(Camera* camera) {
+    mainCamera_ = camera;
+}
+
 std::unique_ptr<Component> Camera::clone() const {
     auto c = std::make_unique<Camera>();
     c->fieldOfView = fieldOfView;
