@@ -19,6 +19,7 @@ class SceneNode;
 class WaitPointPC;
 class ToiletPC;
 class PersonPC;
+class LevelControl;
 enum class EnumGenericPersonProperties : int32_t;
 
 class LevelPC : public KV_CatchReceiver {
@@ -115,15 +116,35 @@ class LevelPC : public KV_CatchReceiver {
     static float specialRate(int32_t finished, int32_t openAll);
 
   private:
+    // The game controller, or null when the level runs without one (tests, a level being torn down).
+    LevelControl* levelControl() const;
+    // The remote switch for rewarded videos (0 when the settings are not there).
+    int32_t remoteRewardedVideo() const;
+    // The main camera to `target`: over 1.1 s when animated, else at once; then the bubble scale.
+    void moveCamera(SceneNode& target, bool animated);
     // 0.5 s after gameEnd: stalls stop again and close their doors.
     void closeToiletDoors_GameEnd();
-    // Spots that can take a customer now (open and empty), in list order.
+    // Spots that can take a customer now (open and not full), in list order.
     std::vector<WaitPointPC*> freeWaitPoints() const;
-    // Writes the snapshot through the game controller, when there is one.
-    void saveLevel();
-    void addMoney(int32_t money);
-    void sendReport(int32_t code, const std::string& head);
+    // Drops the customers that no longer exist from the level's lists.
     void dropDeadPersons();
+    // Writes the snapshot through the game controller.
+    void saveLevel();
+    // LevelControl.addMoney without a coin flight.
+    void addMoney(int32_t money);
+    // A purchase or ad report through the game controller: `head` followed by the level's tail.
+    void sendReport(int32_t code, const std::string& head);
+    // Whether a rewarded video can be shown, and showing one. The ad placement comes with the ad
+    // services; until it is there no video is ever ready, so the not-ready path runs.
+    bool rewardedVideoReady() const;
+    void showRewardedVideo(int32_t type, int32_t index);
+    // The reload of the ad placements and the colour of the video buttons.
+    void videoReklamKontrol();
+    // Sets the unlock kind of up to `videoOnly` then `moneyOnly` random candidates, alternating.
+    template <class T>
+    void pickOnlyKinds(std::vector<T*> candidates, int32_t videoOnly, int32_t moneyOnly);
+    // Decimal text of a float, shortest form that reads back the same.
+    static std::string floatText(float value);
 };
 
 } // namespace sk

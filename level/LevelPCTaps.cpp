@@ -1,0 +1,180 @@
+// The player's taps on spots, stalls and their buy buttons; purchases with money or a rewarded video;
+// the ad customer.
+
+#include "level/LevelPC.h"
+
+#include "customers/PersonPC.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneNode.h"
+#include "fixtures/ToiletPC.h"
+#include "fixtures/WaitPointPC.h"
+#include "flow/LevelControl.h"
+
+namespace sk {
+
+void LevelPC::clickedWaitPoint(WaitPointPC& waitPoint_, int32_t index) {
+    Log::write("Wait Point tıklandı : " + std::to_string(index));
+    // A finished level sells nothing and sends nobody: its customers are already on their way out.
+    if (isGameEnded)
+        return;
+    switch (index) {
+    case 2:
+        rewardedVideo(2, waitPoint_.index);
+        break;
+    case 1:
+        if (moneyTotal < waitPoint_.openedMoney) {
+            waitPoint_.errorTrfFlash();
+            return;
+        }
+        addMoney(-waitPoint_.openedMoney);
+        waitPoint_.openWaitPoint();
+        // The pass wrote the snapshot before the spot was marked open; store the open spot and the new
+        // offers too, so a game closed now resumes with what was paid for.
+        saveLevel();
+        sendReport(12, "WaitPoint Parayla Açıldı: WaitPointIndex: " + std::to_string(waitPoint_.index));
+        break;
+    case 0:
+        selectedWaitPointPC = nullptr;
+        unSelectWaitPoint();
+        waitPoint_.clicked();
+        break;
+    default:
+        break;
+    }
+}
+
+void LevelPC::clickedToilet(ToiletPC& toilet_, int32_t index) {
+    Log::write("Toilet tıklandı : " + std::to_string(index));
+    if (isGameEnded)
+        return;
+    switch (index) {
+    case 2:
+        rewardedVideo(1, toilet_.toiletIndex);
+        break;
+    case 1:
+        if (moneyTotal < toilet_.openedMoney) {
+            toilet_.errorTrfFlash();
+            return;
+        }
+        addMoney(-toilet_.openedMoney);
+        toilet_.openToilet();
+        saveLevel();
+        sendReport(11, "Toilet Parayla Açıldı: ToiletIndex: " + std::to_string(toilet_.toiletIndex));
+        break;
+    case 0:
+        toilet_.clicked();
+        break;
+    default:
+        break;
+    }
+}
+
+void LevelPC::unSelectWaitPoint() {
+    selectedWaitPointPC = nullptr;
+    for (const auto& spot : waitPointPCsList)
+        if (spot)
+            spot->unSelect();
+}
+
+void LevelPC::clickedPersonAds(int32_t index, PersonPC* person) {
+    if (!person)
+        return;
+    WaitPointPC* spot = person->connectedWaitPointPC.get();
+    switch (index) {
+    case 0:
+        if (!rewardedVideoReady()) {
+            videoReklamKontrol();
+            return;
+        }
+        person->isStop = true;
+        if (spot)
+            spot->isPercentAnimation = false;
+        personAds = person;
+        rewardedVideo(3, 0);
+        break;
+    case 1:
+        person->isAdsOpen = true;
+        if (SceneNode* bubble = person->bubble.get()) {
+            if (SceneNode* locked = bubble->find("Ads/Ads1"))
+                locked->setActive(false);
+            if (SceneNode* unlocked = bubble->find("Ads/Ads2"))
+                unlocked->setActive(true);
+        }
+        if (spot)
+            clickedWaitPoint(*spot, 0);
+        sendReport(41, "Person Reklamla Açıldı: Money: " + std::to_string(person->personProperties.money));
+        break;
+    case 2:
+        person->isStop = false;
+        if (spot)
+            spot->isPercentAnimation = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void LevelPC::rewardedVideo(int32_t type, int32_t index) {
+    if (!rewardedVideoReady()) {
+        videoReklamKontrol();
+        return;
+    }
+    showRewardedVideo(type, index);
+}
+
+void LevelPC::rewardedVideoResult(int32_t type, int32_t index, bool watched) {
+    const std::string what = std::to_string(type) + " - " + std::to_string(index);
+    if (watched) {
+        Log::write("ödülü verelim artık : " + what);
+        if (isGameEnded) {
+            // The level was finished while the video played: nothing more is sold or served.
+        } else if (type == 3) {
+            clickedPersonAds(1, personAds.get());
+        } else if (type == 2) {
+            if (index >= 0 && size_t(index) < waitPointPCsList.size() && waitPointPCsList[size_t(index)]) {
+                waitPointPCsList[size_t(index)]->openWaitPoint();
+                saveLevel();
+                sendReport(22, "WaitPoint Reklamla: WaitPointIndex: " + std::to_string(index));
+            }
+        } else if (type == 1) {
+            if (index >= 0 && size_t(index) < toiletPCsList.size() && toiletPCsList[size_t(index)]) {
+                toiletPCsList[size_t(index)]->openToilet();
+                saveLevel();
+                sendReport(21, "Toilet Reklamla Açıldı: ToiletIndex: " + std::to_string(index));
+            }
+        }
+    } else {
+        Log::write("ödülü vermeyelim  : " + what);
+        if (type == 3)
+            clickedPersonAds(2, personAds.get());
+    }
+    videoReklamKontrol();
+}
+
+void LevelPC::sendReport(int32_t code, const std::string& head) {
+    LevelControl* control = levelControl();
+    if (!control)
+        return;
+    const std::string info =
+        head + ", Level Number: " + std::to_string(levelNumber) +
+        "Level Number Ground : " + std::to_string(levelProperties.levelGameGroundNumber) +
+        ", Level String: " + std::to_string(levelProperties.levelNumber);
+    control->sendToServer(code, levelNumber, levelProperties.levelNumber, info);
+}
+
+bool LevelPC::rewardedVideoReady() const {
+    // No rewarded-ad placement exists yet: no video is ever ready.
+    return false;
+}
+
+void LevelPC::showRewardedVideo(int32_t /*type*/, int32_t /*index*/) {
+    // Shows the video on the rewarded placement and routes its outcome to rewardedVideoResult once the
+    // placement exists; nothing can be shown before that.
+}
+
+void LevelPC::videoReklamKontrol() {
+    if (LevelControl* control = levelControl())
+        control->videoReklamKontrol();
+}
+
+} // namespace sk
