@@ -1,0 +1,220 @@
+#include "customers/PersonPC.h"
+
+#include "customers/PersonTypePC.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneNode.h"
+#include "engine/core/World.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/MeshRenderer.h"
+#include "engine/tween/Tweens.h"
+#include "fixtures/WaitPointPC.h"
+#include "flow/MainControl.h"
+#include "level/LevelPC.h"
+#include "presentation/PanelGame.h"
+#include "presentation/PanelMain.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace sk {
+
+void PersonPC::firstSetting(LevelPC& level_, PersonProperties personProperties_, float waiting_waitPoint_,
+                            float waiting_Toilet_) {
+    level = Ref<LevelPC>(&level_);
+    node().setActive(false);
+    personProperties = std::move(personProperties_);
+    waiting_waitPoint = waiting_waitPoint_;
+    waiting_Toilet = waiting_Toilet_;
+
+    if (PanelGame* panel = panelGame(); panel && panel->sampleBubble) {
+        SceneNode& made = world().instantiate(*panel->sampleBubble, panel->parentBuble.get());
+        made.setActive(false);
+        bubble = Ref<SceneNode>(&made);
+    } else {
+        Log::write("bubble template yok: " + node().name());
+    }
+
+    // A template with fewer variants than the five looks still gets a valid pick.
+    const int variants = int(std::min<size_t>(personTypePCs.size(), 5));
+    personTypeIndex = variants > 0 ? world().random().range(0, variants) : 0;
+    for (const auto& variant : personTypePCs)
+        if (PersonTypePC* v = variant.get())
+            v->node().setActive(false);
+    if (variants > 0) {
+        if (PersonTypePC* chosen = personTypePCs[size_t(personTypeIndex)].get()) {
+            currentPersonTypePC = Ref<PersonTypePC>(chosen);
+            SceneNode& look = chosen->node();
+            animator = Ref<Animator>(look.getComponent<Animator>());
+            avatar = Ref<SceneNode>(&look);
+            SceneNode* mesh = look.find(look.name());
+            skinnedMeshRenderer = Ref<MeshRenderer>(mesh ? mesh->getComponent<MeshRenderer>() : nullptr);
+            look.setActive(true);
+        }
+    }
+    isAdsOpen = false;
+    isStop = false;
+    if (bubblePoint && avatar)
+        bubblePoint->setParent(avatar.get(), true);
+}
+
+void PersonPC::walkStartPoint(WaitPointPC* waitPointPC_, int32_t index) {
+    switch (index) {
+    case 0: {
+        connectedWaitPointPC = Ref<WaitPointPC>(waitPointPC_);
+        if (!waitPointPC_ || !waitPointPC_->pointPerson) {
+            Log::write("walkStartPoint: spot missing " + std::to_string(index));
+            return;
+        }
+        const Vec3 spot = waitPointPC_->pointPerson->position();
+        const float y = node().position().y;
+        const Vec3 start(spot.x, y, spot.z - 10);
+        node().setPosition(start);
+        node().setActive(true);
+        waitPointPC_->isFull = true;
+        personMode = EnumPersonMode::WaitingToStart;
+        walked({start, Vec3(spot.x, y, spot.z)}, false);
+        showBubble();
+        break;
+    }
+    case 1:
+        if (LevelPC* lv = level.get())
+            lv->currentPersonCount_Total += 1;
+        isWaitingAnimation = true;
+        waiting_waitPoint1 = waiting_waitPoint / 3;
+        waiting_waitPoint2 = waiting_waitPoint;
+        break;
+    case 2:
+        if (waitPointPC_)
+            waitPointPC_->animationPercentStart(waiting_waitPoint / 3 * 2 - 0.5f);
+        break;
+    case 3:
+        isWaitingAnimation = false;
+        walkStartPoint(waitPointPC_, 5);
+        break;
+    case 5: {
+        personMode = EnumPersonMode::FinishWalking;
+        if (waitPointPC_) {
+            waitPointPC_->animationPercentEnd();
+            waitPointPC_->connectedPersonPC = {};
+            waitPointPC_->isFull = false;
+            waitPointPC_->isReadyClick = false;
+            LevelPC* lv = level.get();
+            if (lv && lv->selectedWaitPointPC.get() == waitPointPC_) {
+                lv->selectedWaitPointPC = {};
+                waitPointPC_->unSelect();
+            }
+        }
+        const Vec3 here = node().position();
+        walked({here, here - Vec3(0, 0, 10)}, true);
+        showBubbleEnd(false);
+        break;
+    }
+    case 6: {
+        personMode = EnumPersonMode::FinishWalking;
+        const Vec3 here = node().position();
+        LevelPC* lv = level.get();
+        const float exitZ = lv && lv->parentExitPoint ? lv->parentExitPoint->position().z : here.z;
+        walked({here, Vec3(here.x, here.y, exitZ)}, false);
+        showBubbleEnd(true);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PersonPC::walkToToilet(std::vector<Vec3> vectors, ToiletPC& /*toilet_*/,
+                            std::vector<Vec3> vectorsExit_) {
+    personMode = EnumPersonMode::WalkingToToilet;
+    vectorsExit = std::move(vectorsExit_);
+    walked(std::move(vectors), false);
+}
+
+void PersonPC::stopPerson(EnumPersonMode enumPersonMode_) {
+    if (enumPersonMode_ != EnumPersonMode::WaitingToStart)
+        return;
+    if (kvSequence1)
+        kvSequence1->kill();
+    if (kvSequence2)
+        kvSequence2->kill();
+    WaitPointPC* spot = connectedWaitPointPC.get();
+    if (!spot || !spot->pointPerson) {
+        Log::write("stopPerson: spot missing " + node().name());
+        return;
+    }
+    const Vec3 standing = spot->pointPerson->position();
+    const Vec3 target(standing.x, node().position().y, standing.z);
+    spot->connectedPersonPC = Ref<PersonPC>(this);
+    spot->isReadyClick = true;
+    // Both tweens belong to this customer's node, so they die with it.
+    Tweens::move(node(), target, 0.5f)->onComplete([this] {
+        if (Animator* a = animator.get())
+            a->setBool("isWalk", false);
+        Tweens::rotate(node(), Vec3(15, 0, 0), 0.2f);
+    });
+    Tweens::rotate(node(), Vec3(15, 0, 0), 0.5f);
+    isPlay = false;
+    walkStartPoint(spot, 1);
+}
+
+void PersonPC::stopAnimation() {
+    if (kvSequence1)
+        kvSequence1->kill();
+    if (kvSequence2)
+        kvSequence2->kill();
+}
+
+void PersonPC::destroyPerson() {
+    stopAnimation();
+    if (kvSequence_wait)
+        kvSequence_wait->kill();
+    if (SceneNode* b = bubble.get())
+        world().destroy(*b);
+    bubble = {};
+    isBubble = false;
+    stopFade();
+}
+
+void PersonPC::onDestroy() {
+    // The bubble lives under the HUD, not under this node: a customer destroyed with its level (without
+    // destroyPerson) must not leave its bubble behind.
+    if (SceneNode* b = bubble.get(); b && !b->isDestroyed())
+        world().destroy(*b);
+    bubble = {};
+}
+
+void PersonPC::update(float /*dt*/) {
+    if (isLook) {
+        SceneNode* body = avatar.get();
+        SceneNode* target = oncuObje.get();
+        if (body && target) {
+            const Vec3 t = target->position();
+            body->lookAt(Vec3(t.x, body->position().y, t.z));
+        }
+    }
+    if (isBubble)
+        placeBubble();
+}
+
+void PersonPC::fixedUpdate(float dt) {
+    if (!isWaitingAnimation || isStop)
+        return;
+    waiting_waitPoint1 -= dt;
+    waiting_waitPoint2 -= dt;
+    if (waiting_waitPoint1 <= 0) {
+        // Far beyond the give-up time, so the indicator starts only once.
+        waiting_waitPoint1 = waiting_waitPoint * 10;
+        walkStartPoint(connectedWaitPointPC.get(), 2);
+    }
+    if (waiting_waitPoint2 <= 0)
+        walkStartPoint(connectedWaitPointPC.get(), 3);
+}
+
+PanelGame* PersonPC::panelGame() const {
+    LevelPC* lv = level.get();
+    MainControl* mc = lv ? lv->mc.get() : nullptr;
+    PanelMain* pm = mc ? mc->pm.get() : nullptr;
+    return pm ? pm->panelGame.get() : nullptr;
+}
+
+} // namespace sk

@@ -1,0 +1,176 @@
+// The customer's speech bubble on the HUD: placing it over the customer, its content, the end smiley.
+#include "customers/PersonPC.h"
+
+#include "engine/core/SceneNode.h"
+#include "engine/core/World.h"
+#include "engine/scene/Camera.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
+#include "level/LevelPC.h"
+#include "presentation/PanelGame.h"
+
+#include <string>
+
+namespace sk {
+
+namespace {
+
+void setActive(SceneNode& root, const char* path, bool on) {
+    if (SceneNode* n = root.find(path))
+        n->setActive(on);
+}
+
+void setText(SceneNode& root, const char* path, const std::string& text) {
+    if (SceneNode* n = root.find(path))
+        if (auto* t = n->getComponent<UIText>())
+            t->text = text;
+}
+
+UIImage* imageAt(SceneNode& root, const char* path) {
+    SceneNode* n = root.find(path);
+    return n ? n->getComponent<UIImage>() : nullptr;
+}
+
+} // namespace
+
+bool PersonPC::toScreen(Vec3 worldPoint, Vec2& out) const {
+    Camera* camera = world().mainCamera();
+    if (!camera)
+        return false;
+    const Vec3 s = camera->worldToScreenPoint(worldPoint);
+    out = Vec2(s.x, s.y);
+    return true;
+}
+
+void PersonPC::placeBubble() {
+    SceneNode* b = bubble.get();
+    SceneNode* anchor = bubblePoint.get();
+    Vec2 p;
+    if (!b || !anchor || !toScreen(anchor->position(), p))
+        return;
+    b->setPosition(Vec3(p.x - bubblefark.x, p.y - bubblefark.y, 0));
+}
+
+void PersonPC::showBubble() {
+    SceneNode* b = bubble.get();
+    if (!b)
+        return;
+    LevelPC* lv = level.get();
+    const float size = lv ? lv->bubbleSize : 1.0f;
+
+    Vec2 p(0);
+    const bool projected = bubblePoint && toScreen(bubblePoint->position(), p);
+    b->setLocalScale(Vec3(size));
+    setActive(*b, "Smile", false);
+    if (projected) {
+        // Lay the bubble's control point onto the anchor, then keep that offset every frame.
+        SceneNode* control = b->find("ControlPoint");
+        const Vec3 c = control ? control->position() : b->position();
+        const Vec3 at = b->position();
+        b->setPosition(Vec3(at.x + (p.x - c.x), at.y + (p.y - c.y), at.z));
+        const Vec3 moved = b->position();
+        bubblefark = Vec2(p.x - moved.x, p.y - moved.y);
+    }
+
+    const PersonProperties& pp = personProperties;
+    setText(*b, "Gold/Text", std::to_string(pp.money));
+    setActive(*b, "Ads", false);
+    setActive(*b, "Extra", false);
+
+    const auto kind = pp.enumGenericPersonProperties;
+    if (kind == EnumGenericPersonProperties::Ads) {
+        setActive(*b, "Ads", true);
+    } else if (kind != EnumGenericPersonProperties::Normal) {
+        setActive(*b, "Extra", true);
+        for (const char* group : {"Extra/Left", "Extra/Right", "Extra/Number", "Extra/ToiletType"})
+            setActive(*b, group, false);
+        const char* arrow = pp.direction == EnumDirection::Left    ? "Extra/Left"
+                            : pp.direction == EnumDirection::Right ? "Extra/Right"
+                                                                   : nullptr;
+        switch (kind) {
+        case EnumGenericPersonProperties::Number:
+            setActive(*b, "Extra/Number", true);
+            setText(*b, "Extra/Number/TextNumber", std::to_string(pp.toiletNumber));
+            break;
+        case EnumGenericPersonProperties::ToiletType: {
+            setActive(*b, "Extra/ToiletType", true);
+            const PanelGame* panel = panelGame();
+            const auto type = size_t(pp.toiletType);
+            if (panel && type < panel->toiletTypeSprites.size())
+                if (UIImage* picture = imageAt(*b, "Extra/ToiletType"))
+                    picture->sprite = panel->toiletTypeSprites[type];
+            if (panel && type < panel->toiletTypeColors.size())
+                if (UIImage* extra = imageAt(*b, "Extra")) {
+                    const Rgba c = panel->toiletTypeColors[type];
+                    extra->color = Rgba(c.r, c.g, c.b, 0.8f);
+                }
+            break;
+        }
+        case EnumGenericPersonProperties::Direction:
+        case EnumGenericPersonProperties::DirectionNumber:
+            if (arrow) {
+                setActive(*b, arrow, true);
+                const std::string number = std::string(arrow) + "/TextNumber";
+                if (kind == EnumGenericPersonProperties::Direction) {
+                    setActive(*b, number.c_str(), false);
+                } else {
+                    setActive(*b, number.c_str(), true);
+                    setText(*b, number.c_str(), std::to_string(pp.toiletNumber));
+                }
+            }
+            break;
+        default:
+            break; // Blank, ToiletTypeNumber: the empty panel
+        }
+    }
+    b->setActive(true);
+    isBubble = true;
+}
+
+void PersonPC::showBubbleEnd(bool isPositive) {
+    SceneNode* b = bubble.get();
+    if (!b)
+        return;
+    // A shrink still running from closeBubble would otherwise scale this bubble away and hide it.
+    world().tweens().killTarget(*b);
+
+    SpritePtr picture;
+    if (const PanelGame* panel = panelGame()) {
+        const auto& faces = isPositive ? panel->smilePositiveSprites : panel->smileNegativeSprites;
+        if (!faces.empty())
+            picture = faces[world().random().index(faces.size())];
+    }
+    LevelPC* lv = level.get();
+    b->setLocalScale(Vec3(lv ? lv->bubbleSize : 1.0f));
+    setActive(*b, "Gold", false);
+    setActive(*b, "Ads", false);
+    setActive(*b, "Extra", false);
+    setActive(*b, "Smile", true);
+    if (picture) {
+        if (UIImage* face = imageAt(*b, "Smile/Smile"))
+            face->sprite = picture;
+        if (UIImage* backdrop = imageAt(*b, "Smile/Dream"))
+            backdrop->color = picture->pixel(128, 128);
+    }
+    b->setActive(true);
+}
+
+void PersonPC::closeBubble(bool isAnimation_) {
+    SceneNode* b = bubble.get();
+    if (!b)
+        return;
+    if (!isAnimation_) {
+        b->setActive(false);
+        return;
+    }
+    const Ref<SceneNode> ref(b);
+    // The tween belongs to the bubble's node: if the bubble goes first, nothing calls back.
+    Tweens::scale(*b, Vec3(0.1f), 0.9f)->onComplete([ref] {
+        if (SceneNode* n = ref.get())
+            n->setActive(false);
+    });
+}
+
+} // namespace sk

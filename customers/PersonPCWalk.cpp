@@ -1,0 +1,212 @@
+// Walking, sitting in the stall, the use timer, the red fade and the way out.
+#include "customers/PersonPC.h"
+
+#include "common/KvFunc.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneNode.h"
+#include "engine/core/World.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/MeshRenderer.h"
+#include "engine/scene/ParticleEffect.h"
+#include "engine/tween/Tweens.h"
+#include "fixtures/ToiletPC.h"
+#include "flow/LevelControl.h"
+#include "flow/MainControl.h"
+#include "level/LevelPC.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+namespace sk {
+
+namespace {
+
+// Shortest text that reads back as the same float.
+std::string floatText(float value) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+constexpr float walkAnimationSpeed = 2.236068f;
+
+} // namespace
+
+void PersonPC::walked(std::vector<Vec3> wayPoints_, bool walksExit) {
+    isLook = true;
+    if (Animator* a = animator.get()) {
+        a->setBool("isSit", false);
+        a->setBool("isWalk", true);
+    }
+    isPlay = false;
+
+    std::vector<Vec3> body, look;
+    body.reserve(wayPoints_.size() * 3);
+    look.reserve(wayPoints_.size() * 3);
+    for (size_t i = 0; i < wayPoints_.size(); ++i) {
+        Vec3 ahead = wayPoints_[i];
+        // On the way to a spot or a stall the look target leads one unit further in z at both ends,
+        // so the customer faces forward when it arrives.
+        if (!walksExit && (i == 0 || i + 1 == wayPoints_.size()))
+            ahead.z += 1;
+        for (int k = 0; k < 3; ++k) {
+            body.push_back(wayPoints_[i]);
+            look.push_back(walksExit ? wayPoints_[i] : ahead);
+        }
+    }
+
+    // The duration grows with the square root of the summed distances from where the customer stands
+    // to every way point (not with the path's length).
+    const Vec3 here = node().position();
+    float sum = 0;
+    for (const Vec3& p : wayPoints_)
+        sum += glm::length(p - here);
+    const float seconds = std::sqrt(sum);
+
+    if (Animator* a = animator.get())
+        a->speed = walkAnimationSpeed;
+    if (oncuObje && avatar)
+        oncuObje->setLocalPosition(avatar->localPosition());
+
+    stopAnimation();
+    if (body.empty())
+        return;
+    kvSequence1 = Tweens::sequence(node());
+    auto bodyWalk = Tweens::movePath(node(), std::move(body), seconds);
+    bodyWalk->setDelay(0.1f);
+    kvSequence1->append(bodyWalk);
+    if (SceneNode* target = oncuObje.get()) {
+        kvSequence2 = Tweens::sequence(*target);
+        kvSequence2->append(Tweens::movePath(*target, std::move(look), seconds));
+    }
+}
+
+void PersonPC::sitToToilet(ToiletPC& toilet) {
+    closeBubble(true);
+    personMode = EnumPersonMode::ToiletSit;
+    connectedToilet = Ref<ToiletPC>(&toilet);
+    isLook = false;
+    stopAnimation();
+
+    node().setParent(&toilet.node(), true);
+
+    LevelPC* lv = level.get();
+    const float m = lv && lv->moveSpeed > 0 ? lv->moveSpeed : 2.0f;
+    const float useTime = waiting_Toilet;
+    SceneNode* seat = toilet.pointPersonSit.get();
+    const Vec3 seatPos = seat ? seat->position() : node().position();
+    const Ref<SceneNode> seatRef(seat);
+
+    // Every tween here belongs to this customer's node (or its emptyNode), so destroying the customer,
+    // or the level under it, ends them without a call back.
+    Tweens::move(node(), Vec3(seatPos.x, node().position().y, seatPos.z), 0.8f / m)
+        ->onComplete([this, m, seatRef, useTime] {
+            if (SceneNode* body = avatar.get())
+                body->setLocalPosition(Vec3(0));
+            if (Animator* a = animator.get()) {
+                a->setBool("isWalk", false);
+                a->setBool("isSit", true);
+            }
+            const Vec3 full = seatRef ? seatRef->position() : node().position();
+            Tweens::move(node(), full, 0.2f / m)->setDelay(1.9f / m);
+            Tweens::rotate(node(), Vec3(0, 180, 0), 0.3f);
+            enumeratorPersonAnimation(useTime - 1);
+        });
+
+    if (SceneNode* timer = emptyNode.get()) {
+        Tweens::moveY(*timer, 0, useTime)->onComplete([this] {
+            walk_ToiletToExit();
+            LevelPC* l = level.get();
+            if (!l)
+                return;
+            const float estimate = l->waitPersonToiletFixedTime + 2.1f / l->moveSpeed +
+                                   l->waitPersonToiletTime / l->moveSpeed * 0.5f;
+            Log::write("ne kadar sürecek33 :" + floatText(estimate));
+        });
+    } else {
+        Log::write("emptyNode yok: " + node().name());
+    }
+}
+
+void PersonPC::enumeratorPersonAnimation(float wait) {
+    stopFade();
+    struct Fade {
+        float half = 0;
+        float elapsed = 0;
+        float opacity = 0.5f;
+        Rgba color{0};
+        bool secondHalf = false;
+    };
+    auto fade = std::make_shared<Fade>();
+    fade->half = wait * 0.5f;
+    fade->color = KvFunc::stringToColor("FF0000");
+
+    // The routine belongs to this component, so it stops with the customer.
+    fadeRoutine_ = world().scheduler().startRoutine(*this, [this, fade] {
+        const float dt = world().time().deltaTime;
+        if (!fade->secondHalf) {
+            if (fade->elapsed < fade->half) {
+                fade->elapsed += dt;
+                return true;
+            }
+            fade->elapsed = 0;
+            fade->secondHalf = true;
+            if (ToiletPC* toilet = connectedToilet.get())
+                if (SceneNode* gas = toilet->gasAnimation.get()) {
+                    gas->setActive(true);
+                    if (auto* effect = gas->getComponent<ParticleEffect>())
+                        effect->play(true);
+                    else if (auto* inner = gas->getComponentInChildren<ParticleEffect>())
+                        inner->play(true);
+                }
+        }
+        if (fade->elapsed >= fade->half)
+            return false;
+        fade->elapsed += dt;
+        // This renderer's own copies, so the other customers sharing the template's materials stay as
+        // they are.
+        if (MeshRenderer* renderer = skinnedMeshRenderer.get()) {
+            auto& materials = renderer->instanceMaterials();
+            if (materials.size() > 1 && materials[1])
+                materials[1]->color = Rgba(fade->color.r, fade->color.g, fade->color.b, fade->opacity);
+        }
+        fade->opacity = (1 - fade->elapsed / fade->half) * 0.5f;
+        return true;
+    });
+}
+
+void PersonPC::stopFade() {
+    if (fadeRoutine_ != 0)
+        world().scheduler().stopRoutine(fadeRoutine_);
+    fadeRoutine_ = 0;
+}
+
+void PersonPC::walk_ToiletToExit() {
+    if (ToiletPC* toilet = connectedToilet.get())
+        toilet->unloadToilet();
+    showBubbleEnd(true);
+    personMode = EnumPersonMode::FinishToiletWalking;
+    Log::write("walk exit  count: " + std::to_string(vectorsExit.size()));
+
+    LevelPC* lv = level.get();
+    if (lv)
+        lv->currentPersonCount_FinishedToilet += 1;
+    MainControl* mc = lv ? lv->mc.get() : nullptr;
+    if (LevelControl* control = mc ? mc->levelControl.get() : nullptr) {
+        const Vec3 from = bubblePoint ? bubblePoint->position() : node().position();
+        control->addMoney(personProperties.money, true, from);
+    }
+
+    std::vector<Vec3> out(vectorsExit.rbegin(), vectorsExit.rend());
+    if (!vectorsExit.empty()) {
+        // One unit beside the way in, on the side away from the stall's door.
+        const float shift = vectorsExit.front().x > vectorsExit.back().x ? 1.0f : -1.0f;
+        for (Vec3& p : out)
+            p.x += shift;
+    }
+    walked(std::move(out), true);
+}
+
+} // namespace sk
