@@ -3,7 +3,10 @@
 // no-internet screen, the admin overlay, the touch control, the coin and bubble templates.
 
 #include "engine/core/Math.h"
+#include "engine/scene/Material.h"
 #include "engine/ui/ScreenRect.h"
+
+#include <vector>
 
 namespace sk {
 
@@ -28,6 +31,11 @@ class HudPrefab {
     // is set: screens, caption, counter with its "Image", coin and bubble templates (hidden), sprite
     // and colour sets, the video-button materials, the buttons bound to their panels.
     static SceneNode& build(World& world, SceneNode* parent = nullptr);
+
+    // The materials of every rewarded-video button: the stall and spot templates draw their video
+    // labels with these, and PanelGame.matRewardedVideos holds them, so one call of setVideoMaterial
+    // recolours every video button at once. Shared by the whole program, made once.
+    static const std::vector<MaterialPtr>& videoButtonMaterials();
 
     // The components the root controller's node carries for the HUD: MotionControl on the HUD's touch
     // control, and KvSound with its four players as children of `root` and the game's clips.

@@ -10,6 +10,8 @@
 #include "engine/ui/Sprite.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace sk {
@@ -17,6 +19,9 @@ namespace sk {
 class PanelMain;
 class UIText;
 class TouchControl;
+class WaitPointPC;
+class ToiletPC;
+class LevelControl;
 
 class PanelGame : public Component {
   public:
@@ -60,6 +65,27 @@ class PanelGame : public Component {
     static constexpr float coinFlightSeconds = 0.8f;
     // Coins of this panel still flying.
     int coinsInFlight() const;
+
+    // One call a touch makes: kind 0 the element, 1 its price label, 2 its video label.
+    struct Tap {
+        enum class Target { Spot, Stall, Finish };
+        Target target = Target::Finish;
+        int32_t index = 0;
+        Ref<WaitPointPC> spot;
+        Ref<ToiletPC> stall;
+    };
+    // The calls a touch at `screenPoint` (pixels, origin bottom left) makes, in order: the finish as
+    // often as its volume is hit before the first spot or stall, then at most one spot or stall.
+    std::vector<Tap> tapsAt(Vec2 screenPoint) const;
+    // Told of each call a touch makes, just before it is made (tools and tests watch taps here).
+    std::function<void(const Tap&)> onTap;
+
+  private:
+    LevelControl* levelControl() const;
+    // "Level " and the player's level number.
+    std::string levelCaption() const;
+
+    mutable std::vector<Ref<SceneNode>> coins_;
 };
 
 } // namespace sk

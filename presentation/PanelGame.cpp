@@ -1,0 +1,243 @@
+#include "presentation/PanelGame.h"
+
+#include "common/KvFunc.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Camera.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/TouchControl.h"
+#include "engine/ui/UIText.h"
+#include "fixtures/ToiletPC.h"
+#include "fixtures/WaitPointPC.h"
+#include "flow/LevelControl.h"
+#include "flow/MainControl.h"
+#include "level/LevelPC.h"
+#include "presentation/PanelMain.h"
+
+#include <algorithm>
+#include <string>
+
+namespace sk {
+
+namespace {
+
+void setActive(const Ref<SceneNode>& node, bool active) {
+    if (SceneNode* n = node.get())
+        n->setActive(active);
+}
+
+void setText(SceneNode* parent, const char* child, const std::string& text) {
+    SceneNode* n = parent ? parent->find(child) : nullptr;
+    if (auto* t = n ? n->getComponent<UIText>() : nullptr)
+        t->text = text;
+}
+
+// The node `levels` parents above `node`, or null when the chain is shorter.
+SceneNode* ancestor(SceneNode* node, int levels) {
+    for (int i = 0; i < levels && node; ++i)
+        node = node->parent();
+    return node;
+}
+
+} // namespace
+
+LevelControl* PanelGame::levelControl() const {
+    PanelMain* main = pm.get();
+    MainControl* root = main ? main->mc.get() : nullptr;
+    return root ? root->levelControl.get() : nullptr;
+}
+
+std::string PanelGame::levelCaption() const {
+    const LevelControl* control = levelControl();
+    return "Level " + std::to_string(control ? control->levelNumber : 1);
+}
+
+void PanelGame::firstSetting() {
+    pm = node().getComponent<PanelMain>();
+    setActive(sampleMoney, false);
+    if (TouchControl* touch = variableJoystick.get()) {
+        // The control lives on its own node: hold this panel weakly.
+        Ref<PanelGame> self(this);
+        touch->onTouchDown = [self](Vec2) {
+            if (PanelGame* panel = self.get(); panel && !panel->isDestroyed())
+                panel->clickedJoystick();
+        };
+    }
+    setActive(sampleBubble, false);
+    if (PanelMain* main = pm.get())
+        setActive(main->endUI, false);
+}
+
+void PanelGame::gameStart() {
+    if (PanelMain* main = pm.get()) {
+        setActive(main->endUI, false);
+        setActive(main->gameUI, true);
+        setText(main->gameUI.get(), "TextPersonCount", levelCaption());
+    }
+    isPlay = true;
+}
+
+void PanelGame::gameEnd(int32_t index) {
+    PanelMain* main = pm.get();
+    if (index == 11) {
+        if (main)
+            setActive(main->endUI, false);
+        return;
+    }
+    if (index != 0)
+        return;
+    isPlay = false;
+    if (!main)
+        return;
+    setActive(main->gameUI, false);
+    setActive(main->endUI, true);
+    const std::string caption = levelCaption();
+    setText(main->gameUI.get(), "TextPersonCount", caption);
+    setText(main->endUI.get(), "Text_Title", caption);
+}
+
+void PanelGame::buttonClickedIndex(int32_t index) {
+    if (index != 1)
+        return;
+    if (LevelControl* control = levelControl())
+        control->nextLevel(0);
+}
+
+std::vector<PanelGame::Tap> PanelGame::tapsAt(Vec2 screenPoint) const {
+    std::vector<Tap> taps;
+    const Camera* camera = world().mainCamera();
+    if (!camera)
+        return taps;
+    const auto hits = world().physics().raycastAll(camera->screenPointToRay(screenPoint));
+    for (const RaycastHit& hit : hits) {
+        SceneNode* hitNode = hit.node.get();
+        if (!hitNode)
+            continue;
+        const std::string& tag = hit.tag;
+        if (tag == "KVNextArea") {
+            taps.push_back(Tap{Tap::Target::Finish, 0, nullptr, nullptr});
+            continue;
+        }
+        int32_t index = -1;
+        int depth = 0;
+        bool spot = false;
+        if (tag == "KVWaitPoint")
+            index = 0, depth = 2, spot = true;
+        else if (tag == "KVWaitPointMoney")
+            index = 1, depth = 3, spot = true;
+        else if (tag == "KVWaitPointVideo")
+            index = 2, depth = 3, spot = true;
+        else if (tag == "KVToilet")
+            index = 0, depth = 2;
+        else if (tag == "KVToiletMoney")
+            index = 1, depth = 3;
+        else if (tag == "KVToiletVideo")
+            index = 2, depth = 3;
+        else
+            continue;
+        // A tagged volume placed without its owner above it is skipped rather than followed into a
+        // missing component.
+        SceneNode* owner = ancestor(hitNode, depth);
+        if (spot) {
+            if (WaitPointPC* waitPoint = owner ? owner->getComponent<WaitPointPC>() : nullptr) {
+                taps.push_back(Tap{Tap::Target::Spot, index, waitPoint, nullptr});
+                break;
+            }
+        } else if (ToiletPC* toilet = owner ? owner->getComponent<ToiletPC>() : nullptr) {
+            taps.push_back(Tap{Tap::Target::Stall, index, nullptr, toilet});
+            break;
+        }
+        Log::write("Tap target without its element: " + tag);
+    }
+    return taps;
+}
+
+void PanelGame::clickedJoystick() {
+    if (!isPlay)
+        return;
+    const TouchControl* touch = variableJoystick.get();
+    if (!touch)
+        return;
+    for (const Tap& tap : tapsAt(touch->handlePosition())) {
+        if (onTap)
+            onTap(tap);
+        LevelControl* control = levelControl();
+        if (!control)
+            continue;
+        if (tap.target == Tap::Target::Finish) {
+            control->gameEnd(0);
+            continue;
+        }
+        // A tap goes to the live level only; without one (a level that could not be built) it is lost.
+        LevelPC* level = control->currentLevel.get();
+        if (!level || level->isDestroyed())
+            continue;
+        if (WaitPointPC* waitPoint = tap.spot.get())
+            level->clickedWaitPoint(*waitPoint, tap.index);
+        else if (ToiletPC* toilet = tap.stall.get())
+            level->clickedToilet(*toilet, tap.index);
+    }
+}
+
+void PanelGame::setVideoMaterial(bool isHazirMi) {
+    const Rgba color = KvFunc::stringToColor(isHazirMi ? "FD5050" : "939393");
+    for (const MaterialPtr& material : matRewardedVideos)
+        if (material)
+            material->color = color;
+}
+
+void PanelGame::createSampleMoney(int32_t money, Vec3 gameGroundTrfVector) {
+    const SceneNode* coinTemplate = sampleMoney.get();
+    if (!coinTemplate)
+        return;
+    SceneNode& coin = world().instantiate(*coinTemplate, Vec3(0), Quat(1, 0, 0, 0), &node());
+    setText(&coin, "TextMoney", "$" + std::to_string(money));
+    // Under the canvas, world positions are screen pixels.
+    if (const Camera* camera = world().mainCamera()) {
+        const Vec3 screen = camera->worldToScreenPoint(gameGroundTrfVector);
+        coin.setPosition(Vec3(screen.x, screen.y, coin.position().z));
+    }
+    coin.setActive(true);
+
+    Vec3 destination = coin.position();
+    const UIText* counter = monetTotalText.get();
+    const SceneNode* counterParent = counter ? counter->node().parent() : nullptr;
+    if (const SceneNode* image = counterParent ? counterParent->find("Image") : nullptr)
+        destination = image->position();
+
+    // The coin credits the level it was paid in: if that level has been replaced or destroyed while
+    // the coin flew, the coin just disappears. The tween belongs to the coin, so destroying the HUD
+    // (the game closing) kills it without its completion.
+    const LevelControl* control = levelControl();
+    const Ref<LevelPC> paidIn = control ? control->currentLevel : Ref<LevelPC>();
+    const Ref<PanelGame> self(this);
+    const Ref<SceneNode> coinRef(coin);
+    coins_.push_back(coinRef);
+    Tweens::move(coin, destination, coinFlightSeconds)->onComplete([self, coinRef, paidIn, money] {
+        PanelGame* panel = self.get();
+        if (SceneNode* c = coinRef.get(); c && !c->isDestroyed())
+            c->world().destroy(*c);
+        if (!panel || panel->isDestroyed())
+            return;
+        LevelControl* levelControl = panel->levelControl();
+        if (!levelControl || levelControl->isDestroyed() || !(levelControl->currentLevel == paidIn))
+            return;
+        if (paidIn.get() && !paidIn.alive())
+            return;
+        levelControl->addMoney(money, false, Vec3(0));
+    });
+}
+
+int PanelGame::coinsInFlight() const {
+    std::erase_if(coins_, [](const Ref<SceneNode>& c) { return !c.alive(); });
+    return int(coins_.size());
+}
+
+void PanelGame::fixedUpdate(float) {
+    // The touch control's direction is read and not used: taps are all the game takes.
+    if (const TouchControl* touch = variableJoystick.get())
+        (void)touch->direction();
+}
+
+} // namespace sk
