@@ -10,6 +10,9 @@
 
 namespace sk {
 
+class LevelControl;
+class LevelPC;
+
 class JsonLevelSave {
   public:
     static constexpr std::string_view storeKey = "lastLevel";
@@ -40,6 +43,8 @@ class JsonLevelSave {
     // The compact JSON text stored under "lastLevel".
     std::string toText() const;
 
+    // Fills this record from the controller's level number and the live level, logs, and writes it.
+    bool saveLevel(PrefStore& store, const LevelControl& levelControl, const LevelPC& level);
     // Writes this record.
     bool saveJSON(PrefStore& store) const;
     // Stores the record's text under "lastLevel". False when the store could not write.

@@ -70,6 +70,8 @@ class LevelControl : public Component {
 
     // The live level has been finished (gameEnd went through) and not yet replaced.
     bool isGameEnded() const { return gameEnded_; }
+    // The live level; null when none was built or it is being destroyed.
+    LevelPC* liveLevel() const;
     // The store the snapshot and the player record live in; null before set-up.
     PrefStore* prefStore() const;
 
@@ -77,6 +79,9 @@ class LevelControl : public Component {
     // The 4-second level-end timer: end panel, next level number stored, snapshot deleted.
     void finishLevel(int32_t finishedLevelNumber);
     void playEndEffect(const Ref<SceneNode>& effect);
+    // The interstitial attempt and the rewarded placement's readiness; the ad service plugs in here.
+    void showInterstitial();
+    bool rewardedReady() const;
     // Development keys.
     void openEverything();
     void autoServe();
@@ -84,7 +89,12 @@ class LevelControl : public Component {
     void freezeGame();
     void changeLevelBy(int32_t step);
 
+    // Between levels: the rating prompt, when there is one.
+    void rateUsBetweenLevels();
+
     bool gameEnded_ = false;
+    // The finish has stored the next level number and deleted the snapshot.
+    bool finishStored_ = false;
 };
 
 } // namespace sk

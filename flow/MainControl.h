@@ -81,6 +81,7 @@ class MainControl : public Component {
     void runInternetCheck();
 
     bool started_ = false;
+    bool replyHandlerAdded_ = false;
 };
 
 } // namespace sk

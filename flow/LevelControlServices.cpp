@@ -1,0 +1,269 @@
+// The game controller's ad timer, video-button colour, internet check and development keys.
+#include "flow/LevelControl.h"
+
+#include "common/KvFunc.h"
+#include "customers/EnumGenericPersonProperties.h"
+#include "customers/PersonPC.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/tween/TweenManager.h"
+#include "fixtures/ToiletPC.h"
+#include "fixtures/WaitPointPC.h"
+#include "flow/MainControl.h"
+#include "level/LevelPC.h"
+#include "presentation/PanelGame.h"
+#include "presentation/PanelMain.h"
+#include "services/KvPrefs.h"
+
+namespace sk {
+
+namespace {
+
+const GameJsonAds* storedAds(const MainControl* mc) {
+    const KvPrefs* prefs = mc ? mc->kvPrefs.get() : nullptr;
+    return prefs ? &prefs->gameJsonAds : nullptr;
+}
+
+void killTweensOn(World& world, const Ref<SceneNode>& node) {
+    if (SceneNode* n = node.get())
+        world.tweens().killTarget(*n);
+}
+
+} // namespace
+
+void LevelControl::reklamGosterilecekmiKontrolEt() {
+    const GameJsonAds* ads = storedAds(mc.get());
+    const int32_t n = ads ? ads->reklamKacSaniyedeBirCiksin : 0;
+    if (n > 0) {
+        isAds = true;
+        timeAds = float(n);
+    }
+}
+
+void LevelControl::fixedUpdate(float fixedDeltaTime) {
+    if (!isAds)
+        return;
+    timeAds -= fixedDeltaTime;
+    if (timeAds > 0)
+        return;
+    showInterstitial();
+    const GameJsonAds* ads = storedAds(mc.get());
+    timeAds = float(ads ? ads->reklamKacSaniyedeBirCiksin : 0);
+}
+
+void LevelControl::showInterstitial() {
+    // The interstitial placement arrives with the advertising service; until then an attempt shows
+    // nothing and reports nothing, as with a chance of 0.
+}
+
+bool LevelControl::rewardedReady() const {
+    // Without an advertising service nothing is initialised, so the video buttons stay grey.
+    return false;
+}
+
+void LevelControl::setVideoRewardedHazirMi() {
+    if (PanelMain* pm = mc ? mc->pm.get() : nullptr)
+        if (PanelGame* panel = pm->panelGame.get())
+            panel->setVideoMaterial(rewardedReady());
+}
+
+void LevelControl::videoReklamKontrol() {
+    // Loading both placements and hearing the rewarded load come with the advertising service.
+    setVideoRewardedHazirMi();
+}
+
+void LevelControl::internetControlFunc() {
+    MainControl* m = mc.get();
+    const GameJsonAds* ads = storedAds(m);
+    if (!ads || ads->isInternetOlmadanOyunAcilmasin != 1)
+        return;
+    LevelPC* level = liveLevel();
+    if (KvFunc::isInternet()) {
+        if (SceneNode* ui = m->internetUI.get())
+            ui->setActive(false);
+        // Setting up the ad placements again comes with the advertising service.
+        videoReklamKontrol();
+        if (level)
+            level->isPlay = true;
+    } else {
+        Log::write("Error. Check internet connection!");
+        if (SceneNode* ui = m->internetUI.get())
+            ui->setActive(true);
+        if (level)
+            level->isPlay = false;
+    }
+}
+
+void LevelControl::update(float deltaTime) {
+    if (isRealGame)
+        return;
+    if (controlOtoticPerson > 0)
+        controlOtoticPerson -= deltaTime;
+
+    Input& in = world().input();
+    LevelPC* level = liveLevel();
+    const auto setQueueHead = [level](EnumGenericPersonProperties kind) {
+        if (level && !level->nextEnumGenericPersonProperties.empty())
+            level->nextEnumGenericPersonProperties[0] = kind;
+    };
+    if (in.isHeld(Key::A)) {
+        addMoney(10, false, Vec3(0));
+    } else if (in.isHeld(Key::S)) {
+        addMoney(100, false, Vec3(0));
+    } else if (in.wasPressed(Key::T)) {
+        openEverything();
+    } else if (in.wasPressed(Key::Q) || in.isHeld(Key::E)) {
+        autoServe();
+    } else if (in.wasPressed(Key::R)) {
+        openNextElement();
+    } else if (in.wasPressed(Key::P)) {
+        freezeGame();
+    } else if (in.wasPressed(Key::B)) {
+        if (level)
+            level->bubleSizeControl();
+    } else if (in.wasPressed(Key::W)) {
+        if (level)
+            level->startPerson();
+    } else if (in.wasPressed(Key::O) || in.wasPressed(Key::L) || in.wasPressed(Key::K)) {
+        // The rating prompt (O) and the rewarded video (L show, K load) come with the services.
+    } else if (in.wasPressed(Key::Num1)) {
+        setQueueHead(EnumGenericPersonProperties::Number);
+    } else if (in.wasPressed(Key::Num2)) {
+        setQueueHead(EnumGenericPersonProperties::ToiletType);
+    } else if (in.wasPressed(Key::Num3)) {
+        setQueueHead(EnumGenericPersonProperties::Direction);
+    } else if (in.wasPressed(Key::Left)) {
+        changeLevelBy(-1);
+    } else if (in.wasPressed(Key::Right)) {
+        changeLevelBy(1);
+    }
+}
+
+void LevelControl::openEverything() {
+    LevelPC* level = liveLevel();
+    if (!level)
+        return;
+    for (const auto& t : level->toiletPCsList)
+        if (ToiletPC* toilet = t.get(); toilet && toilet->isOpenToilet != 2) {
+            toilet->isOpenToilet = 2;
+            toilet->openControlToilet();
+        }
+    for (const auto& w : level->waitPointPCsList)
+        if (WaitPointPC* spot = w.get(); spot && spot->isOpened != 2) {
+            spot->isOpened = 2;
+            spot->openControlWaitPoint();
+        }
+    if (!level->cameraSetPositions.empty())
+        level->setCameraIndexPosition(int32_t(level->cameraSetPositions.size()) - 1, true);
+    level->openLevelFinish_NextLevel(true, true);
+}
+
+void LevelControl::autoServe() {
+    if (controlOtoticPerson > 0)
+        return;
+    controlOtoticPerson = 0.5f;
+    LevelPC* level = liveLevel();
+    if (!level)
+        return;
+    Random& random = world().random();
+
+    WaitPointPC* spot = nullptr;
+    PersonPC* person = nullptr;
+    if (const size_t n = level->waitPointPCsList.size(); n > 0)
+        for (int i = 0; i < 7 && !person; ++i) {
+            WaitPointPC* s = level->waitPointPCsList[random.index(n)].get();
+            if (s && s->connectedPersonPC) {
+                spot = s;
+                person = s->connectedPersonPC.get();
+            }
+        }
+    ToiletPC* stall = nullptr;
+    if (const size_t n = level->toiletPCsList.size(); person && n > 0)
+        for (int i = 0; i < 15 && !stall; ++i) {
+            ToiletPC* t = level->toiletPCsList[random.index(n)].get();
+            if (t && !t->connectedPerson && !t->isFull && t->isOpenToilet == 2 &&
+                person->personProperties.isControl(*t))
+                stall = t;
+        }
+    if (spot && stall) {
+        level->clickedWaitPoint(*spot, 0);
+        Ref<LevelPC> levelRef(level);
+        Ref<ToiletPC> stallRef(stall);
+        world().scheduler().callAfter(*this, 0.3f, [levelRef, stallRef] {
+            LevelPC* l = levelRef.alive() ? levelRef.get() : nullptr;
+            ToiletPC* t = stallRef.alive() ? stallRef.get() : nullptr;
+            if (l && t)
+                l->clickedToilet(*t, 0);
+        });
+    }
+    level->startPerson();
+}
+
+void LevelControl::openNextElement() {
+    LevelPC* level = liveLevel();
+    if (!level)
+        return;
+    const int32_t area = level->currentCameraPositionIndex;
+    const auto firstStall = [level](bool inArea, int32_t a) -> ToiletPC* {
+        for (const auto& t : level->toiletPCsList)
+            if (ToiletPC* toilet = t.get();
+                toilet && toilet->isOpenToilet != 2 && (!inArea || toilet->cameraIndex == a))
+                return toilet;
+        return nullptr;
+    };
+    const auto firstSpot = [level](bool inArea, int32_t a) -> WaitPointPC* {
+        for (const auto& w : level->waitPointPCsList)
+            if (WaitPointPC* spot = w.get();
+                spot && spot->isOpened != 2 && (!inArea || spot->cameraIndex == a))
+                return spot;
+        return nullptr;
+    };
+    if (ToiletPC* toilet = firstStall(true, area)) {
+        toilet->openToilet();
+    } else if (WaitPointPC* spot = firstSpot(true, area)) {
+        spot->openWaitPoint();
+    } else if (ToiletPC* anyToilet = firstStall(false, 0)) {
+        anyToilet->isOpenToilet = 2;
+        anyToilet->openControlToilet();
+    } else if (WaitPointPC* anySpot = firstSpot(false, 0)) {
+        anySpot->openWaitPoint();
+    }
+    // The purchase above may have ended the level's node; the pass runs only on a live level.
+    if (LevelPC* still = liveLevel())
+        still->openControlProperties(EnumOpenType::Toilet, 0);
+}
+
+void LevelControl::freezeGame() {
+    isPlay = false;
+    LevelPC* level = liveLevel();
+    if (!level)
+        return;
+    level->isPlay = false;
+    for (const auto& t : level->toiletPCsList)
+        if (ToiletPC* toilet = t.get())
+            toilet->isPlay = false;
+    for (const auto& w : level->waitPointPCsList)
+        if (WaitPointPC* spot = w.get()) {
+            spot->isPlay = false;
+            killTweensOn(world(), spot->percentTrf);
+            killTweensOn(world(), spot->okTrf);
+            killTweensOn(world(), spot->errorTrf);
+            spot->isPercentAnimation = false;
+        }
+    for (const auto& p : level->allPerson)
+        if (PersonPC* person = p.get()) {
+            person->stopAnimation();
+            killTweensOn(world(), person->emptyObject);
+            person->isWaitingAnimation = false;
+        }
+}
+
+void LevelControl::changeLevelBy(int32_t step) {
+    if (KvPrefs* prefs = mc ? mc->kvPrefs.get() : nullptr)
+        prefs->gameJson.levelNo += step;
+    levelNumber += step;
+    nextLevel(1);
+}
+
+} // namespace sk

@@ -1,0 +1,199 @@
+#include "flow/MainControl.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/Camera.h"
+#include "engine/services/PlatformServices.h"
+#include "flow/LevelControl.h"
+#include "flow/LevelCreate.h"
+#include "presentation/KVCamera.h"
+#include "presentation/MotionControl.h"
+#include "presentation/PanelAdmin.h"
+#include "presentation/PanelMain.h"
+#include "services/GameJsonAds.h"
+#include "services/KVInternetSend.h"
+#include "services/KvPrefs.h"
+#include "services/KvStatics.h"
+
+namespace sk {
+
+namespace {
+
+std::string adsLine(const char* head, const GameJsonAds& ads) {
+    return std::string(head) + std::to_string(ads.settingNumber) + " , " +
+           std::to_string(ads.reklamOyunSonuCikmaYuzdesi) + " , " + std::to_string(ads.isPublishertatics);
+}
+
+} // namespace
+
+void MainControl::onCreate() {
+    world().scheduler().invoke(*this, &MainControl::firstSetting, 0.1f);
+    world().screen().setSleepTimeout(Screen::neverSleep);
+}
+
+void MainControl::firstSetting() {
+    if (started_)
+        return;
+    started_ = true;
+
+    // 1. The build's switches; only the development build turns the development keys on.
+    isAdsControl = true;
+    isVideoRecord = false;
+    isRateUs = true;
+    isGameTEST = false;
+    isInternetSend = true;
+    isPrefs_NotDelete = true;
+    isRealGame = !(services && services->developmentBuild);
+
+    // 2.
+    showLoading(true);
+
+    // 3.
+    kvPrefs = node().getComponent<KvPrefs>();
+    levelControl = node().getComponent<LevelControl>();
+    levelCreate = node().getComponent<LevelCreate>();
+    motionControl = node().getComponent<MotionControl>();
+    kvStatics = node().getComponent<KvStatics>();
+
+    // 4.
+    if (SceneNode* ui = internetUI.get())
+        ui->setActive(false);
+
+    // 5.
+    if (KvPrefs* prefs = kvPrefs.get()) {
+        if (services && services->store)
+            prefs->firstSetting(*services->store, version, isPrefs_NotDelete, isRealGame);
+        else
+            Log::write("MainControl: no store, settings are not kept");
+    }
+
+    // 6.
+    if (Camera* camera = world().mainCamera())
+        kVCamera = camera->node().getComponent<KVCamera>();
+
+    // 7. - 11.
+    if (PanelMain* panel = pm.get())
+        panel->firstSetting(*this);
+    if (KVCamera* rig = kVCamera.get())
+        rig->firstSetting();
+    if (LevelControl* control = levelControl.get())
+        control->firstSetting();
+    if (LevelCreate* create = levelCreate.get())
+        create->firstSetting();
+    if (MotionControl* motion = motionControl.get())
+        motion->firstSetting();
+
+    // 12. - 18.
+    setUpSenders();
+    setUpAnalytics();
+    setUpRatePrompt();
+    if (PanelAdmin* admin = panelAdmin.get())
+        admin->mc = *this;
+    raiseGameStarted();
+    setUpAdPlacements();
+    requestRemoteSettings();
+
+    // 19. - 21.
+    if (PanelMain* panel = pm.get())
+        panel->setCustomize();
+    if (LevelControl* control = levelControl.get())
+        control->newGame(0);
+    runInternetCheck();
+}
+
+void MainControl::setUpSenders() {
+    if (KVInternetSend* sender = kVInternetSend.get())
+        sender->firstSetting(*this);
+    if (KVInternetSend* sender = kVInternetSendFirstSetting.get())
+        sender->firstSetting(*this);
+}
+
+void MainControl::setUpAnalytics() {
+    if (KvStatics* statics = kvStatics.get())
+        statics->firstSetting();
+}
+
+void MainControl::setUpRatePrompt() {
+    // The rating prompt's component arrives with the services; until then there is nothing to set up.
+}
+
+void MainControl::raiseGameStarted() {
+    if (KvStatics* statics = kvStatics.get())
+        statics->gameStart();
+}
+
+void MainControl::setUpAdPlacements() {
+    // The interstitial and rewarded placements arrive with the advertising service; until then no ad is
+    // initialised or loaded.
+}
+
+void MainControl::requestRemoteSettings() {
+    internetttenIlkAyarlariCek();
+}
+
+void MainControl::runInternetCheck() {
+    if (LevelControl* control = levelControl.get())
+        control->internetControlFunc();
+}
+
+void MainControl::internetttenIlkAyarlariCek() {
+    KVInternetSend* sender = kVInternetSendFirstSetting.get();
+    if (!sender)
+        return;
+    sender->newSendSetting(Enum_TableName::pellinor_app_opening);
+    if (!replyHandlerAdded_) {
+        replyHandlerAdded_ = true;
+        Ref<MainControl> self(*this);
+        sender->addEvent_delegate_getToServerData([self](const std::string& text) {
+            if (MainControl* m = self.get())
+                m->internettenGelenAyarlar(text);
+        });
+    }
+    sender->sendToServer();
+}
+
+void MainControl::internettenGelenAyarlar(const std::string& text) {
+    Log::write("işte sonuç " + text);
+    if (text.empty())
+        return;
+    std::string error;
+    const auto reply = GameJsonAds::fromText(text, &error);
+    if (!reply) {
+        Log::write("Ayar Numarısı : cevap okunamadı: " + error);
+        return;
+    }
+    KvPrefs* prefs = kvPrefs.get();
+    if (!prefs)
+        return;
+    Log::write(adsLine("Ayar Numarısı 1: ", *reply));
+    Log::write(adsLine("Ayar Numarısı 2: ", prefs->gameJsonAds));
+    if (prefs->gameJsonAds.settingNumber < reply->settingNumber) {
+        Log::write("Ayar Numarısı : Ayar numarası büyük, değiştirilecek");
+        prefs->gameJsonAds = *reply;
+        prefs->setGameJson();
+    }
+    Log::write(adsLine("Ayar Numarısı 3: ", prefs->gameJsonAds));
+}
+
+void MainControl::showLoading(bool isLoading) {
+    if (isLoading) {
+        if (PanelMain* panel = pm.get(); panel && panel->loadingUI)
+            panel->loadingUI->setActive(true);
+        return;
+    }
+    world().scheduler().invoke(*this, &MainControl::closeLoading, 0.1f);
+}
+
+void MainControl::closeLoading() {
+    if (PanelMain* panel = pm.get(); panel && panel->loadingUI)
+        panel->loadingUI->setActive(false);
+}
+
+void MainControl::oyna() {
+    if (LevelControl* control = levelControl.get())
+        control->newGame(5);
+}
+
+void MainControl::ranndomLevel() {}
+
+} // namespace sk

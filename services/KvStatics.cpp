@@ -1,0 +1,54 @@
+#include "services/KvStatics.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneNode.h"
+#include "flow/MainControl.h"
+#include "services/KvPrefs.h"
+
+namespace sk {
+
+void KvStatics::firstSetting() {
+    mc = node().getComponent<MainControl>();
+}
+
+int32_t KvStatics::publisherSwitch() const {
+    const MainControl* m = mc.get();
+    const KvPrefs* prefs = m ? m->kvPrefs.get() : nullptr;
+    return prefs ? prefs->gameJsonAds.isPublishertatics : 0;
+}
+
+void KvStatics::gameStart() {
+    Event e;
+    e.kind = Event::Kind::GameStart;
+    e.toKit = publisherSwitch() != 0;
+    events_.push_back(e);
+    if (e.toKit)
+        Log::write("Zestkit : GameStart ");
+}
+
+void KvStatics::levelStart(int32_t levelNumber) {
+    Log::write("Zestkit : LevelStart 1: " + std::to_string(levelNumber));
+    Event e;
+    e.kind = Event::Kind::LevelStart;
+    e.levelNumber = levelNumber;
+    e.toKit = publisherSwitch() != 0;
+    events_.push_back(e);
+    if (e.toKit)
+        Log::write("Zestkit : LevelStart 2: " + std::to_string(levelNumber));
+}
+
+void KvStatics::levelFinished(int32_t levelNumber, bool isLevelComplete, int32_t score) {
+    Event e;
+    e.kind = Event::Kind::LevelFinished;
+    e.levelNumber = levelNumber;
+    e.isLevelComplete = isLevelComplete;
+    e.score = score;
+    e.toKit = publisherSwitch() != 0;
+    events_.push_back(e);
+    if (!e.toKit)
+        return;
+    Log::write("Zestkit : LevelFinished : " + std::to_string(levelNumber) + " - isLevelComple: " +
+               (isLevelComplete ? "True" : "False") + " - Score : " + std::to_string(score));
+}
+
+} // namespace sk
