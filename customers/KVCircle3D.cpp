@@ -34,7 +34,8 @@ void KVCircle3D::create() {
         return;
     }
     // The ring's own copy of the material: rings of other stalls must keep their own colours.
-    if (auto* renderer = sample->getComponent<MeshRenderer>()) {
+    // The piece's mesh may sit on the template or on a child of it (an offset from the pivot).
+    if (auto* renderer = sample->getComponentInChildren<MeshRenderer>(true)) {
         mat = renderer->instanceMaterial();
         mat->color = white;
         renderer->setMaterial(mat);
@@ -56,7 +57,7 @@ void KVCircle3D::create() {
         SceneNode& copy = world().instantiate(*sample, &node());
         copy.setLocalPosition(templatePosition_);
         copy.setName("p_" + std::to_string(i));
-        if (auto* renderer = copy.getComponent<MeshRenderer>())
+        for (MeshRenderer* renderer : copy.getComponentsInChildren<MeshRenderer>(true))
             renderer->setMaterial(mat);
         copy.setLocalEulerAngles(templateEuler_ + Vec3(0, 0, picieRotate * float(i)));
         copy.setActive(false);
