@@ -1,0 +1,310 @@
+// Spawning: the play clock, the spawn interval, the requirement mix, dispatch and the waiting cap,
+// routes, removal at the exit and the level's end.
+
+#include "LevelFixture.h"
+
+#include "customers/EnumDirection.h"
+#include "customers/EnumGenericPersonProperties.h"
+#include "customers/EnumPersonMode.h"
+#include "customers/EnumToiletType.h"
+#include "engine/physics/TriggerVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sk::test {
+namespace {
+
+using Kind = EnumGenericPersonProperties;
+
+// Opens `stalls` stalls and `spots` spots (from the front) and closes the rest.
+void setOpen(LevelFixture& f, int stalls, int spots) {
+    for (int i = 0; i < 6; ++i)
+        f.stall(i).isOpenToilet = i < stalls ? 2 : 0;
+    for (int i = 0; i < 4; ++i)
+        f.spot(i).isOpened = i < spots ? 2 : 0;
+}
+
+TEST(LevelSpawn, SpawnIntervalFollowsOpenElements) {
+    struct Case {
+        int stalls, spots;
+        float min, max;
+    };
+    const Case cases[] = {{0, 0, 3, 10}, {1, 1, 2.6f, 8.888889f}, {6, 4, 1, 4.444445f}};
+    for (const auto& c : cases) {
+        LevelFixture f;
+        f.setUp();
+        setOpen(f, c.stalls, c.spots);
+        f.level->set_waitNextPerson();
+        EXPECT_NEAR(f.level->waitNextPerson_Min, c.min, 1e-5) << c.stalls + c.spots;
+        EXPECT_NEAR(f.level->waitNextPerson_Max, c.max, 1e-5) << c.stalls + c.spots;
+    }
+}
+
+TEST(LevelSpawn, SpecialRateAndItsCap) {
+    EXPECT_FLOAT_EQ(LevelPC::specialRate(1, 2), 16.3f);
+    EXPECT_FLOAT_EQ(LevelPC::specialRate(3, 2), 26.9f);
+    EXPECT_FLOAT_EQ(LevelPC::specialRate(10, 0), 33.0f);
+    EXPECT_FLOAT_EQ(LevelPC::specialRate(100, 10), 80.0f);
+    EXPECT_FLOAT_EQ(LevelPC::specialRate(1000, 30), 80.0f);
+}
+
+// A refill of ten slots has exactly ceil(rate / 10) special ones whenever the menu has something to
+// offer; before the first finished customer each spawn gets one plain customer.
+TEST(LevelSpawn, RefillHasExactlyTheSpecialSlotsTheRateAsks) {
+    struct Case {
+        int finished, stalls, spots;
+        size_t queued, special;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 1, 0},   // one Normal per spawn until someone has finished
+        {1, 1, 1, 10, 2},  // rate 16.3; the menu has ToiletType (six side stalls)
+        {3, 1, 1, 10, 3},  // rate 26.9
+        {100, 6, 4, 10, 8} // rate capped at 80
+    };
+    for (const auto& c : cases) {
+        for (uint64_t seed = 1; seed <= 8; ++seed) {
+            LevelFixture f(seed);
+            f.setUp();
+            setOpen(f, c.stalls, c.spots);
+            f.level->currentPersonCount_FinishedToilet = c.finished;
+            f.level->nextEnumGenericPersonProperties.clear();
+            f.level->createNextPersons();
+            const auto& q = f.level->nextEnumGenericPersonProperties;
+            EXPECT_EQ(q.size(), c.queued) << c.finished;
+            const auto special =
+                size_t(std::count_if(q.begin(), q.end(), [](Kind k) { return k != Kind::Normal; }));
+            EXPECT_EQ(special, c.special) << "finished " << c.finished << " seed " << seed;
+        }
+    }
+}
+
+TEST(LevelSpawn, RefillKeepsTwoAndAddsTenOnlyAtSevenOrFewer) {
+    LevelFixture f;
+    f.setUp();
+    f.level->currentPersonCount_FinishedToilet = 1;
+    auto& q = f.level->nextEnumGenericPersonProperties;
+    q.assign(8, Kind::Number);
+    f.level->createNextPersons();
+    EXPECT_EQ(q.size(), 8u);
+    q.assign(7, Kind::Number);
+    f.level->createNextPersons();
+    ASSERT_EQ(q.size(), 12u);
+    EXPECT_EQ(q[0], Kind::Number);
+    EXPECT_EQ(q[1], Kind::Number);
+}
+
+TEST(LevelSpawn, EmptyMenuMakesEverySlotNormal) {
+    LevelFixture f;
+    f.setUp();
+    // Only stalls 0 and 1 keep a side: fewer than five sided stalls, nothing typed open.
+    for (int i = 2; i < 6; ++i)
+        f.stall(i).direction = EnumDirection::Up;
+    setOpen(f, 1, 1);
+    f.stall(0).enumToiletType = EnumToiletType::Toilet0;
+    f.level->currentPersonCount_FinishedToilet = 1;
+    f.level->nextEnumGenericPersonProperties.clear();
+    f.level->createNextPersons();
+    for (Kind k : f.level->nextEnumGenericPersonProperties)
+        EXPECT_EQ(k, Kind::Normal);
+}
+
+TEST(LevelSpawn, PlayClockSpawnsOnlyWhilePlaying) {
+    LevelFixture f;
+    f.setUp();
+    f.world.advance(3);
+    EXPECT_EQ(f.level->levelTotalTime, 0);
+    EXPECT_TRUE(f.level->allPerson.empty());
+
+    f.level->isPlay = true;
+    f.world.advance(0.9);
+    EXPECT_TRUE(f.level->allPerson.empty());
+    f.world.advance(0.2);
+    ASSERT_EQ(f.level->allPerson.size(), 1u);
+    EXPECT_NEAR(f.level->levelTotalTime, 1.1, 0.05);
+    // The next spawn is drawn within the bounds.
+    EXPECT_GE(f.level->waitNextPerson2, f.level->waitNextPerson_Min - 0.1f);
+    EXPECT_LE(f.level->waitNextPerson2, f.level->waitNextPerson_Max);
+    // The one open spot took the customer.
+    EXPECT_TRUE(f.level->nextPersonPCList.empty());
+    EXPECT_TRUE(f.spot(0).isFull);
+    EXPECT_EQ(f.level->allPerson[0]->personMode, EnumPersonMode::WaitingToStart);
+}
+
+TEST(LevelSpawn, WaitingCustomersGoOldestFirstAndAreCapped) {
+    LevelFixture f;
+    f.setUp();
+    f.spot(0).isFull = true; // every open spot taken
+    for (int i = 0; i < 3; ++i)
+        f.level->startPerson();
+    ASSERT_EQ(f.level->nextPersonPCList.size(), 3u);
+    const Ref<PersonPC> oldest = f.level->nextPersonPCList[0];
+    const Ref<PersonPC> second = f.level->nextPersonPCList[1];
+
+    f.spot(0).isFull = false;
+    f.level->startPerson();
+    EXPECT_EQ(oldest->connectedWaitPointPC.get(), &f.spot(0));
+    EXPECT_EQ(oldest->personMode, EnumPersonMode::WaitingToStart);
+    ASSERT_EQ(f.level->nextPersonPCList.size(), 3u);
+    EXPECT_EQ(f.level->nextPersonPCList[0], second);
+
+    // With the spot full again the list stops growing at the cap; nobody past it is made.
+    for (int i = 0; i < 40; ++i)
+        f.level->startPerson();
+    EXPECT_EQ(f.level->nextPersonPCList.size(), LevelPC::maxWaitingPersons);
+    EXPECT_EQ(f.level->allPerson.size(), LevelPC::maxWaitingPersons + 1);
+
+    // A freed spot still gets the oldest waiting customer, and a new one takes the free place.
+    const Ref<PersonPC> head = f.level->nextPersonPCList[0];
+    f.spot(0).isFull = false;
+    f.level->startPerson();
+    EXPECT_EQ(head->connectedWaitPointPC.get(), &f.spot(0));
+    EXPECT_EQ(f.level->nextPersonPCList.size(), LevelPC::maxWaitingPersons);
+}
+
+TEST(LevelSpawn, RoutesRunThroughTheRowsToTheStallAndOutToTheNearestExit) {
+    LevelFixture f;
+    f.setUp();
+    struct Case {
+        size_t spot, stall;
+    };
+    const Case cases[] = {{0, 0}, {3, 5}, {1, 4}};
+    for (const auto& c : cases) {
+        WaitPointPC& spot = f.spot(c.spot);
+        ToiletPC& stall = f.stall(c.stall);
+        const Vec3 start(1, 2, 3);
+        std::vector<Vec3> in, out;
+        f.level->buildRoutes(start, spot, stall, in, out);
+        const Vec3 P = stall.pointFirst->position();
+        const Vec3 Q = stall.pointEnd->position();
+        const Vec3 E = spot.pointEnd->position();
+
+        // start, E, S, the two row points (outer row last), (F.x, P.y, P.z), P, Q, Q
+        ASSERT_EQ(in.size(), 9u);
+        EXPECT_EQ(in[0], start);
+        EXPECT_EQ(in[1], E);
+        EXPECT_EQ(in[7], Q);
+        EXPECT_EQ(in[8], Q);
+        EXPECT_EQ(in[6], P);
+        // One point per row, the outer row (z 4) next to the spot, the inner row (z 8) by the stall.
+        EXPECT_FLOAT_EQ(in[3].z, 4);
+        EXPECT_FLOAT_EQ(in[4].z, 8);
+        // The row point nearest the stall's entry, then nearest that one.
+        const float expectedX = std::round((P.x + 6) / 3) * 3 - 6;
+        EXPECT_FLOAT_EQ(in[4].x, std::clamp(expectedX, -6.0f, 6.0f));
+        const Vec3 S(in[3].x, E.y, E.z);
+        EXPECT_EQ(in[2], S);
+        EXPECT_EQ(in[5], Vec3(in[4].x, P.y, P.z));
+
+        // The way out: nearest exit point to S, S, the chain, back to the door.
+        ASSERT_EQ(out.size(), 6u);
+        const Vec3 nearest =
+            glm::distance(S, f.exitPoints[0]->position()) <= glm::distance(S, f.exitPoints[1]->position())
+                ? f.exitPoints[0]->position()
+                : f.exitPoints[1]->position();
+        EXPECT_EQ(out[0], nearest);
+        EXPECT_EQ(out[1], S);
+        EXPECT_EQ(out[5], P);
+    }
+}
+
+TEST(LevelSpawn, DispatchSendsTheSpotsCustomerAndFreesTheSpot) {
+    LevelFixture f;
+    f.setUp();
+    f.level->isPlay = true;
+    f.world.advance(1.1);
+    ASSERT_EQ(f.level->allPerson.size(), 1u);
+    PersonPC& person = *f.level->allPerson[0];
+    // The customer reaches the spot through its arrival volume.
+    f.world.advance(4);
+    ASSERT_EQ(f.spot(0).connectedPersonPC.get(), &person);
+    ASSERT_TRUE(f.spot(0).isReadyClick);
+
+    f.level->selectedWaitPointPC = &f.spot(0);
+    f.level->walkingPersonToToilet(f.spot(0), f.stall(0));
+    EXPECT_EQ(person.personMode, EnumPersonMode::WalkingToToilet);
+    EXPECT_FALSE(person.isWaitingAnimation);
+    EXPECT_FALSE(f.level->selectedWaitPointPC);
+    EXPECT_FALSE(f.spot(0).isFull);
+    EXPECT_FALSE(f.spot(0).connectedPersonPC);
+    ASSERT_FALSE(person.vectorsExit.empty());
+    EXPECT_EQ(person.vectorsExit.back(), f.stall(0).pointFirst->position());
+}
+
+// Only a customer on its way out is removed at the exit volume.
+TEST(LevelSpawn, ExitVolumeRemovesOnlyLeavingCustomers) {
+    struct Case {
+        EnumPersonMode mode;
+        bool removed;
+    };
+    const Case cases[] = {{EnumPersonMode::FinishWalking, true},
+                          {EnumPersonMode::FinishToiletWalking, true},
+                          {EnumPersonMode::WalkingToToilet, false},
+                          {EnumPersonMode::WaitingToStart, false}};
+    for (const auto& c : cases) {
+        LevelFixture f;
+        f.setUp();
+        f.level->startPerson();
+        ASSERT_EQ(f.level->allPerson.size(), 1u);
+        Ref<PersonPC> person = f.level->allPerson[0];
+        person->personMode = c.mode;
+        auto* body = person->node().getComponentInChildren<TriggerVolume>(true);
+        ASSERT_NE(body, nullptr);
+        auto* exitCatch = f.exitVolume->getComponent<KVCatch>();
+        f.level->onCatchEnter(*exitCatch, *body, EnumCatchType::DestroyPerson, EnumCatchType::Person);
+        // A body that is not a customer changes nothing.
+        f.level->onCatchEnter(*exitCatch, *body, EnumCatchType::DestroyPerson, EnumCatchType::Blank);
+        f.world.advance(0.05);
+        EXPECT_EQ(f.level->allPerson.empty(), c.removed) << int(c.mode);
+        EXPECT_EQ(!person.alive(), c.removed) << int(c.mode);
+    }
+}
+
+TEST(LevelSpawn, GameEndSendsCustomersOutUnpaidAndLeavesLeavingOnesAlone) {
+    LevelFixture f;
+    f.setUp();
+    f.level->isPlay = true;
+    f.world.advance(1.1);
+    f.level->isPlay = false; // the test makes the rest of the customers itself
+    ASSERT_EQ(f.level->allPerson.size(), 1u);
+    Ref<PersonPC> sitting = f.level->allPerson[0];
+    f.world.advance(4.5);
+    ASSERT_TRUE(f.spot(0).isReadyClick);
+    f.level->walkingPersonToToilet(f.spot(0), f.stall(0));
+    sitting->sitToToilet(f.stall(0));
+    ASSERT_EQ(sitting->personMode, EnumPersonMode::ToiletSit);
+
+    f.level->startPerson(); // walks onto the freed spot
+    f.level->startPerson(); // waits hidden
+    f.level->startPerson();
+    ASSERT_EQ(f.level->allPerson.size(), 4u);
+    Ref<PersonPC> leaving = f.level->allPerson[3];
+    leaving->personMode = EnumPersonMode::FinishToiletWalking;
+    leaving->walked({leaving->node().position(), leaving->node().position() + Vec3(0, 0, -5)}, true);
+    const auto leavingWalk = leaving->kvSequence1;
+    const float playTime = f.level->levelTotalTime;
+
+    f.level->gameEnd();
+    EXPECT_FALSE(f.level->isPlay);
+    EXPECT_FALSE(f.finish->activeSelf());
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(f.level->allPerson[i]->personMode, EnumPersonMode::FinishWalking) << i;
+    EXPECT_EQ(leaving->personMode, EnumPersonMode::FinishToiletWalking);
+    EXPECT_EQ(leaving->kvSequence1, leavingWalk);
+    EXPECT_TRUE(leavingWalk->isActive());
+    for (auto& s : f.level->waitPointPCsList)
+        EXPECT_FALSE(s->isPlay);
+    for (auto& s : f.level->toiletPCsList)
+        EXPECT_FALSE(s->isPlay);
+
+    // The use timer is gone: the customer in the stall never finishes or pays; nobody new comes.
+    f.world.advance(40);
+    EXPECT_EQ(f.level->currentPersonCount_FinishedToilet, 0);
+    EXPECT_LE(f.level->allPerson.size(), 4u);
+    EXPECT_EQ(f.level->levelTotalTime, playTime);
+}
+
+} // namespace
+} // namespace sk::test
