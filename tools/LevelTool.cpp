@@ -3,6 +3,7 @@
 #include "common/KvFunc.h"
 #include "flow/BuiltInLevels.h"
 #include "flow/JsonLevelProperties.h"
+#include "flow/LevelFieldReader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,8 @@ namespace {
 constexpr size_t kMaxDefinitionBytes = 4u << 20;
 
 constexpr const char* kUsage =
-    "usage: stallkeeper level check \"<definition>\"  parse a definition, print its record as JSON\n"
+    "usage: stallkeeper level check \"<definition>\"  parse a definition, print its record as JSON, and\n"
+    "                                               warn about words the game would skip or default\n"
     "       stallkeeper level check --file PATH     the same, the definition read from a file\n"
     "       stallkeeper level check -               the same, the definition read from standard input\n"
     "       stallkeeper level show N                the built-in definition that level number N plays,\n"
@@ -84,9 +86,44 @@ void dropLineEnd(std::string& text) {
         text.pop_back();
 }
 
+// A command line this tool cannot read: the usage, and the exit code of a usage error.
 int usage(std::ostream& err) {
     err << kUsage;
-    return 1;
+    return 2;
+}
+
+// The words the game reads from an element record ("kind,index,price,number,type,payment,state"), and
+// what it does with any other word: it does not refuse the definition, so the designer is told here.
+void warnAboutElements(const JsonLevelProperties& r, std::ostream& err) {
+    constexpr size_t paymentAt = 5, stateAt = 6, valueCount = 7;
+    for (size_t i = 0; i < r.strFirstValues.size(); ++i) {
+        const auto& values = r.strFirstValues[i];
+        const std::string kind = values.empty() ? std::string() : values[0];
+        const std::string element = "element " + std::to_string(i);
+        if (kind != "toilet" && kind != "waitpoint") {
+            err << "warning: " << element << ": kind " << LevelFieldReader::quote(kind)
+                << " is not known (toilet or waitpoint); the game skips this record\n";
+            continue;
+        }
+        const std::string named = element + " (" + kind + ")";
+        if (values.size() < valueCount) {
+            err << "warning: " << named << ": has " << values.size() << " values, needs " << valueCount
+                << " (kind,index,price,number,type,payment,state)\n";
+        }
+        // A waiting spot keeps its own unlock kind: its payment word is not read.
+        if (kind == "toilet" && values.size() > paymentAt) {
+            const std::string& word = values[paymentAt];
+            if (word != "money" && word != "video" && word != "videoonly")
+                err << "warning: " << named << ": payment word " << LevelFieldReader::quote(word)
+                    << " is not known (money, video or videoonly); the game sells it for money only\n";
+        }
+        if (values.size() > stateAt) {
+            const std::string& word = values[stateAt];
+            if (word != "close" && word != "ready" && word != "open")
+                err << "warning: " << named << ": state word " << LevelFieldReader::quote(word)
+                    << " is not known (close, ready or open); the game starts it closed\n";
+        }
+    }
 }
 
 int check(std::string_view definition, std::ostream& out, std::ostream& err) {
@@ -96,13 +133,17 @@ int check(std::string_view definition, std::ostream& out, std::ostream& err) {
         return 1;
     }
     printRecord(result.value, out);
+    warnAboutElements(result.value, err);
     return 0;
 }
 
 int show(const std::string& word, std::ostream& out, std::ostream& err) {
     const auto level = KvFunc::stringToInt(word);
-    if (!level)
-        return usage(err);
+    if (!level) {
+        err << "error: level show takes a level number (a whole number such as 7), not "
+            << LevelFieldReader::quote(word) << "\n";
+        return 2;
+    }
     const int number = BuiltInLevels::definitionNumberForLevel(*level);
     const auto text = BuiltInLevels::definition(number);
     const auto result = JsonLevelProperties::parse(text);
@@ -121,6 +162,10 @@ int show(const std::string& word, std::ostream& out, std::ostream& err) {
 
 int runLevelTool(const std::vector<std::string>& args, std::istream& input, std::ostream& out,
                  std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << kUsage;
+        return 0;
+    }
     if (args.empty())
         return usage(err);
     const std::string& command = args[0];

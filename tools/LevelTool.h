@@ -7,7 +7,8 @@
 
 namespace sk {
 
-// args are the words after "level"; returns the exit code (0 ok, 1 bad definition or usage).
+// args are the words after "level"; returns the exit code (0 ok, also with warnings; 1 a definition
+// that cannot be read; 2 a usage error).
 int runLevelTool(int argc, char** argv);
 
 // The same with its streams given: `input` serves "check -", `out` and `err` get what would be printed.

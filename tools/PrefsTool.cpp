@@ -94,7 +94,7 @@ int runPrefsTool(const std::vector<std::string>& args, std::ostream& out, std::o
         if (!args.empty())
             err << "prefs: unknown command \"" << args[0] << "\"\n";
         err << usage;
-        return 1;
+        return 2;
     }
     std::string dataDir;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -105,7 +105,7 @@ int runPrefsTool(const std::vector<std::string>& args, std::ostream& out, std::o
             dataDir = arg.substr(11);
         } else {
             err << "prefs: unexpected \"" << arg << "\"\n" << usage;
-            return 1;
+            return 2;
         }
     }
 #if defined(__EMSCRIPTEN__)

@@ -7,7 +7,8 @@
 
 namespace sk {
 
-// args are the words after "prefs"; returns the exit code.
+// args are the words after "prefs"; returns the exit code (0 ok, 1 the store cannot be read, 2 a usage
+// error).
 int runPrefsTool(int argc, char** argv);
 
 // The same with its streams given: `out` and `err` get what would be printed.

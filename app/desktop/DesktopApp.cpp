@@ -1,15 +1,22 @@
 #include "app/desktop/DesktopApp.h"
 
+#include "app/desktop/FramePacer.h"
 #include "app/desktop/GlfwKeys.h"
 #include "app/desktop/PointerMapping.h"
+#include "app/desktop/ScreenAwake.h"
+#include "app/desktop/StderrFilter.h"
+#include "app/headless/PlayDriver.h"
 
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/backends/gl/PngWriter.h"
 #include "engine/backends/openal/OpenAlAudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/core/MemoryLogSink.h"
 #include "engine/core/World.h"
 #include "engine/scene/AudioDevice.h"
 #include "engine/scene/SilentAudioDevice.h"
+#include "engine/services/PlatformServices.h"
+#include "prefabs/GameScene.h"
 #include "prefabs/PreviewScene.h"
 
 #define GLFW_INCLUDE_ES3
@@ -162,18 +169,29 @@ int DesktopApp::run() {
     font.clear();
     font.shrink_to_fit();
 
-    // A screenshot needs no sound; everything else gets the real device when there is one.
-    AudioDevice::install(options_.screenshot() ? std::make_shared<SilentAudioDevice>()
-                                               : OpenAlAudioDevice::create());
+    // A screenshot needs no sound; everything else gets the real device when there is one. A machine
+    // without one gets the game's single line about it, not the drivers' own.
+    std::shared_ptr<AudioDevice> audio;
+    if (options_.screenshot()) {
+        audio = std::make_shared<SilentAudioDevice>();
+    } else {
+        StderrFilter quiet(StderrFilter::notAudioDriverNoise);
+        audio = OpenAlAudioDevice::create();
+    }
+    AudioDevice::install(audio);
     AudioDevice::current().setMuted(options_.mute);
 
     int exitCode = 0;
     {
         World world;
-        if (options_.seed)
-            world.random().setSeed(*options_.seed);
-        else if (!options_.screenshot())
-            world.random().setSeed(Random::entropySeed());
+        uint64_t seed = 0;
+        if (options_.play.seed) {
+            seed = *options_.play.seed;
+            world.random().setSeed(seed);
+        } else if (!options_.screenshot()) {
+            seed = Random::entropySeed();
+            world.random().setSeed(seed);
+        }
         auto framebufferSize = [&] {
             int w = 0, h = 0;
             glfwGetFramebufferSize(window, &w, &h);
@@ -181,18 +199,37 @@ int DesktopApp::run() {
         };
         // The world's screen is the framebuffer: touches and the overlay are in its pixels.
         world.setViewportSize(Vec2(framebufferSize()));
-        if (build_)
-            build_(world);
-        else
+        Ref<SceneNode> gameRoot;
+        if (options_.play.preview)
             buildPreviewScene(world);
+        else
+            gameRoot = &buildGameScene(world, services_);
 
+        // A script is driven whatever the focus: its frames always advance.
         WindowContext ctx{&world, !options_.keepRunningUnfocused && !options_.screenshot() &&
-                                      !options_.reportFrameTime};
+                                      !options_.reportFrameTime && !script_};
         glfwSetWindowUserPointer(window, &ctx);
         glfwSetMouseButtonCallback(window, onMouseButton);
         glfwSetCursorPosCallback(window, onCursorMove);
         glfwSetKeyCallback(window, onKey);
         glfwSetWindowFocusCallback(window, onFocus);
+
+        ScreenAwake awake;
+        const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+        const FramePacer pacer(mode ? mode->refreshRate : 0);
+        using Clock = FramePacer::Clock;
+        const auto began = Clock::now();
+        // After the world's frame: sound, the screen sleep setting, drawing.
+        auto present = [&](glm::ivec2 size) {
+            AudioDevice::current().update();
+            awake.update(world.screen().keepsAwake(), glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE,
+                         std::chrono::duration<double>(Clock::now() - began).count());
+            renderer->render(world, size.x, size.y);
+        };
+        if (!options_.screenshot()) {
+            std::signal(SIGINT, requestStop);
+            std::signal(SIGTERM, requestStop);
+        }
 
         if (options_.screenshot()) {
             // Simulated time at a fixed 1/60 s a frame, whatever the machine's speed. Every frame is
@@ -222,13 +259,35 @@ int DesktopApp::run() {
                 std::printf("screenshot %s (%d x %d) after %.2f s\n", options_.screenshotPath.c_str(), size.x,
                             size.y, options_.after);
             }
+        } else if (script_) {
+            auto log = std::make_shared<MemoryLogSink>();
+            Log::addSink(log);
+            bool closed = false;
+            // One frame of 1/60 s of simulated time, shown at the display's rate so it can be watched.
+            auto step = [&] {
+                const auto start = Clock::now();
+                glfwPollEvents();
+                if (glfwWindowShouldClose(window) || stopRequested) {
+                    closed = true;
+                    return;
+                }
+                const glm::ivec2 size = framebufferSize();
+                world.setViewportSize(Vec2(size));
+                world.frame(1.0f / Time::headlessFrameRate);
+                if (size.x > 0 && size.y > 0) {
+                    present(size);
+                    glfwSwapBuffers(window);
+                }
+                pacer.wait(start);
+            };
+            PlayDriver driver(world, services_, gameRoot, seed, log, step);
+            driver.setStopCheck([&] { return closed; });
+            exitCode = driver.runScript(*script_);
+            Log::removeSink(log);
         } else {
-            using Clock = std::chrono::steady_clock;
             auto last = Clock::now();
             std::vector<double> frameMs;
             long frameCount = 0;
-            std::signal(SIGINT, requestStop);
-            std::signal(SIGTERM, requestStop);
             while (!glfwWindowShouldClose(window) && !stopRequested) {
                 glfwPollEvents();
                 const auto now = Clock::now();
@@ -239,14 +298,14 @@ int DesktopApp::run() {
                 const glm::ivec2 size = framebufferSize();
                 if (size.x <= 0 || size.y <= 0) {
                     // Minimised: nothing to draw; do not spin.
+                    awake.update(false, false, 0);
                     glfwWaitEventsTimeout(0.1);
                     last = Clock::now();
                     continue;
                 }
                 world.setViewportSize(Vec2(size));
                 world.frame(dt);
-                AudioDevice::current().update();
-                renderer->render(world, size.x, size.y);
+                present(size);
                 if (options_.reportFrameTime) {
                     glFinish(); // count the drawing itself, not just handing it over
                     frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
@@ -255,6 +314,9 @@ int DesktopApp::run() {
                 ++frameCount;
                 if (options_.frames > 0 && frameCount >= options_.frames)
                     break;
+                // Timed runs measure the frame itself, unthrottled.
+                if (!options_.reportFrameTime)
+                    pacer.wait(now);
             }
             if (options_.reportFrameTime && !frameMs.empty()) {
                 std::vector<double> sorted = frameMs;

@@ -2,30 +2,37 @@
 // The game in a desktop window: GLFW with a GLES 3 context, the engine's frame loop, drawing, sound.
 
 #include "app/desktop/DesktopOptions.h"
+#include "app/headless/DriverScript.h"
 
 #include <functional>
+#include <optional>
 
 namespace sk {
 
-class World;
+struct PlatformServices;
 
 class DesktopApp {
   public:
-    explicit DesktopApp(DesktopOptions options) : options_(std::move(options)) {}
+    // `services` must outlive run().
+    DesktopApp(DesktopOptions options, PlatformServices& services)
+        : options_(std::move(options)), services_(services) {}
 
-    // Fills the world before the first frame (the preview scene unless set).
-    void setSceneBuilder(std::function<void(World&)> build) { build_ = std::move(build); }
+    // Runs the play driver's commands in the window instead of taking the player's input, each frame
+    // of 1/60 s drawn and shown at the display's rate; the window closes when they end.
+    void setScript(DriverScript script) { script_ = std::move(script); }
     // Runs when the loop ends (window closed, frames done), before anything is torn down: the place to
     // save what must survive.
     void setFlushHook(std::function<void()> flush) { flush_ = std::move(flush); }
 
-    // Opens the window and runs until it closes, or takes the screenshot or the timed frames the
-    // options ask for. The process exit code; failures are printed on standard error.
+    // Opens the window, builds the game (or the preview) and runs until the window closes, or takes the
+    // screenshot, the timed frames or the script the options ask for. The process exit code; failures
+    // are printed on standard error.
     int run();
 
   private:
     DesktopOptions options_;
-    std::function<void(World&)> build_;
+    PlatformServices& services_;
+    std::optional<DriverScript> script_;
     std::function<void()> flush_;
 };
 

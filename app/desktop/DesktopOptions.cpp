@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <string_view>
 
 namespace sk {
 
@@ -14,89 +12,77 @@ template <class T>
 bool parseNumber(std::string_view text, T& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+    return !text.empty() && ec == std::errc() && ptr == end;
 }
 
 } // namespace
 
-std::optional<DesktopOptions> DesktopOptions::parse(int argc, char** argv, std::string& error) {
+std::optional<DesktopOptions> DesktopOptions::parse(CommandLine line, std::string& error) {
     DesktopOptions o;
     bool afterGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i] ? argv[i] : "";
-        // The value of an option that takes one; null (and `error` set) when it is missing.
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc || !argv[i + 1]) {
-                error = std::string(arg) + " needs a value";
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--preview") {
-            o.preview = true;
-        } else if (arg == "--mute") {
-            o.mute = true;
-        } else if (arg == "--keep-running-unfocused") {
-            o.keepRunningUnfocused = true;
-        } else if (arg == "--report-frame-time") {
-            o.reportFrameTime = true;
-        } else if (arg == "--screenshot") {
-            const char* v = value();
-            if (!v)
+    while (!line.done()) {
+        const std::string word(line.word());
+        switch (o.play.take(line, error)) {
+        case PlayOptions::Take::Taken:
+            continue;
+        case PlayOptions::Take::Error:
+            return std::nullopt;
+        case PlayOptions::Take::NotMine:
+            break;
+        }
+        const std::string_view name = line.name();
+        bool* flag = name == "--mute"                     ? &o.mute
+                     : name == "--keep-running-unfocused" ? &o.keepRunningUnfocused
+                     : name == "--report-frame-time"      ? &o.reportFrameTime
+                                                          : nullptr;
+        if (flag) {
+            if (!line.flag(error))
                 return std::nullopt;
-            if (!*v) {
+            *flag = true;
+            continue;
+        }
+        if (name != "--screenshot" && name != "--after" && name != "--frames" && name != "--size" &&
+            name != "--font") {
+            error =
+                (word.size() > 1 && word[0] == '-' ? "unknown option '" : "unexpected word '") + word + "'";
+            return std::nullopt;
+        }
+        const auto v = line.value(error);
+        if (!v)
+            return std::nullopt;
+        const std::string value(*v);
+        if (name == "--screenshot") {
+            if (value.empty()) {
                 error = "--screenshot needs a file name";
                 return std::nullopt;
             }
-            o.screenshotPath = v;
-        } else if (arg == "--after") {
-            const char* v = value();
-            if (!v)
-                return std::nullopt;
+            o.screenshotPath = value;
+        } else if (name == "--after") {
             // Bounded so that the frame count stays sane: an hour of play at most.
-            if (!parseNumber(std::string_view(v), o.after) || !std::isfinite(o.after) || o.after < 0 ||
-                o.after > 3600) {
-                error = std::string("--after takes seconds from 0 to 3600, not '") + v + "'";
+            if (!parseNumber(*v, o.after) || !std::isfinite(o.after) || o.after < 0 || o.after > 3600) {
+                error = "--after takes seconds from 0 to 3600, not '" + value + "'";
                 return std::nullopt;
             }
             afterGiven = true;
-        } else if (arg == "--frames") {
-            const char* v = value();
-            if (!v)
-                return std::nullopt;
-            if (!parseNumber(std::string_view(v), o.frames) || o.frames <= 0) {
-                error = std::string("--frames takes a positive count, not '") + v + "'";
+        } else if (name == "--frames") {
+            if (!parseNumber(*v, o.frames) || o.frames <= 0) {
+                error = "--frames takes a positive count, not '" + value + "'";
                 return std::nullopt;
             }
-        } else if (arg == "--size") {
-            const char* v = value();
-            if (!v)
-                return std::nullopt;
-            const std::string_view s(v);
-            const size_t x = s.find('x');
-            if (x == std::string_view::npos || !parseNumber(s.substr(0, x), o.width) ||
-                !parseNumber(s.substr(x + 1), o.height) || o.width < 16 || o.height < 16 || o.width > 8192 ||
+        } else if (name == "--size") {
+            const size_t x = v->find('x');
+            if (x == std::string_view::npos || !parseNumber(v->substr(0, x), o.width) ||
+                !parseNumber(v->substr(x + 1), o.height) || o.width < 16 || o.height < 16 || o.width > 8192 ||
                 o.height > 8192) {
-                error = std::string("--size takes WIDTHxHEIGHT (16 to 8192 each), not '") + v + "'";
+                error = "--size takes WIDTHxHEIGHT (16 to 8192 each), not '" + value + "'";
                 return std::nullopt;
             }
-        } else if (arg == "--seed") {
-            const char* v = value();
-            if (!v)
-                return std::nullopt;
-            uint64_t seed = 0;
-            if (!parseNumber(std::string_view(v), seed)) {
-                error = std::string("--seed takes a whole number, not '") + v + "'";
+        } else {
+            if (value.empty()) {
+                error = "--font needs a file name";
                 return std::nullopt;
             }
-            o.seed = seed;
-        } else if (arg == "--font") {
-            const char* v = value();
-            if (!v)
-                return std::nullopt;
-            o.fontPath = v;
+            o.fontPath = value;
         }
     }
     if (afterGiven && !o.screenshot()) {
@@ -109,6 +95,11 @@ std::optional<DesktopOptions> DesktopOptions::parse(int argc, char** argv, std::
         error = "--screenshot and --frames do not go together";
         return std::nullopt;
     }
+    if (!o.play.scriptPath.empty() && (o.screenshot() || o.frames > 0)) {
+        error = std::string("--script and ") + (o.screenshot() ? "--screenshot" : "--frames") +
+                " do not go together";
+        return std::nullopt;
+    }
     return o;
 }
 
@@ -119,6 +110,22 @@ bool DesktopOptions::displayAvailable() {
             return true;
     }
     return false;
+}
+
+std::string_view DesktopOptions::optionsHelp() {
+    return "\n"
+           "in a window:\n"
+           "  --screenshot FILE    simulate --after SECONDS of play at 60 frames a second, save the screen\n"
+           "  --after SECONDS      as a PNG and exit (0 to 3600; default 0)\n"
+           "  --mute               no sound\n"
+           "  --keep-running-unfocused\n"
+           "                       do not pause while the window has no focus\n"
+           "  --size WxH           the window's size (default 540x960)\n"
+           "  --frames N           stop after N frames\n"
+           "  --report-frame-time  time N frames (default 600) unthrottled and print the figures\n"
+           "  --font FILE          the font (default the system's DejaVu Sans)\n"
+           "Without a display (no DISPLAY or WAYLAND_DISPLAY) the game plays headless. With --script in a\n"
+           "window, the commands drive the game there and the window closes when they end.\n";
 }
 
 } // namespace sk

@@ -1,15 +1,18 @@
 #pragma once
 // What the desktop program was asked to do, read from its command line.
 
-#include <cstdint>
+#include "app/headless/CommandLine.h"
+#include "app/headless/PlayOptions.h"
+
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sk {
 
 struct DesktopOptions {
-    bool headless = false;
-    bool preview = true; // the only scene until the game's own exists
+    // What every program shares: headless play, the preview scene, seed, data folder, script, --dev.
+    PlayOptions play;
     bool mute = false;
     bool keepRunningUnfocused = false;
     // Simulate `after` seconds at 60 frames per second, save the screen there and exit.
@@ -21,17 +24,15 @@ struct DesktopOptions {
     int width = 540;
     int height = 960;
     std::string fontPath; // empty: the system's DejaVu Sans
-    // The random source's seed, to replay a run; without one a screenshot uses the engine's fixed
-    // default (pictures repeat) and play uses a fresh seed.
-    std::optional<uint64_t> seed;
 
     bool screenshot() const { return !screenshotPath.empty(); }
 
-    // Reads the options this program knows and leaves the rest (the driver's, such as --data-dir) alone.
-    // Nothing, with `error` set, when a known option is malformed.
-    static std::optional<DesktopOptions> parse(int argc, char** argv, std::string& error);
+    // Nothing, with `error` set, when an option is unknown or malformed or two do not go together.
+    static std::optional<DesktopOptions> parse(CommandLine line, std::string& error);
     // Whether a window can open here: an X11 or Wayland display is named.
     static bool displayAvailable();
+    // The help text's lines on the options only the window program has.
+    static std::string_view optionsHelp();
 };
 
 } // namespace sk

@@ -21,7 +21,18 @@ EM_JS(void, sk_page_error, (const char* text), {
         window.stallkeeperPage.error(message);
 });
 
-EM_JS(void, sk_page_launches, (int launches), { window.stallkeeperLaunches = launches; });
+EM_JS(void, sk_page_keep_awake, (int wanted), {
+    if (window.stallkeeperPage && window.stallkeeperPage.keepAwake)
+        window.stallkeeperPage.keepAwake(!!wanted);
+});
+
+EM_JS(int, sk_page_has_switch, (const char* name), {
+    try {
+        return new URLSearchParams(location.search).has(UTF8ToString(name)) ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
 
 EM_JS(void, sk_page_pointer_down, (float x, float y), {
     window.stallkeeperPointerDowns = (window.stallkeeperPointerDowns || 0) + 1;
@@ -49,8 +60,12 @@ void showError(std::string_view text) {
     sk_page_error(std::string(text).c_str());
 }
 
-void publishLaunches(int launches) {
-    sk_page_launches(launches);
+void keepScreenAwake(bool wanted) {
+    sk_page_keep_awake(wanted ? 1 : 0);
+}
+
+bool hasSwitch(const char* name) {
+    return sk_page_has_switch(name) != 0;
 }
 
 void publishPointerDown(float x, float y) {

@@ -1,6 +1,7 @@
 #pragma once
-// What the program tells the page around it (app/web/shell.html): readiness, a fatal error, and a few
-// facts a browser test reads from `window` (launch count, pointer presses, frame work time).
+// What the program tells the page around it (app/web/shell.html): readiness, a fatal error, the screen
+// wake lock, and a few facts a browser test reads from `window` (pointer presses, frame work time);
+// and what it asks of the page (the address's switches, the canvas's place).
 
 #include <string_view>
 
@@ -10,8 +11,11 @@ namespace sk::page {
 void signalReady();
 // Shows `text` instead of the game and sets `window.stallkeeperError`.
 void showError(std::string_view text);
-// `window.stallkeeperLaunches`.
-void publishLaunches(int launches);
+// Holds a screen wake lock while `wanted` and the tab is visible (taken again when it is shown again);
+// the page says once on its console when the browser refuses.
+void keepScreenAwake(bool wanted);
+// Whether the page's address carries the switch ("?preview", "?dev", "?preview&dev").
+bool hasSwitch(const char* name);
 // `window.stallkeeperPointerDowns` grows by one; `window.stallkeeperLastPointer` = [x, y] in
 // framebuffer pixels, origin bottom left.
 void publishPointerDown(float x, float y);

@@ -5,6 +5,7 @@
 #include "engine/backends/openal/OpenAlAudioDevice.h"
 #include "engine/backends/web/WebPlatform.h"
 #include "engine/core/Log.h"
+#include "prefabs/GameScene.h"
 #include "prefabs/PreviewScene.h"
 
 #include <GLES3/gl3.h>
@@ -96,11 +97,15 @@ bool WebApp::start() {
     emscripten_set_webglcontextrestored_callback(canvasSelector, this, true, &WebApp::onContextRestored);
 
     AudioDevice::install(OpenAlAudioDevice::create());
-    prefs_ = openDefaultPrefStore();
-    countLaunch();
+    services_.store = openDefaultPrefStore();
+    services_.developmentBuild = page::hasSwitch("dev");
 
     world_.random().setSeed(Random::entropySeed());
-    buildPreviewScene(world_);
+    // "?preview": the preview scene, as --preview does natively.
+    if (page::hasSwitch("preview"))
+        buildPreviewScene(world_);
+    else
+        buildGameScene(world_, services_);
     // A tab opened in the background starts paused.
     EmscriptenVisibilityChangeEvent visibility{};
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
@@ -108,12 +113,6 @@ bool WebApp::start() {
     lastFrameMs_ = emscripten_get_now();
     page::signalReady();
     return true;
-}
-
-void WebApp::countLaunch() {
-    const int32_t stored = prefs_->getInt("launches", 0);
-    prefs_->setInt("launches", stored < INT32_MAX ? std::max(stored, 0) + 1 : stored);
-    page::publishLaunches(prefs_->getInt("launches", 0));
 }
 
 void WebApp::frame() {
@@ -125,6 +124,10 @@ void WebApp::frame() {
     syncCanvasSize();
     world_.frame(seconds);
     AudioDevice::current().update();
+    if (world_.screen().keepsAwake() != keepingAwake_) {
+        keepingAwake_ = world_.screen().keepsAwake();
+        page::keepScreenAwake(keepingAwake_);
+    }
     if (rendererReady_ && !contextLost_)
         renderer_.render(world_, framebufferWidth_, framebufferHeight_);
 

@@ -1,10 +1,10 @@
 #pragma once
 // The game in a browser tab: the canvas and its WebGL2 context, touch, mouse and keys, the frame loop
-// driven by the page's animation frames, and the stored launch count.
+// driven by the page's animation frames, and the game's services (the store over localStorage).
 
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/core/World.h"
-#include "engine/services/PrefStore.h"
+#include "engine/services/PlatformServices.h"
 
 #include <emscripten/html5.h>
 
@@ -44,11 +44,11 @@ class WebApp {
     Vec2 toFramebuffer(double clientX, double clientY) const;
     void press(Vec2 position);
     void release(Vec2 position);
-    void countLaunch();
 
+    // Before the world: it outlives the game, which reaches its services.
+    PlatformServices services_;
     World world_;
     GlRenderer renderer_;
-    std::unique_ptr<PrefStore> prefs_;
     std::vector<uint8_t> font_;
     GLFWwindow* window_ = nullptr;
     int framebufferWidth_ = 0;
@@ -56,6 +56,7 @@ class WebApp {
     bool rendererReady_ = false;
     bool contextLost_ = false;
     double lastFrameMs_ = 0;
+    bool keepingAwake_ = false;
 
     // The one pointer the game follows: the first touch down, or the left mouse button.
     enum class Pointer { None, Touch, Mouse };

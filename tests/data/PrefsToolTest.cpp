@@ -82,7 +82,7 @@ TEST(PrefsTool, BadUsageShowsTheUsageAndFails) {
     };
     for (const auto& args : cases) {
         const ToolRun run = runTool(args);
-        EXPECT_EQ(run.code, 1) << testing::PrintToString(args);
+        EXPECT_EQ(run.code, 2) << testing::PrintToString(args);
         EXPECT_NE(run.err.find("usage: stallkeeper prefs dump [--data-dir D]"), std::string::npos);
         EXPECT_EQ(run.out, "");
     }

@@ -112,12 +112,11 @@ TEST(LevelToolTest, ShowPrintsTheDefinitionALevelPlays) {
 
 TEST(LevelToolTest, BadUsageShowsTheUsage) {
     const std::vector<std::vector<std::string>> cases = {
-        {},       {"check"},     {"check", "a", "b"}, {"check", "--file"},
-        {"show"}, {"show", "x"}, {"show", "1", "2"},  {"frob"},
+        {}, {"check"}, {"check", "a", "b"}, {"check", "--file"}, {"show"}, {"show", "1", "2"}, {"frob"},
     };
     for (const auto& args : cases) {
         const ToolRun r = level(args);
-        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.code, 2);
         EXPECT_TRUE(r.out.empty());
         EXPECT_EQ(r.err.rfind("usage: stallkeeper level", 0), 0u) << r.err;
     }

@@ -7,21 +7,21 @@
 namespace sk {
 namespace {
 
-std::optional<DesktopOptions> parse(std::vector<std::string> args, std::string& error) {
-    args.insert(args.begin(), "stallkeeper");
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    return DesktopOptions::parse(int(argv.size()), argv.data(), error);
+std::optional<DesktopOptions> parse(const std::vector<std::string>& args, std::string& error) {
+    std::vector<std::string_view> words(args.begin(), args.end());
+    return DesktopOptions::parse(CommandLine(std::move(words)), error);
 }
 
-TEST(DesktopOptions, ReadsWhatTheWindowNeedsAndLeavesTheDriversOptions) {
+TEST(DesktopOptions, ReadsTheWindowsOptionsAndThoseEveryProgramShares) {
     std::string error;
-    auto o = parse({"--preview", "--data-dir", "/tmp/d", "--screenshot", "out.png", "--after", "2.5",
-                    "--mute", "--keep-running-unfocused", "--size", "720x1280"},
+    auto o = parse({"--preview", "--data-dir", "/tmp/d", "--screenshot", "out.png", "--after=2.5", "--mute",
+                    "--keep-running-unfocused", "--size", "720x1280", "--seed", "7", "--dev"},
                    error);
     ASSERT_TRUE(o) << error;
-    EXPECT_TRUE(o->preview);
+    EXPECT_TRUE(o->play.preview);
+    EXPECT_EQ(o->play.dataDir, "/tmp/d");
+    EXPECT_EQ(o->play.seed, 7u);
+    EXPECT_TRUE(o->play.dev);
     EXPECT_TRUE(o->screenshot());
     EXPECT_EQ(o->screenshotPath, "out.png");
     EXPECT_DOUBLE_EQ(o->after, 2.5);
@@ -29,10 +29,13 @@ TEST(DesktopOptions, ReadsWhatTheWindowNeedsAndLeavesTheDriversOptions) {
     EXPECT_TRUE(o->keepRunningUnfocused);
     EXPECT_EQ(o->width, 720);
     EXPECT_EQ(o->height, 1280);
-    EXPECT_FALSE(o->headless);
+    EXPECT_FALSE(o->play.headless);
 
     auto d = parse({}, error);
     ASSERT_TRUE(d);
+    EXPECT_FALSE(d->play.preview) << "the game is the default scene";
+    EXPECT_FALSE(d->play.dev);
+    EXPECT_FALSE(d->play.seed);
     EXPECT_EQ(d->width, 540);
     EXPECT_EQ(d->height, 960);
     EXPECT_FALSE(d->screenshot());
@@ -64,6 +67,18 @@ TEST(DesktopOptions, RefusesMalformedValues) {
         {"--size", "540x960x3"},
         {"--size", "99999x960"},
         {"--font"},
+        // Unknown or misspelt options, and stray words, are refused rather than ignored.
+        {"--mutte"},
+        {"--screnshot", "a.png"},
+        {"-x"},
+        {"plya"},
+        {"--mute=yes"},
+        {"--seed", "-1"},
+        {"--seed", "12x"},
+        {"--data-dir", ""},
+        {"--script"},
+        {"--script", "s.txt", "--screenshot", "a.png"},
+        {"--script", "s.txt", "--frames", "10"},
     };
     for (const auto& args : cases) {
         std::string error;

@@ -1,0 +1,43 @@
+#pragma once
+// What the play driver reads of the game: the game's fields of the state line, where a tap on a stall,
+// a spot or the finish lands, and the HUD root. The one file of the driver that knows the game's classes.
+
+#include "app/headless/TapAim.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneNode.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string_view>
+
+namespace sk {
+
+class World;
+class TriggerVolume;
+
+class GameProbe {
+  public:
+    // `root`: the node the game scene builder returned (may be null: the preview scene).
+    GameProbe(World& world, Ref<SceneNode> root) : world_(world), root_(root) {}
+
+    // The state line's object: the clock and the seed, then the game's own fields, in a fixed order
+    // (tests and support tools read them by name).
+    nlohmann::ordered_json stateJson(uint64_t seed) const;
+
+    // Where to touch for "tap stall|spot I [price|video]" and "tap finish".
+    TapAim tapTarget(TapObject object, int index, TapPart part) const;
+
+    // The node "tap button PATH" starts from; null while there is none.
+    SceneNode* hudRoot() const;
+
+    // The screen point of a tap volume's centre as the main camera sees it now, or why there is none.
+    // `what` names the target in the messages.
+    TapAim aimAt(const TriggerVolume* volume, std::string_view what) const;
+
+  private:
+    World& world_;
+    Ref<SceneNode> root_;
+};
+
+} // namespace sk

@@ -1,0 +1,68 @@
+#pragma once
+// The play driver: runs commands against the game's world and answers each that prints with one JSON
+// line on standard output, flushed as it is written. Errors and the game's log go to standard error.
+
+#include "app/headless/DriverScript.h"
+#include "app/headless/GameProbe.h"
+#include "app/headless/PlayOptions.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sk {
+
+class World;
+class MemoryLogSink;
+struct PlatformServices;
+
+class PlayDriver {
+  public:
+    // One frame of 1/60 s: the world's frame (and, in a window, drawing it and showing it).
+    using FrameStep = std::function<void()>;
+
+    // `log` must be installed as a log sink for the run: the "log" command reads and empties it.
+    PlayDriver(World& world, PlatformServices& services, Ref<SceneNode> gameRoot, uint64_t seed,
+               std::shared_ptr<MemoryLogSink> log, FrameStep step, std::FILE* out = stdout);
+
+    // Asked before each command and frame: true ends the run as quit would (a window that was closed).
+    void setStopCheck(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
+
+    // Runs one command. Nothing while the run goes on; else the exit code to end it with (quit: 0; a
+    // command naming something that does not exist: 2, its message on standard error).
+    std::optional<int> run(const DriverScript::Command& command);
+    // Every command of a checked script; its end means quit.
+    int runScript(const DriverScript& script);
+    // Commands read and run a line at a time until the end of `in` (which means quit). A malformed line
+    // ends the run with 2.
+    int runLines(std::FILE* in);
+
+    // Headless play: the game on the simulated clock in the 1080 x 1920 headless screen, its store in
+    // the data folder. The process exit code.
+    static int runHeadless(const PlayOptions& options);
+
+  private:
+    void frames(long count);
+    bool stopped() const { return stopped_ && stopped_(); }
+    // Down in one frame, up in the next, at `point` (screen pixels, origin bottom left).
+    void touch(Vec2 point);
+    void answer(const nlohmann::ordered_json& line);
+    nlohmann::ordered_json prefsJson() const;
+    // A problem with one command on standard error, "play: line N: ...".
+    void report(const DriverScript::Command& command, const std::string& text) const;
+    std::optional<int> tapObject(const DriverScript::Command& command);
+    std::optional<int> tapButton(const DriverScript::Command& command);
+
+    World& world_;
+    PlatformServices& services_;
+    GameProbe probe_;
+    uint64_t seed_;
+    std::shared_ptr<MemoryLogSink> log_;
+    FrameStep step_;
+    std::function<bool()> stopped_;
+    std::FILE* out_;
+};
+
+} // namespace sk
