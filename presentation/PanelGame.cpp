@@ -192,6 +192,9 @@ void PanelGame::createSampleMoney(int32_t money, Vec3 gameGroundTrfVector) {
     if (!coinTemplate)
         return;
     SceneNode& coin = world().instantiate(*coinTemplate, Vec3(0), Quat(1, 0, 0, 0), &node());
+    // Over the field and the bars, but under the full-screen panels that follow the end screen.
+    if (const PanelMain* main = pm.get(); main && main->endUI && main->endUI->parent() == &node())
+        coin.setSiblingIndex(size_t(main->endUI->siblingIndex()));
     setText(&coin, "TextMoney", "$" + std::to_string(money));
     // Under the canvas, world positions are screen pixels.
     if (const Camera* camera = world().mainCamera()) {

@@ -3,6 +3,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Material.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/TouchControl.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UIText.h"
@@ -13,6 +14,7 @@
 #include "level/LevelPC.h"
 #include "prefabs/CameraPrefab.h"
 #include "prefabs/HudPrefab.h"
+#include "presentation/MotionControl.h"
 #include "presentation/PanelAdmin.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
@@ -387,6 +389,7 @@ TEST(CoinFlight, FliesFromThePayerToTheCounterAndCreditsOnLanding) {
     EXPECT_NEAR(coin->position().x, start.x, 0.5f);
     EXPECT_NEAR(coin->position().y, start.y, 0.5f);
     EXPECT_EQ(f.panel.coinsInFlight(), 1);
+    EXPECT_LT(coin->siblingIndex(), f.panelMain.endUI->siblingIndex()) << "the end screen must cover coins";
     const std::string before = f.counter();
 
     f.world.advance(0.75);
@@ -462,6 +465,28 @@ TEST(PanelAdmin, ClosesWhenCreatedAndItsButtonsToggleItsPanels) {
     EXPECT_TRUE(admin.panelOpen->activeSelf());
     f.touch(toggle);
     EXPECT_FALSE(admin.panelOpen->activeSelf());
+}
+
+// ---- Touch control ----------------------------------------------------------------------------------
+
+TEST(MotionControl, SwitchesTheTouchControlOnSoTouchesArrive) {
+    HudFixture f;
+    MotionControl& motion = HudPrefab::addMotionControl(f.root, f.hud);
+    TouchControl& touch = *f.panel.variableJoystick;
+    EXPECT_EQ(motion.variableJoystick.get(), &touch);
+    touch.setEnabled(false);
+    touch.node().setActive(false);
+    f.stall(Vec3(0, 0, 0));
+    f.touch(Vec3(0, 0, 0));
+    EXPECT_TRUE(f.taps.empty());
+
+    motion.dirSpeed = 3;
+    motion.firstSetting();
+    EXPECT_TRUE(motion.isPlayMotion);
+    EXPECT_EQ(motion.mc.get(), &f.mc);
+    f.touch(Vec3(0, 0, 0));
+    EXPECT_EQ(f.taps.size(), 1u);
+    EXPECT_EQ(motion.dirSpeed, 0); // no drag: direction zero
 }
 
 // ---- Look rules -------------------------------------------------------------------------------------
