@@ -306,5 +306,21 @@ TEST(LevelSpawn, GameEndSendsCustomersOutUnpaidAndLeavesLeavingOnesAlone) {
     EXPECT_EQ(f.level->levelTotalTime, playTime);
 }
 
+// A level destroyed mid-play (next level, or the game closing) leaves nothing that calls back into it:
+// walking customers, the door timer of its end and a camera move still running.
+TEST(LevelSpawn, DestroyedLevelIsNotCalledBack) {
+    LevelFixture f;
+    f.setUp();
+    f.level->isPlay = true;
+    f.world.advance(1.1);
+    f.spot(0).isFull = true;
+    f.level->startPerson();
+    f.level->setCameraIndexPosition(2, true);
+    f.level->gameEnd();
+    f.world.destroy(*f.levelNode);
+    f.world.advance(5);
+    EXPECT_FALSE(f.lc->currentLevel);
+}
+
 } // namespace
 } // namespace sk::test

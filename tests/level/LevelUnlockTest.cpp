@@ -2,6 +2,11 @@
 
 #include "LevelFixture.h"
 
+#include "engine/ui/UIRect.h"
+#include "prefabs/HudPrefab.h"
+#include "presentation/PanelGame.h"
+#include "presentation/PanelMain.h"
+
 #include <gtest/gtest.h>
 
 namespace sk::test {
@@ -176,6 +181,50 @@ TEST(LevelUnlock, UnlockRecordsRaiseStatesAndAreRemoved) {
     ASSERT_EQ(f.level->levelProperties.openControlValues.size(), 2u);
     EXPECT_EQ(f.level->levelProperties.openControlValues[0].type2, EnumOpenType::Camera);
     EXPECT_EQ(f.level->levelProperties.openControlValues[1].type, EnumOpenType::WaitPoint);
+}
+
+// The bubble scale is the ratio of two projected level points to the bubble template's own control
+// points: it follows the camera (after a move has finished) and never exceeds 1.3.
+TEST(LevelUnlock, BubbleScaleFollowsTheCameraAndIsCapped) {
+    LevelFixture f;
+    SceneNode& hud = HudPrefab::build(f.world);
+    auto* pm = hud.getComponent<PanelMain>();
+    ASSERT_NE(pm, nullptr);
+    f.mc->pm = pm;
+    pm->firstSetting(*f.mc);
+    // The second control point of the bubble template, 100 reference pixels right of the first.
+    SceneNode* sample = pm->panelGame->sampleBubble.get();
+    ASSERT_NE(sample, nullptr);
+    if (!sample->find("ControlPoint2")) {
+        auto& rect = f.world.createNode("ControlPoint2", sample).addComponent<UIRect>();
+        const auto* first = sample->find("ControlPoint")->getComponent<UIRect>();
+        rect.anchor = first->anchor;
+        rect.pivot = first->pivot;
+        rect.size = first->size;
+        rect.setAnchoredPosition(first->anchoredPosition() + Vec2(100, 0));
+    }
+    f.cameraPositions[1]->setPosition(Vec3(0, 60, -50));  // far above the control points
+    f.cameraPositions[2]->setPosition(Vec3(0, 1.2f, -1)); // close to them
+    f.setUp();
+    f.level->startPerson();
+    f.world.advance(0.2); // the timed call after setup
+    const float start = f.level->bubbleSize;
+    EXPECT_GT(start, 0);
+
+    f.level->setCameraIndexPosition(1, true);
+    f.world.advance(0.5);
+    EXPECT_EQ(f.level->bubbleSize, start); // not before the move ends
+    f.world.advance(0.7);
+    const float far = f.level->bubbleSize;
+    EXPECT_GT(far, 0);
+    EXPECT_LT(far, start);
+    f.world.advance(1);
+    PersonPC& person = *f.level->allPerson.at(0);
+    ASSERT_TRUE(person.bubble);
+    EXPECT_NEAR(person.bubble->localScale().x, far, 1e-4);
+
+    f.level->setCameraIndexPosition(2, false);
+    EXPECT_FLOAT_EQ(f.level->bubbleSize, 1.3f);
 }
 
 } // namespace
