@@ -26,8 +26,8 @@ namespace sk::test {
 
 // A record of a given kind and pay, for tests that need exact bubble content.
 inline PersonProperties makeRecord(EnumGenericPersonProperties kind, int32_t money,
-                               EnumDirection d = EnumDirection::Blank, int32_t number = 0,
-                               EnumToiletType type = EnumToiletType::Blank) {
+                                   EnumDirection d = EnumDirection::Blank, int32_t number = 0,
+                                   EnumToiletType type = EnumToiletType::Blank) {
     PersonProperties p(d, number, type);
     p.enumGenericPersonProperties = kind;
     p.money = money;
@@ -121,6 +121,15 @@ struct CustomerWorld {
         person->firstSetting(*level, record, level->time1, level->time2);
         level->allPerson.emplace_back(person);
         return *person;
+    }
+
+    // A shown customer standing at `at`, away from the fixture's spots and stall, not under the level.
+    PersonPC& freePerson(Vec3 at = Vec3(30, 0, 30)) {
+        PersonPC& p =
+            makePerson(makeRecord(EnumGenericPersonProperties::Normal, 55), &world.createNode("Free"));
+        p.node().setActive(true);
+        p.node().setPosition(at);
+        return p;
     }
 
     // Advances frame by frame until `done` holds or `limit` seconds pass; the time it took.
