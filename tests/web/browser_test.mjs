@@ -1,7 +1,9 @@
 // Drives the browser build (build/web-dist) in headless Chromium: it starts on WebGL2, draws the
-// preview, takes touches and clicks at the right framebuffer pixels, pauses while hidden, keeps its
-// store across reloads, and the page explains itself when WebGL2 is missing. Prints one line with the
-// reason on the first failure.
+// preview scene ("?preview"), takes touches and clicks at the right framebuffer pixels, pauses while
+// hidden, has its icon, and the page explains itself when WebGL2 is missing; the game keeps its player
+// record across reloads (its opening counter rises by one), still plays with storage blocked, and
+// holds a screen wake lock, taken again after the tab was hidden. Prints one line with the reason on
+// the first failure.
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -24,7 +26,7 @@ function check(ok, reason) {
 }
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream' };
+                '.data': 'application/octet-stream', '.svg': 'image/svg+xml' };
 
 // "/" and "/name" from the web build; "/check/name" is the store check page and its program.
 function resolveRequest(url) {
@@ -122,8 +124,15 @@ async function testGame(browser, base, report) {
   const page = await context.newPage();
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
+  // A missing file (the icon, say) shows as a console error.
+  const consoleErrors = [];
+  page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
   try {
-    await openGame(page, () => page.goto(base + '/'));
+    await openGame(page, () => page.goto(base + '/?preview'));
+    const icon = await page.evaluate(() => { const l = document.querySelector('link[rel~="icon"]'); return l && l.href; });
+    check(icon, 'the page names no icon');
+    const iconReply = await page.request.get(icon);
+    check(iconReply.ok(), `the page's icon ${icon} answers ${iconReply.status()}`);
     const size = await page.evaluate(() => [document.getElementById('canvas').width,
                                             document.getElementById('canvas').height]);
     check(size[0] === viewport.width * ratio && size[1] === viewport.height * ratio,
@@ -188,17 +197,119 @@ async function testGame(browser, base, report) {
     report.push(`frame interval ${timing.meanMs.toFixed(2)} ms mean, ${timing.p95Ms.toFixed(2)} ms p95; ` +
                 `work in the frame ${timing.workMs.toFixed(2)} ms`);
 
-    const launches = await page.evaluate(() => window.stallkeeperLaunches);
-    check(Number.isInteger(launches) && launches >= 1, `the launch counter reads ${launches}`);
-    await openGame(page, () => page.reload());
-    const again = await page.evaluate(() => window.stallkeeperLaunches);
-    check(again === launches + 1, `the launch counter went from ${launches} to ${again} over a reload`);
-    const stored = await page.evaluate(() => localStorage.getItem('stallkeeper:launches'));
-    check(stored === String(again), `localStorage holds "stallkeeper:launches" = ${stored}`);
-
     check(pageErrors.length === 0, `the page threw: ${pageErrors[0]}`);
+    check(consoleErrors.length === 0, `the console shows an error: ${consoleErrors[0]}`);
   } finally {
     await context.close();
+  }
+}
+
+// The opening counter of the player record the game keeps under "gameStr" (the store holds texts as
+// JSON strings, and the record is JSON itself): null while there is none.
+async function openingCount(page) {
+  return page.evaluate(() => {
+    const raw = localStorage.getItem('stallkeeper:gameStr');
+    if (raw === null) return null;
+    try {
+      return JSON.parse(JSON.parse(raw)).isOpeningGameCount;
+    } catch (e) {
+      return 'unreadable: ' + raw.slice(0, 80);
+    }
+  });
+}
+
+// The game plays on the lasting store: its start-up counts each opening in the player record, and
+// the count survives a reload. No key of the program's own is left beside the game's.
+async function testPlayerRecord(browser, base) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  try {
+    await openGame(page, () => page.goto(base + '/'));
+    await waitFor(page, () => localStorage.getItem('stallkeeper:gameStr') !== null, null,
+                  'the game to store its player record ("gameStr") at start-up');
+    const first = await openingCount(page);
+    check(Number.isInteger(first) && first >= 1, `the player record's opening counter reads ${first}`);
+    await openGame(page, () => page.reload());
+    await waitFor(page, (n) => {
+      const raw = localStorage.getItem('stallkeeper:gameStr');
+      try { return JSON.parse(JSON.parse(raw)).isOpeningGameCount !== n; } catch (e) { return false; }
+    }, first, 'the opening counter to change after a reload');
+    const again = await openingCount(page);
+    check(again === first + 1, `the opening counter went from ${first} to ${again} over a reload`);
+    const stray = await page.evaluate(() => localStorage.getItem('stallkeeper:launches'));
+    check(stray === null, `the program still keeps a key of its own ("launches" = ${stray})`);
+  } finally {
+    await context.close();
+  }
+}
+
+// A stand-in for the browser's wake lock: counts requests, hands out locks that can be released as a
+// browser does when the tab is hidden, or refuses every request.
+function stubWakeLock(refuse) {
+  window.wakeStub = { requests: 0, held: 0, locks: [] };
+  const stub = window.wakeStub;
+  Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: {
+    request(type) {
+      stub.requests++;
+      if (refuse) return Promise.reject(new DOMException('Refused for the test', 'NotAllowedError'));
+      const lock = new EventTarget();
+      lock.type = type;
+      lock.released = false;
+      lock.release = () => {
+        if (!lock.released) {
+          lock.released = true;
+          stub.held--;
+          lock.dispatchEvent(new Event('release'));
+        }
+        return Promise.resolve();
+      };
+      stub.held++;
+      stub.locks.push(lock);
+      return Promise.resolve(lock);
+    }
+  } });
+}
+
+async function setTabHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    // A browser lets a screen wake lock go when its tab is hidden.
+    if (h && window.wakeStub) window.wakeStub.locks.forEach((l) => l.release());
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+// The game keeps the screen awake while it is shown; a browser that refuses gets one console line.
+async function testWakeLock(browser, base) {
+  for (const refuse of [false, true]) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const lines = [];
+    page.on('console', (m) => { if (m.text().startsWith('Stallkeeper:')) lines.push(m.text()); });
+    try {
+      await page.addInitScript(stubWakeLock, refuse);
+      await openGame(page, () => page.goto(base + '/'));
+      await waitFor(page, () => window.wakeStub.requests >= 1, null, 'the game to ask for a screen wake lock');
+      if (refuse) {
+        await setTabHidden(page, true);
+        await setTabHidden(page, false);
+        await waitFor(page, () => window.wakeStub.requests >= 2, null, 'a new request once the tab is shown again');
+        const frames = await page.evaluate(() => window.stallkeeperStats.frames);
+        await waitFor(page, (f) => window.stallkeeperStats.frames >= f + 10, frames, 'frames after the refusals');
+        check(lines.length === 1, `refused wake locks gave ${lines.length} console lines, not one: ${lines.join(' | ')}`);
+        continue;
+      }
+      await waitFor(page, () => window.wakeStub.held === 1, null, 'the screen wake lock to be held');
+      await setTabHidden(page, true);
+      check(await page.evaluate(() => window.wakeStub.held) === 0, 'the wake lock stayed held while hidden');
+      await setTabHidden(page, false);
+      await waitFor(page, () => window.wakeStub.held === 1 && window.wakeStub.requests === 2, null,
+                    'the wake lock to be taken again once the tab is shown');
+      check(lines.length === 0, `a held wake lock logged: ${lines.join(' | ')}`);
+    } finally {
+      await context.close();
+    }
   }
 }
 
@@ -239,10 +350,13 @@ async function testNoWebGL2(browser, base) {
   }
 }
 
-// A page that may not touch localStorage (a privacy setting) still plays, counting launches afresh.
+// A page that may not touch localStorage (a privacy setting) still plays: it starts on both loads and
+// its clock runs.
 async function testBlockedStorage(browser, base) {
   const context = await browser.newContext();
   const page = await context.newPage();
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
   try {
     await page.addInitScript(() => {
       Object.defineProperty(window, 'localStorage', {
@@ -251,9 +365,10 @@ async function testBlockedStorage(browser, base) {
     });
     for (const load of [() => page.goto(base + '/'), () => page.reload()]) {
       await openGame(page, load);
-      const launches = await page.evaluate(() => window.stallkeeperLaunches);
-      check(launches === 1, `with localStorage blocked the launch counter reads ${launches}, not 1`);
+      await waitFor(page, () => window.stallkeeperStats && window.stallkeeperStats.worldTime > 1, null,
+                    'a second of play with localStorage blocked');
     }
+    check(pageErrors.length === 0, `with localStorage blocked the page threw: ${pageErrors[0]}`);
   } finally {
     await context.close();
   }
@@ -282,6 +397,9 @@ async function main() {
     await testGame(browser, base, report);
     await testStore(browser, base);
     await testBlockedStorage(browser, base);
+    // These two need the game's start-up (the player record, the screen sleep setting).
+    await testPlayerRecord(browser, base);
+    await testWakeLock(browser, base);
   } finally {
     if (browser) await browser.close();
     server.close();
