@@ -26,7 +26,7 @@ SceneNode& buildLabel(World& world, SceneNode& parent, const char* name, Vec3 of
     SceneNode& label = world.createNode(name, &parent);
     label.setLocalPosition(offset);
     label.setLocalEulerAngles(Vec3(-90, 0, 180));
-    mesh(label, "Plate", MeshShape::Box, plate, Vec3(0), Vec3(1.1f, 0.7f, 0.08f));
+    mesh(label, "Plate", MeshShape::Box, plate, Vec3(0), Vec3(1.3f, 0.8f, 0.08f));
     SceneNode& textNode = world.createNode("Text", &label);
     textNode.setLocalPosition(Vec3(0, 0, 0.35f));
     auto& t = textNode.addComponent<WorldText>();

@@ -22,11 +22,12 @@ struct StallFootprint {
     Vec3 pointEnd{0, 0, 0.25f};
     // Where a customer sits before the stall's heading adjusts it.
     Vec3 pointPersonSit{0.45f, 0.3f, 0};
-    // Door volume (KVCatch ToiletOpenClose) and seat volume (KVCatch Toilet): box centre and size.
+    // Door volume (KVCatch ToiletOpenClose) and seat volume (KVCatch Toilet): box centre and size. The
+    // seat holds the sit point of every heading, so a seated customer stays inside it.
     Vec3 doorVolumeCenter{0, 0.75f, -0.8f};
     Vec3 doorVolumeSize{1.0f, 1.5f, 0.5f};
-    Vec3 seatVolumeCenter{0, 0.75f, 0.25f};
-    Vec3 seatVolumeSize{0.7f, 1.5f, 0.6f};
+    Vec3 seatVolumeCenter{0.175f, 0.75f, 0.125f};
+    Vec3 seatVolumeSize{1.05f, 1.5f, 0.85f};
     // Tap volume of the open stall ("Open/Click", tag KVToilet): centre and size.
     Vec3 tapCenter{0, 1.0f, 0};
     Vec3 tapSize{1.6f, 2.0f, 1.6f};
@@ -34,12 +35,12 @@ struct StallFootprint {
     // the price and video labels stand side by side in world x whatever the heading.
     Vec3 moneyCenter{0, 2.5f, 0};
     // Offsets of "Money/Money" (price), "Money/Video" and "Money/VideoOnly" from "Money", in world axes.
-    Vec3 priceLabelOffset{-0.6f, 0, 0};
-    Vec3 videoLabelOffset{0.6f, 0, 0};
+    Vec3 priceLabelOffset{-0.7f, 0, 0};
+    Vec3 videoLabelOffset{0.7f, 0, 0};
     Vec3 videoOnlyLabelOffset{0, 0, 0};
     // Each label's tap box (a cube, so the labels' own turn does not matter).
-    Vec3 labelTapSize{1.0f, 1.0f, 1.0f};
-    float labelTextSize = 0.7f;
+    Vec3 labelTapSize{1.2f, 1.2f, 1.2f};
+    float labelTextSize = 0.9f;
 };
 
 // The stall's measures (one fixed set for every stall).
