@@ -282,6 +282,9 @@ void buildBubble(SceneNode& root) {
     image(uiNode(root, "Tail", bottom, bottom, Vec2(0), Vec2(56, 56)), pics.tail);
     image(uiNode(root, "Back", top, top, Vec2(0), Vec2(260, 210)), nullptr, Rgba(1), 44);
     uiNode(root, "ControlPoint", bottom, center, Vec2(0), Vec2(4, 4));
+    // With ControlPoint, the on-screen span that the level's two bubble-size points must cover for the
+    // bubble to show at its own size (the level's first point lies to the right of its second).
+    uiNode(root, "ControlPoint2", bottom, center, Vec2(-86, 0), Vec2(4, 4));
 
     UIRect& gold = uiNode(root, "Gold", top, top, Vec2(0, -10), Vec2(240, 70));
     image(uiNode(gold.node(), "Coin", Vec2(0, 0.5f), Vec2(0, 0.5f), Vec2(22, 0), Vec2(58, 58)), pics.coin);

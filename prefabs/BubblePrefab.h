@@ -11,9 +11,9 @@ namespace sk {
 
 class SceneNode;
 
-// The bubble as a prefab: a UI node with "ControlPoint", "Gold/Text", "Ads/Ads1", "Ads/Ads2", "Extra"
-// (with "Left/TextNumber", "Right/TextNumber", "Number/TextNumber", "ToiletType"), "Smile/Smile" and
-// "Smile/Dream". Nothing in it takes touches, so taps reach the play field below.
+// The bubble as a prefab: a UI node with "ControlPoint", "ControlPoint2", "Gold/Text", "Ads/Ads1",
+// "Ads/Ads2", "Extra" (with "Left/TextNumber", "Right/TextNumber", "Number/TextNumber", "ToiletType"),
+// "Smile/Smile" and "Smile/Dream". Nothing in it takes touches, so taps reach the play field below.
 PrefabPtr bubblePrefab();
 
 // The builder the HUD uses: makes one bubble template under `parent` (a UI node of the HUD) and returns

@@ -130,8 +130,9 @@ struct LevelFixture {
         world.createNode("Back2", finish);
         level->nextAreaTrf = finish;
 
-        world.createNode("BubbleSizeControlPoint", levelNode).setPosition(Vec3(-1, 0, 0));
-        world.createNode("BubbleSizeControlPoint2", levelNode).setPosition(Vec3(1, 0, 0));
+        // As the level layouts place them: the first point to the right of the second.
+        world.createNode("BubbleSizeControlPoint", levelNode).setPosition(Vec3(1, 0, 0));
+        world.createNode("BubbleSizeControlPoint2", levelNode).setPosition(Vec3(-1, 0, 0));
 
         SceneNode& toilets = world.createNode("Toilets", levelNode);
         for (int i = 0; i < 6; ++i) {

@@ -2,7 +2,6 @@
 
 #include "LevelFixture.h"
 
-#include "engine/ui/UIRect.h"
 #include "prefabs/HudPrefab.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
@@ -192,17 +191,9 @@ TEST(LevelUnlock, BubbleScaleFollowsTheCameraAndIsCapped) {
     ASSERT_NE(pm, nullptr);
     f.mc->pm = pm;
     pm->firstSetting(*f.mc);
-    // The second control point of the bubble template, 100 reference pixels right of the first.
     SceneNode* sample = pm->panelGame->sampleBubble.get();
     ASSERT_NE(sample, nullptr);
-    if (!sample->find("ControlPoint2")) {
-        auto& rect = f.world.createNode("ControlPoint2", sample).addComponent<UIRect>();
-        const auto* first = sample->find("ControlPoint")->getComponent<UIRect>();
-        rect.anchor = first->anchor;
-        rect.pivot = first->pivot;
-        rect.size = first->size;
-        rect.setAnchoredPosition(first->anchoredPosition() + Vec2(100, 0));
-    }
+    ASSERT_NE(sample->find("ControlPoint2"), nullptr);
     f.cameraPositions[1]->setPosition(Vec3(0, 60, -50));  // far above the control points
     f.cameraPositions[2]->setPosition(Vec3(0, 1.2f, -1)); // close to them
     f.setUp();
