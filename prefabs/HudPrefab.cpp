@@ -10,6 +10,7 @@
 #include "engine/ui/UIText.h"
 #include "prefabs/BubblePrefab.h"
 #include "prefabs/SoundClips.h"
+#include "presentation/HudScaler.h"
 #include "presentation/KvLoadingCircle.h"
 #include "presentation/KvSound.h"
 #include "presentation/MotionControl.h"
@@ -26,8 +27,10 @@ namespace sk {
 
 namespace {
 
-constexpr float referenceWidth = 1080;
-constexpr float referenceHeight = 1920;
+constexpr float referenceWidth = HudScaler::referenceResolution.x;
+constexpr float referenceHeight = HudScaler::referenceResolution.y;
+// Bars reach past the sides of any screen, however wide.
+constexpr float barWidth = 6000;
 
 // The palette: sunny and clean.
 const Rgba white(1, 1, 1, 1);
@@ -137,9 +140,9 @@ const std::vector<MaterialPtr>& HudPrefab::videoButtonMaterials() {
 SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
     SceneNode& hud = world.createNode(rootName, parent);
     auto& canvas = hud.addComponent<Canvas>();
-    // Scaled by width: the 1080-wide layout always spans the screen, taller screens get more height.
-    canvas.matchWidthOrHeight = 0;
     canvas.sortOrder = 10;
+    // The whole reference layout fits on every screen; a taller or wider screen gets more room around it.
+    hud.addComponent<HudScaler>();
     auto& panelMain = hud.addComponent<PanelMain>();
     auto& panelGame = hud.addComponent<PanelGame>();
     const Ref<PanelGame> gameRef(panelGame);
@@ -171,8 +174,7 @@ SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
     // touches.
     SceneNode& gameUI = fullScreen(world, gameName, hud).node();
     panelMain.gameUI = gameUI;
-    image(uiNode(world, "TopBar", gameUI, Vec2(0.5f, 1), Vec2(0), Vec2(referenceWidth, topBarHeight)),
-          barTint);
+    image(uiNode(world, "TopBar", gameUI, Vec2(0.5f, 1), Vec2(0), Vec2(barWidth, topBarHeight)), barTint);
     label(world, "TextPersonCount", gameUI, Vec2(0), Vec2(600, 96), "Level 1", 72)
         .node()
         .getComponent<UIRect>()
@@ -184,7 +186,7 @@ SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
     coinImage.node().addComponent<UIImage>().sprite = coinSprite();
     panelGame.monetTotalText =
         label(world, "TextMoneyTotal", money.node(), Vec2(40, 0), Vec2(280, 96), "0", 68, gold);
-    image(uiNode(world, "BottomBar", gameUI, Vec2(0.5f, 0), Vec2(0), Vec2(referenceWidth, bottomBarHeight)),
+    image(uiNode(world, "BottomBar", gameUI, Vec2(0.5f, 0), Vec2(0), Vec2(barWidth, bottomBarHeight)),
           barTint);
     label(world, "TextHint", *gameUI.find("BottomBar"), Vec2(0), Vec2(900, 60),
           "Tap a customer, then a stall", 44);
@@ -288,12 +290,12 @@ ScreenRect HudPrefab::bottomBarRect() {
 }
 
 ScreenRect HudPrefab::topBarOnScreen(Vec2 screenSize) {
-    const float scale = screenSize.x / referenceWidth;
+    const float scale = HudScaler::scaleForScreen(screenSize);
     return ScreenRect{Vec2(0, screenSize.y - topBarHeight * scale), screenSize};
 }
 
 ScreenRect HudPrefab::bottomBarOnScreen(Vec2 screenSize) {
-    const float scale = screenSize.x / referenceWidth;
+    const float scale = HudScaler::scaleForScreen(screenSize);
     return ScreenRect{Vec2(0, 0), Vec2(screenSize.x, bottomBarHeight * scale)};
 }
 

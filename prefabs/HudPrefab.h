@@ -48,7 +48,8 @@ class HudPrefab {
     static constexpr float bottomBarHeight = 150;
     static ScreenRect topBarRect();
     static ScreenRect bottomBarRect();
-    // The same bars in pixels of a screen of `screenSize` (the canvas scales the layout by width).
+    // The same bars in pixels of a screen of `screenSize`, as the HUD scales its layout there (full
+    // width of the screen, the bar's height scaled).
     static ScreenRect topBarOnScreen(Vec2 screenSize);
     static ScreenRect bottomBarOnScreen(Vec2 screenSize);
 };

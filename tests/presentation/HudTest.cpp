@@ -493,15 +493,24 @@ TEST(MotionControl, SwitchesTheTouchControlOnSoTouchesArrive) {
 
 class HudBars : public ::testing::TestWithParam<Vec2> {};
 
-// The exported bar rectangles are where the built HUD draws its bars, at every screen shape.
+// The exported bar rectangles are where the built HUD draws its bars, at every screen shape, and the
+// reference layout fits whole.
 TEST_P(HudBars, MatchTheBuiltBars) {
     const Vec2 screen = GetParam();
     World world;
     world.setViewportSize(screen);
     SceneNode& hud = HudPrefab::build(world);
-    hud.getComponent<Canvas>()->layout();
-    const ScreenRect top = hud.find("GameUI/TopBar")->getComponent<UIRect>()->screenRect();
-    const ScreenRect bottom = hud.find("GameUI/BottomBar")->getComponent<UIRect>()->screenRect();
+    world.advance(0.05);
+    // The whole reference layout fits on the screen.
+    const Vec2 canvasSize = hud.getComponent<Canvas>()->size();
+    EXPECT_GE(canvasSize.x, 1080 - 0.5f);
+    EXPECT_GE(canvasSize.y, 1920 - 0.5f);
+    // What shows of each bar: its rectangle within the screen.
+    auto visible = [screen](ScreenRect r) {
+        return ScreenRect{glm::max(r.min, Vec2(0)), glm::min(r.max, screen)};
+    };
+    const ScreenRect top = visible(hud.find("GameUI/TopBar")->getComponent<UIRect>()->screenRect());
+    const ScreenRect bottom = visible(hud.find("GameUI/BottomBar")->getComponent<UIRect>()->screenRect());
     const ScreenRect topExpected = HudPrefab::topBarOnScreen(screen);
     const ScreenRect bottomExpected = HudPrefab::bottomBarOnScreen(screen);
     for (auto [actual, expected] : {std::pair{top, topExpected}, std::pair{bottom, bottomExpected}}) {
