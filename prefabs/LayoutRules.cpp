@@ -1,0 +1,615 @@
+#include "prefabs/LayoutRules.h"
+
+#include "common/KvFunc.h"
+#include "engine/core/SceneNode.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/TriggerVolume.h"
+#include "engine/scene/Camera.h"
+#include "fixtures/ToiletPC.h"
+#include "fixtures/WaitPointPC.h"
+#include "flow/JsonLevelProperties.h"
+#include "level/KVCatch.h"
+#include "level/LevelPC.h"
+#include "prefabs/CameraPrefab.h"
+#include "prefabs/CustomerPrefab.h"
+#include "prefabs/HudPrefab.h"
+#include "prefabs/LevelLayout.h"
+#include "prefabs/LevelPrefab.h"
+#include "prefabs/StallPrefab.h"
+#include "presentation/CameraFitter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <sstream>
+
+namespace sk {
+
+namespace {
+
+using Violation = LayoutRules::Violation;
+
+std::string num(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", double(v));
+    return buf;
+}
+std::string vec(Vec3 v) {
+    return "(" + num(v.x) + ", " + num(v.y) + ", " + num(v.z) + ")";
+}
+std::string vec2(Vec2 v) {
+    return "(" + num(v.x) + ", " + num(v.y) + ")";
+}
+
+// How many stalls and spots the definition addresses: one more than the highest list position.
+void definitionCounts(const JsonLevelProperties& def, int& stalls, int& spots) {
+    stalls = spots = 0;
+    for (const auto& rec : def.strFirstValues) {
+        if (rec.size() < 2)
+            continue;
+        const int pos = std::atoi(rec[1].c_str());
+        if (rec[0] == "toilet")
+            stalls = std::max(stalls, pos + 1);
+        else if (rec[0] == "waitpoint")
+            spots = std::max(spots, pos + 1);
+    }
+}
+
+// The first state the definition gives an element: "open"/"ready" are on screen from the start.
+bool startsShown(const std::vector<std::string>& rec) {
+    return rec.size() >= 7 && (rec[6] == "open" || rec[6] == "ready");
+}
+
+std::string stallName(size_t i, const std::string& node) {
+    return "stall " + std::to_string(i) + " (" + node + ")";
+}
+std::string spotName(size_t i, const std::string& node) {
+    return "spot " + std::to_string(i) + " (" + node + ")";
+}
+
+// ---- The built level ----------------------------------------------------------------------------
+
+enum class ElementKind { Stall, Spot };
+
+struct TapVolume {
+    SceneNode* node = nullptr;
+    TriggerVolume* volume = nullptr;
+    int kind = 0; // 0 the element, 1 price, 2 video
+};
+
+struct Element {
+    ElementKind kind = ElementKind::Stall;
+    size_t index = 0;
+    int area = 0;
+    SceneNode* node = nullptr;
+    std::string label;
+    std::vector<TapVolume> taps;
+    std::vector<std::pair<EnumCatchType, TriggerVolume*>> volumes; // contact volumes
+    ToiletPC* stall = nullptr;
+    WaitPointPC* spot = nullptr;
+};
+
+// The tap kind of a tag for `kind` of element, or -1 when the tag is not one of that element's.
+int tapKindOf(const std::string& tag, ElementKind kind) {
+    if (kind == ElementKind::Stall)
+        return tag == "KVToilet" ? 0 : tag == "KVToiletMoney" ? 1 : tag == "KVToiletVideo" ? 2 : -1;
+    return tag == "KVWaitPoint" ? 0 : tag == "KVWaitPointMoney" ? 1 : tag == "KVWaitPointVideo" ? 2 : -1;
+}
+
+// What the HUD's tap translation calls for a hit on `node` with `tag`: the element's node and the
+// tap kind, or null for a tag that is not a spot's or stall's.
+SceneNode* tapTarget(SceneNode& node, const std::string& tag, int& kind) {
+    for (ElementKind k : {ElementKind::Stall, ElementKind::Spot}) {
+        kind = tapKindOf(tag, k);
+        if (kind < 0)
+            continue;
+        SceneNode* n = kind == 0 ? node.parent() : node.parent() ? node.parent()->parent() : nullptr;
+        n = n ? n->parent() : nullptr;
+        if (!n)
+            return nullptr;
+        const bool has = k == ElementKind::Stall ? n->getComponent<ToiletPC>() != nullptr
+                                                 : n->getComponent<WaitPointPC>() != nullptr;
+        return has ? n : nullptr;
+    }
+    kind = -1;
+    return nullptr;
+}
+
+void collect(SceneNode& n, Element& e) {
+    if (auto* v = n.getComponent<TriggerVolume>()) {
+        const int kind = tapKindOf(n.tag(), e.kind);
+        if (kind >= 0)
+            e.taps.push_back({&n, v, kind});
+        // Only the roles a receiver acts on when a customer enters: seat, door, arrival.
+        if (auto* c = n.getComponent<KVCatch>();
+            c && (c->catchType == EnumCatchType::Toilet || c->catchType == EnumCatchType::ToiletOpenClose ||
+                  c->catchType == EnumCatchType::WaitPointPerson))
+            e.volumes.emplace_back(c->catchType, v);
+    }
+    for (const auto& ch : n.children())
+        collect(*ch, e);
+}
+
+int areaFromName(const std::string& name) {
+    const auto fields = KvFunc::stringToArray(name, "-");
+    return fields.size() >= 2 ? std::atoi(fields[1].c_str()) : 0;
+}
+
+// Sets the element's label nodes as they stand when `tap` is the one shown (a price label comes with
+// the video label, the video-only label alone, the element's own volume with "Open").
+void showOnly(Element& e, const TapVolume& tap) {
+    SceneNode& n = *e.node;
+    auto set = [&](const char* path, bool on) {
+        if (SceneNode* c = n.find(path))
+            c->setActive(on);
+    };
+    const bool videoOnly = tap.node->parent() && tap.node->parent()->name() == "VideoOnly";
+    set("Open", tap.kind == 0);
+    set("Money", tap.kind != 0);
+    set("Money/Money", tap.kind != 0 && !videoOnly);
+    set("Money/Video", tap.kind != 0 && !videoOnly);
+    set("Money/VideoOnly", videoOnly);
+}
+
+// Every tap volume of the element hittable, as the worst case for the other elements' taps.
+void showAll(Element& e) {
+    for (const TapVolume& t : e.taps)
+        for (SceneNode* p = t.node; p && p != e.node; p = p->parent())
+            p->setActive(true);
+}
+
+// The customer's contact volume, moved with its node.
+struct Probe {
+    SceneNode* root = nullptr;
+    TriggerVolume* volume = nullptr;
+    WorldShape at(Vec3 p) const {
+        root->setPosition(p);
+        return volume->worldShape();
+    }
+};
+
+// Points every `step` along a polyline, ends included.
+std::vector<Vec3> sample(const std::vector<Vec3>& path, float step = 0.05f) {
+    std::vector<Vec3> out;
+    if (path.empty())
+        return out;
+    out.push_back(path.front());
+    for (size_t i = 1; i < path.size(); ++i) {
+        const Vec3 a = path[i - 1], b = path[i];
+        const float len = glm::distance(a, b);
+        const int n = std::max(1, int(std::ceil(len / step)));
+        for (int k = 1; k <= n; ++k)
+            out.push_back(a + (b - a) * (float(k) / float(n)));
+    }
+    return out;
+}
+
+class BuiltChecker {
+  public:
+    BuiltChecker(World& world, SceneNode& level, std::vector<Violation>& out)
+        : world_(world), levelNode_(level), out_(out) {}
+
+    void run() {
+        level_ = levelNode_.getComponent<LevelPC>();
+        if (!level_) {
+            add("level", "level", "the level root has no LevelPC");
+            return;
+        }
+        gather();
+        checkTaps();
+        checkWalks();
+    }
+
+  private:
+    void add(const std::string& element, const std::string& rule, const std::string& detail) {
+        out_.push_back({element, rule, detail});
+    }
+
+    void gather() {
+        // The level's own set-up of rows and elements: the walks are built from exactly these.
+        level_->setWalkPoints();
+        level_->setWaitPoint();
+        level_->setToilets();
+        if (SceneNode* cp = levelNode_.find(LevelPrefab::cameraParentName))
+            for (const auto& c : cp->children())
+                cameras_.push_back(c.get());
+        for (size_t i = 0; i < level_->waitPointPCsList.size(); ++i) {
+            WaitPointPC* s = level_->waitPointPCsList[i].get();
+            if (!s)
+                continue;
+            Element e{ElementKind::Spot,
+                      i,
+                      areaFromName(s->node().name()),
+                      &s->node(),
+                      spotName(i, s->node().name()),
+                      {},
+                      {},
+                      nullptr,
+                      s};
+            collect(s->node(), e);
+            elements_.push_back(std::move(e));
+        }
+        for (size_t i = 0; i < level_->toiletPCsList.size(); ++i) {
+            ToiletPC* t = level_->toiletPCsList[i].get();
+            if (!t)
+                continue;
+            Element e{ElementKind::Stall,
+                      i,
+                      areaFromName(t->node().name()),
+                      &t->node(),
+                      stallName(i, t->node().name()),
+                      {},
+                      {},
+                      t,
+                      nullptr};
+            collect(t->node(), e);
+            elements_.push_back(std::move(e));
+        }
+        if (SceneNode* ev = levelNode_.find(LevelPrefab::exitVolumeName))
+            exitVolume_ = ev->getComponent<TriggerVolume>();
+        if (SceneNode* na = levelNode_.find(LevelPrefab::nextAreaName)) {
+            na->setActive(true);
+            for (const auto& c : na->children())
+                if (c->compareTag(LevelPrefab::nextAreaTag))
+                    finish_ = c->getComponent<TriggerVolume>();
+        }
+    }
+
+    // ---- Taps -----------------------------------------------------------------------------------
+
+    // Where the world point shows on the screen, and whether all of it is visible there.
+    bool onScreen(const Camera& cam, Vec3 p, Vec2 size, Vec2& pixel) const {
+        const Vec3 s = cam.worldToScreenPoint(p);
+        pixel = Vec2(s.x, s.y);
+        return s.z > cam.nearClip && s.x >= 0 && s.y >= 0 && s.x <= size.x && s.y <= size.y;
+    }
+
+    bool boxOnScreen(const Camera& cam, const WorldShape& shape, Vec2 size) const {
+        for (int c = 0; c < 8; ++c) {
+            Vec3 p = shape.center;
+            for (int a = 0; a < 3; ++a)
+                p += shape.axes[a] * (shape.halfSize[a] * ((c >> a) & 1 ? 1.0f : -1.0f));
+            Vec2 px;
+            if (!onScreen(cam, p, size, px))
+                return false;
+        }
+        return true;
+    }
+
+    void checkTaps() {
+        Camera* cam = world_.mainCamera();
+        if (!cam) {
+            add("camera", "camera", "the world has no main camera");
+            return;
+        }
+        if (cameras_.empty())
+            return;
+        for (Element& e : elements_)
+            showAll(e);
+        for (Vec2 size : LayoutRules::screenShapes()) {
+            const std::string shape = std::to_string(int(size.x)) + "x" + std::to_string(int(size.y));
+            const ScreenRect top = HudPrefab::topBarOnScreen(size),
+                             bottom = HudPrefab::bottomBarOnScreen(size);
+            for (size_t k = 0; k < cameras_.size(); ++k) {
+                CameraFitter::applyScreen(*cam, size, cameras_[k]->position(), cameras_[k]->eulerAngles());
+                const std::string where = " from camera " + std::to_string(k) + " at " + shape;
+                for (Element& e : elements_) {
+                    if (e.area > int(k))
+                        continue;
+                    for (const TapVolume& t : e.taps) {
+                        showOnly(e, t);
+                        checkTap(*cam, e, t, size, top, bottom, where);
+                        showAll(e);
+                    }
+                }
+                if (k + 1 == cameras_.size() && finish_)
+                    checkFinish(*cam, size, top, bottom, where);
+            }
+        }
+    }
+
+    void checkTap(const Camera& cam, const Element& e, const TapVolume& t, Vec2 size, const ScreenRect& top,
+                  const ScreenRect& bottom, const std::string& where) {
+        const WorldShape shape = t.volume->worldShape();
+        Vec2 px;
+        const std::string what = " (" + t.node->tag() + ")";
+        if (!onScreen(cam, shape.center, size, px) || !boxOnScreen(cam, shape, size)) {
+            add(e.label, LayoutRules::tapOnScreen, "tap volume" + what + " not wholly on screen" + where);
+            return;
+        }
+        if (top.contains(px) || bottom.contains(px)) {
+            add(e.label, LayoutRules::tapClearOfHud,
+                "tap point" + what + " " + vec2(px) + " under a HUD bar" + where);
+            return;
+        }
+        for (const RaycastHit& hit : world_.physics().raycastAll(cam.screenPointToRay(px))) {
+            if (!hit.node)
+                continue;
+            int kind = -1;
+            SceneNode* target = tapTarget(*hit.node, hit.tag, kind);
+            if (!target)
+                continue;
+            if (target != e.node || kind != t.kind) {
+                std::string other = target->name();
+                for (const Element& o : elements_)
+                    if (o.node == target)
+                        other = o.label;
+                add(e.label, LayoutRules::tapReaches,
+                    "tap" + what + " at " + vec2(px) + " reaches " + other + " kind " + std::to_string(kind) +
+                        where);
+            }
+            return;
+        }
+        add(e.label, LayoutRules::tapReaches, "tap" + what + " at " + vec2(px) + " hits nothing" + where);
+    }
+
+    void checkFinish(const Camera& cam, Vec2 size, const ScreenRect& top, const ScreenRect& bottom,
+                     const std::string& where) {
+        const WorldShape shape = finish_->worldShape();
+        Vec2 px;
+        if (!onScreen(cam, shape.center, size, px) || !boxOnScreen(cam, shape, size)) {
+            add("finish", LayoutRules::tapOnScreen, "finish volume not wholly on screen" + where);
+            return;
+        }
+        if (top.contains(px) || bottom.contains(px)) {
+            add("finish", LayoutRules::tapClearOfHud,
+                "finish tap point " + vec2(px) + " under a HUD bar" + where);
+            return;
+        }
+        for (const RaycastHit& hit : world_.physics().raycastAll(cam.screenPointToRay(px)))
+            if (hit.volume.get() == finish_)
+                return;
+        add("finish", LayoutRules::tapReaches, "tap at " + vec2(px) + " misses the finish" + where);
+    }
+
+    // ---- Walks ----------------------------------------------------------------------------------
+
+    struct PathResult {
+        bool crossedDoor = false, crossedSeat = false, reachedExit = false;
+        std::string other; // the first other element's volume met, if any
+    };
+
+    // Walks `path` with the customer's volume. `own` volumes are allowed; `stopAtSeat` ends the walk
+    // at the first touch of `seat` (sitting down ends any walk); the exit volume ends it too (the
+    // customer is removed there) when `stopAtExit`.
+    PathResult walk(const std::vector<Vec3>& path, const std::vector<TriggerVolume*>& own,
+                    TriggerVolume* door, TriggerVolume* seat, bool stopAtSeat, bool stopAtExit,
+                    bool startsInSeat = false) {
+        PathResult r;
+        bool inSeat = startsInSeat;
+        for (Vec3 p : sample(path)) {
+            const WorldShape body = probe_.at(p);
+            if (exitVolume_ && body.overlaps(exitVolume_->worldShape())) {
+                r.reachedExit = true;
+                if (stopAtExit)
+                    return r;
+            }
+            if (door && body.overlaps(door->worldShape()))
+                r.crossedDoor = true;
+            if (seat) {
+                const bool now = body.overlaps(seat->worldShape());
+                if (now && !inSeat) {
+                    r.crossedSeat = true;
+                    if (stopAtSeat)
+                        return r;
+                    if (startsInSeat && r.other.empty())
+                        r.other = "its own seat again";
+                }
+                inSeat = now;
+            }
+            if (!r.other.empty())
+                continue;
+            for (const Element& e : elements_)
+                for (const auto& [type, v] : e.volumes) {
+                    if (v == door || v == seat || std::find(own.begin(), own.end(), v) != own.end())
+                        continue;
+                    if (body.overlaps(v->worldShape())) {
+                        r.other = e.label + " " +
+                                  std::string(type == EnumCatchType::Toilet            ? "seat"
+                                              : type == EnumCatchType::ToiletOpenClose ? "door"
+                                                                                       : "arrival") +
+                                  " volume at " + vec(p);
+                        break;
+                    }
+                }
+        }
+        return r;
+    }
+
+    static TriggerVolume* volumeOf(const Element& e, EnumCatchType type) {
+        for (const auto& [t, v] : e.volumes)
+            if (t == type)
+                return v;
+        return nullptr;
+    }
+
+    void checkWalks() {
+        SceneNode& person = world_.instantiate(customerPrefab());
+        for (const auto& c : person.children())
+            if (auto* k = c->getComponent<KVCatch>(); k && k->catchType == EnumCatchType::Person)
+                probe_ = {&person, c->getComponent<TriggerVolume>()};
+        if (!probe_.volume) {
+            add("customer", "customer", "the customer template has no contact volume");
+            return;
+        }
+        if (!exitVolume_) {
+            add("level", LayoutRules::exitVolume, "no exit volume");
+            return;
+        }
+        const float exitZ = level_->parentExitPoint ? level_->parentExitPoint->position().z : 0;
+        for (const Element& w : elements_) {
+            if (w.kind != ElementKind::Spot || !w.spot->pointPerson)
+                continue;
+            TriggerVolume* arrival = volumeOf(w, EnumCatchType::WaitPointPerson);
+            const Vec3 pp = w.spot->pointPerson->position();
+            // Sent to the spot: shown 10 units in front, walks onto the standing point.
+            const PathResult in = walk({pp - Vec3(0, 0, 10), pp}, {}, nullptr, arrival, true, false);
+            if (!arrival || !in.crossedSeat)
+                add(w.label, LayoutRules::spotArrival,
+                    "the walk from " + vec(pp - Vec3(0, 0, 10)) + " misses it");
+            else if (!in.other.empty())
+                add(w.label, LayoutRules::spotArrival, "the walk onto the spot meets " + in.other);
+            if (probe_.at(pp).overlaps(exitVolume_->worldShape()))
+                add(w.label, LayoutRules::giveUpExit, "the standing point lies inside the exit volume");
+            // Gives up: 10 units back.
+            const PathResult up = walk({pp, pp - Vec3(0, 0, 10)}, {arrival}, nullptr, nullptr, false, true);
+            if (!up.reachedExit)
+                add(w.label, LayoutRules::giveUpExit,
+                    "the walk to " + vec(pp - Vec3(0, 0, 10)) + " misses it");
+            else if (!up.other.empty())
+                add(w.label, LayoutRules::giveUpExit, "the walk meets " + up.other);
+            // Level end: straight to the exit line.
+            if (!walk({pp, Vec3(pp.x, pp.y, exitZ)}, {}, nullptr, nullptr, false, true).reachedExit)
+                add(w.label, LayoutRules::levelEndExit, "the walk from " + vec(pp) + " misses it");
+        }
+        for (const Element& t : elements_) {
+            if (t.kind != ElementKind::Stall)
+                continue;
+            TriggerVolume* door = volumeOf(t, EnumCatchType::ToiletOpenClose);
+            TriggerVolume* seat = volumeOf(t, EnumCatchType::Toilet);
+            if (t.stall->pointPersonSit) {
+                const Vec3 s = t.stall->pointPersonSit->position();
+                if (!walk({s, Vec3(s.x, s.y, exitZ)}, {}, nullptr, nullptr, false, true).reachedExit)
+                    add(t.label, LayoutRules::levelEndExit,
+                        "the walk from the seat " + vec(s) + " misses it");
+            }
+            for (const Element& w : elements_)
+                if (w.kind == ElementKind::Spot && w.spot->pointPerson)
+                    checkRoute(w, t, door, seat);
+        }
+    }
+
+    void checkRoute(const Element& w, const Element& t, TriggerVolume* door, TriggerVolume* seat) {
+        const std::string pair = t.label + " from " + w.label;
+        std::vector<Vec3> vectors, vectorsExit;
+        const Vec3 start = w.spot->pointPerson->position();
+        level_->buildRoutes(start, *w.spot, *t.stall, vectors, vectorsExit);
+        TriggerVolume* arrival = volumeOf(w, EnumCatchType::WaitPointPerson);
+        const PathResult in = walk(vectors, {arrival}, door, seat, true, false);
+        if (!in.crossedDoor || !in.crossedSeat)
+            add(pair, LayoutRules::wayInVolumes,
+                std::string("the way in misses its ") + (!in.crossedDoor ? "door" : "seat") + " volume");
+        if (!in.other.empty())
+            add(pair, LayoutRules::wayInClear, "the way in meets " + in.other);
+        if (vectorsExit.empty() || !t.stall->pointPersonSit)
+            return;
+        // Served: back along the way out, reversed and one unit to the side.
+        const float shift = vectorsExit.front().x > vectorsExit.back().x ? 1.0f : -1.0f;
+        std::vector<Vec3> out{t.stall->pointPersonSit->position()};
+        for (size_t i = vectorsExit.size(); i-- > 0;)
+            out.push_back(vectorsExit[i] + Vec3(shift, 0, 0));
+        const PathResult back = walk(out, {}, door, seat, false, true, true);
+        if (!back.reachedExit)
+            add(pair, LayoutRules::servedExit,
+                "the way out ends at " + vec(out.back()) + ", outside the exit volume");
+        if (!back.other.empty())
+            add(pair, LayoutRules::wayOutClear, "the way out meets " + back.other);
+    }
+
+    World& world_;
+    SceneNode& levelNode_;
+    std::vector<Violation>& out_;
+    LevelPC* level_ = nullptr;
+    std::vector<SceneNode*> cameras_;
+    std::vector<Element> elements_;
+    TriggerVolume* exitVolume_ = nullptr;
+    TriggerVolume* finish_ = nullptr;
+    Probe probe_;
+};
+
+} // namespace
+
+const std::vector<Vec2>& LayoutRules::screenShapes() {
+    static const std::vector<Vec2> shapes{{1080, 1920}, {1080, 2340}, {1536, 2048}};
+    return shapes;
+}
+
+std::vector<LayoutRules::Violation> LayoutRules::checkData(const LevelLayout& layout,
+                                                           const JsonLevelProperties& definition) {
+    std::vector<Violation> out;
+    auto add = [&](std::string element, const char* rule, std::string detail) {
+        out.push_back({std::move(element), rule, std::move(detail)});
+    };
+    int needStalls = 0, needSpots = 0;
+    definitionCounts(definition, needStalls, needSpots);
+    if (int(layout.stalls.size()) < needStalls)
+        add("stalls", counts,
+            std::to_string(layout.stalls.size()) + " stalls, the definition needs " +
+                std::to_string(needStalls));
+    if (int(layout.spots.size()) < needSpots)
+        add("spots", counts,
+            std::to_string(layout.spots.size()) + " spots, the definition needs " +
+                std::to_string(needSpots));
+
+    const int cams = int(layout.cameras.size());
+    if (cams == 0)
+        add("cameras", areaRange, "no camera position");
+    std::vector<int> perArea(size_t(std::max(cams, 0)), 0);
+    auto area = [&](const std::string& element, int a) {
+        if (a >= cams)
+            add(element, areaRange,
+                "area " + std::to_string(a) + ", only " + std::to_string(cams) + " camera positions");
+        else if (a >= 0)
+            ++perArea[size_t(a)];
+    };
+    for (size_t i = 0; i < layout.stalls.size(); ++i)
+        area("stall " + std::to_string(i), layout.stalls[i].area);
+    for (size_t i = 0; i < layout.spots.size(); ++i)
+        area("spot " + std::to_string(i), layout.spots[i].area);
+    for (int k = 0; k < cams; ++k)
+        if (perArea[size_t(k)] == 0)
+            add("camera " + std::to_string(k), areaEmpty, "no stall or spot in area " + std::to_string(k));
+
+    for (const auto& rec : definition.strFirstValues) {
+        if (!startsShown(rec))
+            continue;
+        const int pos = std::atoi(rec[1].c_str());
+        if (rec[0] == "toilet" && pos >= 0 && pos < int(layout.stalls.size()) &&
+            layout.stalls[size_t(pos)].area != 0)
+            add("stall " + std::to_string(pos), startInArea0,
+                rec[6] + " at the start but in area " + std::to_string(layout.stalls[size_t(pos)].area));
+        if (rec[0] == "waitpoint" && pos >= 0 && pos < int(layout.spots.size()) &&
+            layout.spots[size_t(pos)].area != 0)
+            add("spot " + std::to_string(pos), startInArea0,
+                rec[6] + " at the start but in area " + std::to_string(layout.spots[size_t(pos)].area));
+    }
+
+    const StallFootprint& fp = stallFootprint();
+    for (size_t i = 0; i < layout.stalls.size(); ++i) {
+        const LevelLayout::Stall& s = layout.stalls[i];
+        const Vec3 entry = s.position + quatFromEuler(Vec3(0, s.yaw, 0)) * fp.pointFirst;
+        bool found = false;
+        for (const auto& row : layout.walkRows)
+            found = found || (!row.empty() && row.front().z < entry.z);
+        if (!found)
+            add("stall " + std::to_string(i), walkRowInFront,
+                "no walk row below the entry's z " + num(entry.z));
+    }
+    if (layout.exitPoints.empty())
+        add("exits", exitPoint, "no exit point");
+    return out;
+}
+
+std::vector<LayoutRules::Violation> LayoutRules::checkBuilt(World& world, SceneNode& level,
+                                                            const JsonLevelProperties& /*definition*/) {
+    std::vector<Violation> out;
+    BuiltChecker(world, level, out).run();
+    return out;
+}
+
+std::vector<LayoutRules::Violation> LayoutRules::check(const LevelLayout& layout,
+                                                       const JsonLevelProperties& definition) {
+    std::vector<Violation> out = checkData(layout, definition);
+    World world;
+    world.setViewportSize(screenShapes().front());
+    CameraPrefab::build(world);
+    SceneNode& level = world.instantiate(LevelPrefab::make(layout));
+    std::vector<Violation> built = checkBuilt(world, level, definition);
+    out.insert(out.end(), built.begin(), built.end());
+    return out;
+}
+
+} // namespace sk
