@@ -1,0 +1,167 @@
+#include "engine/backends/native/NativeDeviceFacts.h"
+
+#include "engine/core/Log.h"
+#include "engine/services/LanguageName.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <spawn.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace sk {
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The user's regional settings, or the classic ones when the environment names a locale this system
+// does not have.
+std::locale userLocale() {
+    try {
+        return std::locale("");
+    } catch (const std::exception&) {
+        return std::locale::classic();
+    }
+}
+
+std::string localTime(char conversion) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    std::ostringstream out;
+    out.imbue(userLocale());
+    const char format[] = {'%', conversion, '\0'};
+    out << std::put_time(&parts, format);
+    return out.str();
+}
+
+std::string firstLine(const char* path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+        line.pop_back();
+    return line;
+}
+
+} // namespace
+
+NativeDeviceFacts::NativeDeviceFacts(bool canOpenUrls) : canOpenUrls_(canOpenUrls) {}
+
+NativeDeviceFacts::~NativeDeviceFacts() {
+    reapOpeners();
+}
+
+std::string NativeDeviceFacts::platform() const {
+#if defined(_WIN32)
+    return "Windows";
+#elif defined(__APPLE__)
+    return "macOS";
+#else
+    return "Linux";
+#endif
+}
+
+std::string NativeDeviceFacts::deviceName() const {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "Unknown";
+    return name;
+}
+
+std::string NativeDeviceFacts::deviceModel() const {
+    // The maker's product name when the firmware gives one, else the system and its machine type.
+    const std::string product = firstLine("/sys/devices/virtual/dmi/id/product_name");
+    if (!product.empty())
+        return product;
+    utsname system{};
+    if (uname(&system) != 0)
+        return "Unknown";
+    return std::string(system.sysname) + " " + system.machine;
+}
+
+std::string NativeDeviceFacts::localeFromEnvironment() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        std::string value = environment(name);
+        if (!value.empty())
+            return value;
+    }
+    return "C";
+}
+
+std::string NativeDeviceFacts::systemLanguage() const {
+    return LanguageName::fromTag(localeFromEnvironment());
+}
+
+std::string NativeDeviceFacts::shortDate() const {
+    return localTime('x');
+}
+
+std::string NativeDeviceFacts::longTime() const {
+    return localTime('X');
+}
+
+bool NativeDeviceFacts::probeOnline() const {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return false;
+    bool online = false;
+    for (const ifaddrs* entry = list; entry && !online; entry = entry->ifa_next) {
+        if (!entry->ifa_addr)
+            continue;
+        const int family = entry->ifa_addr->sa_family;
+        const unsigned flags = entry->ifa_flags;
+        online = (family == AF_INET || family == AF_INET6) && (flags & IFF_UP) && (flags & IFF_RUNNING) &&
+                 !(flags & IFF_LOOPBACK);
+    }
+    freeifaddrs(list);
+    return online;
+}
+
+bool NativeDeviceFacts::openUrl(std::string_view url) {
+    if (!isOpenableUrl(url)) {
+        Log::write("Open URL: refused a link that is not https or a store link");
+        return false;
+    }
+    const std::string link(url);
+    if (!canOpenUrls_) {
+        Log::write("Open URL: " + link);
+        return true;
+    }
+    reapOpeners();
+    // The link goes to the opener as one argument, without a shell, so nothing in it is interpreted.
+    char program[] = "xdg-open";
+    std::string argument = link;
+    char* argv[] = {program, argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+        Log::write("Open URL: could not start xdg-open for " + link);
+        return false;
+    }
+    openers_.push_back(pid);
+    return true;
+}
+
+void NativeDeviceFacts::reapOpeners() {
+    std::erase_if(openers_, [](pid_t pid) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        return done == pid || done < 0;
+    });
+}
+
+} // namespace sk

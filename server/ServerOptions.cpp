@@ -1,0 +1,90 @@
+#include "server/ServerOptions.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace sk::server {
+namespace {
+
+bool number(const std::string& text, int low, int high, int& out) {
+    if (text.empty() || text.size() > 6 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return false;
+    const int value = std::stoi(text);
+    if (value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+const char* ServerOptions::usage() {
+    return "usage: stallkeeper-server [--host ADDR] [--port N] [--db FILE] [--web-root DIR]\n"
+           "                          [--ad-settings FILE] [--settings FILE]\n"
+           "       stallkeeper-server report [--db FILE] [--last N]\n"
+           "  --host         address to listen on (default 127.0.0.1)\n"
+           "  --port         port, 0 for any free one (default 8765)\n"
+           "  --db           the records database (default server-records.db in the data folder)\n"
+           "  --web-root     folder of the web build, served on the same origin (default: none)\n"
+           "  --ad-settings  the ad-settings record handed to each opening (default "
+           "server/ad-settings.json)\n"
+           "  --settings     the game's settings file with the agreed form values (default "
+           "config/settings.json)\n"
+           "  --last         records the report lists (default 10)\n";
+}
+
+bool ServerOptions::parse(const std::vector<std::string>& args, ServerOptions& options, std::string& error) {
+    std::size_t i = 0;
+    if (!args.empty() && args[0] == "report") {
+        options.report = true;
+        i = 1;
+    }
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+            continue;
+        }
+        const bool serveOnly = arg == "--host" || arg == "--port" || arg == "--web-root" ||
+                               arg == "--ad-settings" || arg == "--settings";
+        const bool known = serveOnly || arg == "--db" || arg == "--last";
+        if (!known) {
+            error = "unknown option '" + arg + "'";
+            return false;
+        }
+        if ((options.report && serveOnly) || (!options.report && arg == "--last")) {
+            error = "'" + arg + "' does not apply here";
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            error = arg + " needs a value";
+            return false;
+        }
+        const std::string& value = args[++i];
+        if (arg == "--host") {
+            options.host = value;
+        } else if (arg == "--port") {
+            if (!number(value, 0, 65535, options.port)) {
+                error = "--port takes 0 to 65535";
+                return false;
+            }
+        } else if (arg == "--last") {
+            if (!number(value, 0, 100000, options.last)) {
+                error = "--last takes 0 to 100000";
+                return false;
+            }
+        } else if (arg == "--db") {
+            options.db = value;
+        } else if (arg == "--web-root") {
+            options.webRoot = value;
+        } else if (arg == "--ad-settings") {
+            options.adSettings = value;
+        } else if (arg == "--settings") {
+            options.settings = value;
+        }
+    }
+    return true;
+}
+
+} // namespace sk::server

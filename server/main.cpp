@@ -1,0 +1,113 @@
+// stallkeeper-server: the maker's end of the game's reporting, and the web build's host.
+
+#include "engine/backends/native/DataFolder.h"
+#include "engine/core/Log.h"
+#include "engine/services/GameSettings.h"
+#include "server/ReportServer.h"
+#include "server/ServerOptions.h"
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+
+using namespace sk;
+using namespace sk::server;
+
+namespace {
+
+std::string defaultDatabase() {
+    const std::string folder = DataFolder::locate();
+    std::string error;
+    if (folder.empty() || !DataFolder::create(folder, error))
+        return "server-records.db";
+    return (std::filesystem::path(folder) / "server-records.db").string();
+}
+
+int report(const ServerOptions& options) {
+    std::string error;
+    if (!std::filesystem::exists(options.db)) {
+        std::cerr << "stallkeeper-server report: no records database at " << options.db << "\n";
+        return 1;
+    }
+    auto store = RecordStore::open(options.db, false, error);
+    if (!store) {
+        std::cerr << "stallkeeper-server report: " << error << "\n";
+        return 1;
+    }
+    store->printReport(std::cout, options.last);
+    return 0;
+}
+
+int serve(const ServerOptions& options) {
+    const GameSettings settings = GameSettings::load(options.settings, "");
+    if (!settings.formValuesUsable()) {
+        std::cerr << "stallkeeper-server: " << options.settings << " gives no usable formValues\n";
+        return 2;
+    }
+    AdSettingsFile adSettings(options.adSettings);
+    std::string record;
+    std::string error;
+    if (!adSettings.read(record, error)) {
+        std::cerr << "stallkeeper-server: " << error << "\n";
+        return 2;
+    }
+    auto store = RecordStore::open(options.db, true, error);
+    if (!store) {
+        std::cerr << "stallkeeper-server: " << error << "\n";
+        return 2;
+    }
+
+    // Ctrl+C and a terminate request stop the server from a thread of its own: httplib's stop() is not
+    // safe inside a signal handler.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    ReportServer server(*store, FormCheck(settings.formValues), std::move(adSettings),
+                        StaticFiles(options.webRoot));
+    const int port = server.bind(options.host, options.port);
+    if (port < 0) {
+        std::cerr << "stallkeeper-server: cannot listen on " << options.host << ":" << options.port << "\n";
+        return 2;
+    }
+    std::thread waiter([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.stop();
+    });
+    std::cout << "stallkeeper-server: listening on http://" << options.host << ":" << port << "/ (records in "
+              << options.db << (options.webRoot.empty() ? "" : ", web build from " + options.webRoot) << ")"
+              << std::endl;
+    const bool served = server.serve();
+    // Wake the waiter when serving ended on its own.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    return served ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Log::setConsole(false);
+    ServerOptions options;
+    std::string error;
+    if (!ServerOptions::parse(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::cerr << "stallkeeper-server: " << error << "\n" << ServerOptions::usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << ServerOptions::usage();
+        return 0;
+    }
+    if (options.db.empty())
+        options.db = defaultDatabase();
+    if (options.adSettings.empty())
+        options.adSettings = SK_SOURCE_DIR "/server/ad-settings.json";
+    if (options.settings.empty())
+        options.settings = SK_SOURCE_DIR "/config/settings.json";
+    return options.report ? report(options) : serve(options);
+}

@@ -1,0 +1,341 @@
+#include "engine/services/FormBody.h"
+#include "server/ReportServer.h"
+#include "server/ServerOptions.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace sk::server {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::array<std::string, 2> agreed{"31847", "60592"};
+
+// A record as the game posts it: its table, its fields, then the agreed values.
+FormBody record(std::string_view table, std::vector<std::pair<std::string, std::string>> fields,
+                std::array<std::string, 2> kv = agreed) {
+    FormBody form;
+    form.add("tb", table);
+    for (const auto& [name, value] : fields)
+        form.add("names[]", name).add("values[]", value);
+    form.add("kv[]", kv[0]).add("kv[]", kv[1]);
+    return form;
+}
+
+TEST(FormCheck, TakesTheGamesRecordWithItsFieldsInOrder) {
+    const FormCheck check(agreed);
+    const auto form = record("pellinor_game_completed", {{"extra_type", "0"}, {"vl_language", "Türkçe"}});
+    const CheckedRecord r = check.check("application/x-www-form-urlencoded; charset=UTF-8", form.encoded());
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_EQ(r.table, "pellinor_game_completed");
+    const std::vector<std::pair<std::string, std::string>> expected{{"extra_type", "0"},
+                                                                    {"vl_language", "Türkçe"}};
+    EXPECT_EQ(r.fields, expected);
+    // A record with no fields of its own (the opening) is fine too.
+    EXPECT_TRUE(check.check(FormBody::contentType, record("pellinor_app_opening", {}).encoded()).ok());
+}
+
+TEST(FormCheck, RefusesWhatIsNotTheGamesRecord) {
+    struct Case {
+        const char* name;
+        std::string contentType;
+        std::string body;
+        int status;
+    };
+    const std::string form = std::string(FormBody::contentType);
+    const std::string kv = "&kv%5B%5D=31847&kv%5B%5D=60592";
+    const Case cases[] = {
+        {"unknown table", form, record("users", {}).encoded(), 400},
+        {"no table", form, "names%5B%5D=a&values%5B%5D=1" + kv, 400},
+        {"two tables", form, "tb=pellinor_rate_us&tb=pellinor_rate_us" + kv, 400},
+        {"a name without value", form, "tb=pellinor_rate_us&names%5B%5D=a" + kv, 400},
+        {"a value without name", form, "tb=pellinor_rate_us&values%5B%5D=1" + kv, 400},
+        {"wrong agreed values", form, record("pellinor_rate_us", {}, {"11111", "22222"}).encoded(), 403},
+        {"agreed values swapped", form, record("pellinor_rate_us", {}, {agreed[1], agreed[0]}).encoded(),
+         403},
+        {"one agreed value", form, "tb=pellinor_rate_us&kv%5B%5D=31847", 403},
+        {"no agreed values", form, "tb=pellinor_rate_us", 403},
+        {"unexpected field", form, "tb=pellinor_rate_us&x=1" + kv, 400},
+        {"repeated field name", form, record("pellinor_rate_us", {{"a", "1"}, {"a", "2"}}).encoded(), 400},
+        {"empty field name", form, record("pellinor_rate_us", {{"", "1"}}).encoded(), 400},
+        {"not UTF-8", form, record("pellinor_rate_us", {{"a", "\xC3\x28"}}).encoded(), 400},
+        {"overlong UTF-8", form, record("pellinor_rate_us", {{"a", "\xC0\xAF"}}).encoded(), 400},
+        {"broken escape", form, "tb=pellinor_rate_us%2" + kv, 400},
+        {"not a form", "application/json", record("pellinor_rate_us", {}).encoded(), 415},
+        {"no content type", "", record("pellinor_rate_us", {}).encoded(), 415},
+        {"too large", form, record("pellinor_rate_us", {{"a", std::string(20000, 'x')}}).encoded(), 413},
+    };
+    const FormCheck check(agreed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CheckedRecord r = check.check(c.contentType, c.body);
+        EXPECT_EQ(r.status, c.status) << r.reason;
+        EXPECT_FALSE(r.reason.empty());
+    }
+    std::vector<std::pair<std::string, std::string>> many;
+    for (std::size_t i = 0; i <= FormCheck::maxFields; ++i)
+        many.emplace_back("f" + std::to_string(i), "1");
+    EXPECT_EQ(check.check(form, record("pellinor_rate_us", many).encoded()).status, 400);
+}
+
+// A scratch folder with the database, the ad settings and a small web build, and the server on a free
+// port of 127.0.0.1.
+class ServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "sk-server-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        write("ad-settings.json",
+              R"({"settingNumber": 11, "isRewardedVideo": 1, "reklamKacSaniyedeBirCiksin": 180})");
+        fs::create_directories(folder + "/web/sub");
+        write("web/index.html", "<html>game</html>");
+        write("web/stallkeeper.wasm", "\0asm");
+        write("web/sub/index.html", "sub");
+        write("secret.txt", "outside the web root");
+        fs::create_symlink(folder + "/secret.txt", folder + "/web/link.txt");
+        std::string error;
+        store = RecordStore::open(folder + "/records.db", true, error);
+        ASSERT_TRUE(store) << error;
+    }
+    void TearDown() override {
+        if (server)
+            server->stop();
+        if (thread.joinable())
+            thread.join();
+        server.reset();
+        store.reset();
+        fs::remove_all(folder);
+    }
+
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(folder + "/" + name, std::ios::binary) << text;
+    }
+
+    void start(std::string webRoot = "web") {
+        server = std::make_unique<ReportServer>(*store, FormCheck(agreed),
+                                                AdSettingsFile(folder + "/ad-settings.json"),
+                                                StaticFiles(webRoot.empty() ? "" : folder + "/" + webRoot));
+        port = server->bind("127.0.0.1", 0);
+        ASSERT_GT(port, 0);
+        thread = std::thread([this] { server->serve(); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!server->isRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(server->isRunning());
+        client = std::make_unique<httplib::Client>("127.0.0.1", port);
+    }
+
+    httplib::Result post(const std::string& path, const std::string& body,
+                         const char* type = "application/x-www-form-urlencoded") {
+        return client->Post(path.c_str(), body, type);
+    }
+
+    std::string folder;
+    std::unique_ptr<RecordStore> store;
+    std::unique_ptr<ReportServer> server;
+    std::unique_ptr<httplib::Client> client;
+    std::thread thread;
+    int port = 0;
+};
+
+TEST_F(ServerTest, StoresEachRecordAndAnswersTheOpeningWithTheAdSettings) {
+    start();
+    auto res =
+        post(ReportServer::livePath,
+             record("pellinor_game_playing", {{"extra_type", "11"}, {"extra_info", "a&b=c"}}).encoded());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, "ok");
+
+    res = post(ReportServer::developmentPath,
+               record("pellinor_app_opening", {{"vl_platform", "Linux"}}).encoded());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, R"({"settingNumber":11,"isRewardedVideo":1,"reklamKacSaniyedeBirCiksin":180})");
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+
+    const auto rows = store->last(10);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].table, "pellinor_app_opening");
+    EXPECT_EQ(rows[0].channel, "development");
+    EXPECT_EQ(rows[1].table, "pellinor_game_playing");
+    EXPECT_EQ(rows[1].channel, "live");
+    EXPECT_EQ(rows[1].fieldsJson, R"({"extra_type":"11","extra_info":"a&b=c"})");
+    EXPECT_EQ(rows[1].received.size(), 19u);
+}
+
+TEST_F(ServerTest, RefusedRecordsAreNotStored) {
+    start();
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string body;
+        const char* type;
+        int status;
+    };
+    const Case cases[] = {
+        {"unknown table", ReportServer::livePath, record("users", {}).encoded(),
+         "application/x-www-form-urlencoded", 400},
+        {"wrong agreed values", ReportServer::livePath,
+         record("pellinor_rate_us", {}, {"12345", "54321"}).encoded(), "application/x-www-form-urlencoded",
+         403},
+        {"not a form", ReportServer::livePath, "{}", "application/json", 415},
+        {"over the size cap", ReportServer::livePath,
+         record("pellinor_rate_us", {{"a", std::string(40000, 'x')}}).encoded(),
+         "application/x-www-form-urlencoded", 413},
+        {"another path", "/appss/index.php/app/kv_data/delete/", record("pellinor_rate_us", {}).encoded(),
+         "application/x-www-form-urlencoded", 404},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto res = post(c.path, c.body, c.type);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+    }
+    EXPECT_TRUE(store->last(10).empty());
+}
+
+TEST_F(ServerTest, ADamagedAdSettingsFileIsAServerErrorNotABadRecord) {
+    start();
+    write("ad-settings.json", R"({"settingNumber": "eleven"})");
+    const auto res = post(ReportServer::livePath, record("pellinor_app_opening", {}).encoded());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 500);
+    EXPECT_EQ(res->body, "ad settings unavailable");
+    // The record itself was good and is kept.
+    EXPECT_EQ(store->last(10).size(), 1u);
+}
+
+TEST_F(ServerTest, ServesTheWebBuildAndNothingOutsideIt) {
+    start();
+    struct Case {
+        const char* path;
+        int status;
+        const char* body;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"/", 200, "<html>game</html>", "text/html; charset=utf-8"},
+        {"/index.html", 200, "<html>game</html>", "text/html; charset=utf-8"},
+        {"/sub/", 200, "sub", "text/html; charset=utf-8"},
+        {"/stallkeeper.wasm", 200, nullptr, "application/wasm"},
+        {"/missing.js", 404, nullptr, nullptr},
+        {"/../secret.txt", 400, nullptr, nullptr},
+        {"/sub/../../secret.txt", 400, nullptr, nullptr},
+        {"/%2e%2e/secret.txt", 400, nullptr, nullptr},
+        {"/..%2fsecret.txt", 400, nullptr, nullptr},
+        {"//etc/passwd", 400, nullptr, nullptr},
+        {"/sub\\..\\..\\secret.txt", 400, nullptr, nullptr},
+        {"/link.txt", 400, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto res = client->Get(c.path);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        if (c.body) {
+            EXPECT_EQ(res->body, c.body);
+        }
+        if (c.type) {
+            EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
+        }
+        EXPECT_EQ(res->body.find("outside the web root"), std::string::npos);
+    }
+}
+
+TEST_F(ServerTest, WithoutAWebRootNothingIsServed) {
+    start("");
+    const auto res = client->Get("/index.html");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+}
+
+TEST_F(ServerTest, TheReportCountsPerTableAndDayAndListsTheLastRecords) {
+    std::string error;
+    const std::vector<std::pair<std::string, std::string>> fields{{"star_count", "5"}};
+    ASSERT_TRUE(store->add("pellinor_rate_us", "live", fields, "2026-12-23 23:59:59", error));
+    ASSERT_TRUE(store->add("pellinor_rate_us", "live", fields, "2026-12-24 00:00:00", error));
+    ASSERT_TRUE(store->add("pellinor_app_opening", "live", {}, "2026-12-24 08:00:00", error));
+    ASSERT_TRUE(
+        store->add("pellinor_rate_us", "development", {{"x", "\x1b[2J"}}, "2026-12-24 09:00:00", error));
+
+    const auto counts = store->countsPerTableAndDay();
+    ASSERT_EQ(counts.size(), 3u);
+    EXPECT_EQ(counts[0].day, "2026-12-23");
+    EXPECT_EQ(counts[0].count, 1);
+    EXPECT_EQ(counts[1].table, "pellinor_app_opening");
+    EXPECT_EQ(counts[2].table, "pellinor_rate_us");
+    EXPECT_EQ(counts[2].count, 2);
+
+    std::ostringstream out;
+    store->printReport(out, 2);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("2026-12-23  pellinor_rate_us"), std::string::npos) << text;
+    EXPECT_NE(text.find("Last 2 records:"), std::string::npos) << text;
+    EXPECT_NE(text.find("#4  2026-12-24 09:00:00  development  pellinor_rate_us"), std::string::npos) << text;
+    EXPECT_EQ(text.find("#2 "), std::string::npos) << text;
+    // Stored texts never reach the terminal as control characters.
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+}
+
+TEST_F(ServerTest, TheReportCommandPrintsWhatTheServerStored) {
+    start();
+    ASSERT_TRUE(
+        post(ReportServer::livePath, record("pellinor_game_completed", {{"extra_type", "0"}}).encoded()));
+    server->stop();
+    thread.join();
+    const std::string out = folder + "/report.txt";
+    const std::string command =
+        std::string(SK_SERVER_BINARY) + " report --db '" + folder + "/records.db' > '" + out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(
+        std::regex_search(text.str(), std::regex("\\d{4}-\\d\\d-\\d\\d  pellinor_game_completed +1\n")))
+        << text.str();
+    EXPECT_NE(text.str().find(R"({"extra_type":"0"})"), std::string::npos) << text.str();
+}
+
+TEST(ServerOptions, ParsesServeAndReport) {
+    ServerOptions o;
+    std::string error;
+    ASSERT_TRUE(ServerOptions::parse({"--port", "0", "--host", "127.0.0.1", "--web-root", "w", "--db", "d"},
+                                     o, error));
+    EXPECT_FALSE(o.report);
+    EXPECT_EQ(o.port, 0);
+    EXPECT_EQ(o.webRoot, "w");
+    EXPECT_EQ(o.db, "d");
+
+    ServerOptions r;
+    ASSERT_TRUE(ServerOptions::parse({"report", "--last", "3"}, r, error));
+    EXPECT_TRUE(r.report);
+    EXPECT_EQ(r.last, 3);
+
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--port", "65536"},
+                                                {"--port", "-1"},
+                                                {"--port"},
+                                                {"--bogus"},
+                                                {"report", "--port", "1"},
+                                                {"--last", "2"},
+                                                {"--port", "8x"}}) {
+        ServerOptions b;
+        error.clear();
+        EXPECT_FALSE(ServerOptions::parse(bad, b, error));
+        EXPECT_NE(error, "");
+    }
+}
+
+} // namespace
+} // namespace sk::server
