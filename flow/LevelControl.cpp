@@ -46,6 +46,18 @@ PrefStore* LevelControl::prefStore() const {
     return prefs ? prefs->prefStore() : nullptr;
 }
 
+std::string_view LevelControl::phaseName() const {
+    if (tearingDown_)
+        return "tearingDown";
+    if (!liveLevel())
+        return "starting";
+    if (finishStored_)
+        return "endPanel";
+    if (gameEnded_)
+        return "finishing";
+    return levelStarted_ ? "playing" : "built";
+}
+
 void LevelControl::firstSetting() {
     mc = node().getComponent<MainControl>();
     if (PersonPC* person = samplerPerson.get())
@@ -103,6 +115,8 @@ void LevelControl::newGame(int32_t index) {
         case 3:
             gameEnded_ = false;
             finishStored_ = false;
+            levelStarted_ = false;
+            tearingDown_ = false;
             if (LevelCreate* create = mc ? mc->levelCreate.get() : nullptr)
                 create->levelCerate1_Level();
             state = 5;
@@ -142,6 +156,7 @@ void LevelControl::gameStart() {
                              ", Level String: " + std::to_string(level->levelProperties.levelNumber);
     sendToServer(status, levelNumber, level->levelProperties.levelNumber, info);
     level->isPlay = true;
+    levelStarted_ = true;
     isRealGame = m->isRealGame;
     saveLevel();
     if (PanelGame* panel = panelGameOf(m))
@@ -239,6 +254,7 @@ void LevelControl::nextLevel(int32_t index) {
         KvFunc::kvDestroyAllChiledObjects(gameGround.get());
         // The old level is gone for every later call, even before the frame ends.
         currentLevel.reset();
+        tearingDown_ = true;
         rateUsBetweenLevels();
         world().scheduler().callAfter(*this, 0.4f, [this] { nextLevel(2); });
         break;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sk {
@@ -68,6 +69,9 @@ class LevelControl : public Component {
     // The interstitial timer.
     void fixedUpdate(float fixedDeltaTime) override;
 
+    // Where the game stands between levels: "starting", "built", "playing", "finishing", "endPanel" or
+    // "tearingDown" (the play driver and tools show it).
+    std::string_view phaseName() const;
     // The live level has been finished (gameEnd went through) and not yet replaced.
     bool isGameEnded() const { return gameEnded_; }
     // The live level; null when none was built or it is being destroyed.
@@ -93,6 +97,10 @@ class LevelControl : public Component {
     void rateUsBetweenLevels();
 
     bool gameEnded_ = false;
+    // The live level's game has started.
+    bool levelStarted_ = false;
+    // From tearing the level down until the next one is built.
+    bool tearingDown_ = false;
     // The finish has stored the next level number and deleted the snapshot.
     bool finishStored_ = false;
 };

@@ -84,6 +84,7 @@ TEST(Finish, LevelEndTimeline) {
               "Level Bitti: Level Number: 5, Level Number Ground : 5, Level String: 5, GameTime: 0");
     EXPECT_EQ(s.statics->events().back().kind, KvStatics::Event::Kind::LevelFinished);
     EXPECT_FALSE(s.level()->isPlay) << "the level stopped at once";
+    EXPECT_EQ(s.control->phaseName(), "finishing");
 
     s.world.advance(0.1);
     EXPECT_TRUE(s.effect2->activeSelf());
@@ -101,6 +102,7 @@ TEST(Finish, LevelEndTimeline) {
     s.world.advance(0.3);
     EXPECT_TRUE(s.pm->endUI->activeSelf());
     EXPECT_FALSE(s.pm->gameUI->activeSelf());
+    EXPECT_EQ(s.control->phaseName(), "endPanel");
     EXPECT_EQ(storedLevelNo(s.store()), 6);
     EXPECT_EQ(s.control->levelNumber, 6);
     EXPECT_FALSE(s.store().hasKey(JsonLevelSave::storeKey));
@@ -175,6 +177,7 @@ TEST(Finish, NextLevelPassage) {
     EXPECT_FALSE(s.effect1->activeSelf());
     EXPECT_FALSE(s.effect2->activeSelf());
     EXPECT_EQ(s.level(), nullptr) << "no later call reaches the old level";
+    EXPECT_EQ(s.control->phaseName(), "tearingDown");
     s.world.advance(1.0 / 60);
     EXPECT_FALSE(oldNode);
 
@@ -184,11 +187,13 @@ TEST(Finish, NextLevelPassage) {
     ASSERT_NE(s.level(), nullptr);
     EXPECT_EQ(s.level()->levelProperties.levelNumber, 1) << "level 7 plays definition 1";
     EXPECT_EQ(s.sender->sentRecords().size(), sent) << "its game has not started yet";
+    EXPECT_EQ(s.control->phaseName(), "built");
     s.world.advance(0.2); // 0.62 s: game start
     ASSERT_EQ(s.sender->sentRecords().size(), sent + 1);
     EXPECT_EQ(FlowScene::field(s.sender->sentRecords().back().fields, "extra_info"),
               "Level Başladı: Level Number: 7, Level Number Ground : 1, Level String: 1, GameTime: 0");
     EXPECT_TRUE(s.level()->isPlay);
+    EXPECT_EQ(s.control->phaseName(), "playing");
     EXPECT_TRUE(s.loadingShown());
     s.world.advance(0.12);
     EXPECT_FALSE(s.loadingShown());

@@ -44,8 +44,9 @@ TEST(Money, AmountsWithoutTheCoin) {
         EXPECT_EQ(level->moneyTotal, c.total);
         EXPECT_EQ(s.pm->panelGame->monetTotalText->text, std::to_string(c.total));
         EXPECT_EQ(snapshotWrites(log), c.writes);
-        if (c.writes > 0)
+        if (c.writes > 0) {
             EXPECT_EQ(JsonLevelSave::getJson(s.store()).moneyTotal, c.total);
+        }
     }
 }
 
@@ -68,9 +69,10 @@ TEST(Money, CoinCreditsWhenItLands) {
         EXPECT_EQ(level->moneyTotal, 0) << "not added until the coin lands";
         EXPECT_EQ(s.pm->panelGame->coinsInFlight(), 1);
         EXPECT_EQ(snapshotWrites(log), c.writesAtOnce);
-        if (c.writesAtOnce)
+        if (c.writesAtOnce) {
             EXPECT_EQ(JsonLevelSave::getJson(s.store()).moneyTotal, 0)
                 << "written at once with the old total";
+        }
 
         s.world.advance(PanelGame::coinFlightSeconds + 0.1);
         EXPECT_EQ(s.pm->panelGame->coinsInFlight(), 0);

@@ -97,12 +97,15 @@ TEST(StartUp, DevelopmentBuildTurnsTheDevelopmentKeysOn) {
 TEST(StartUp, LoadingScreenStaysUntilATenthOfASecondAfterTheGameStart) {
     PlatformServices services = memoryServices();
     FlowScene s(services);
+    EXPECT_EQ(s.control->phaseName(), "starting");
     s.world.advance(0.15);
     EXPECT_TRUE(s.loadingShown());
+    EXPECT_EQ(s.control->phaseName(), "built");
     s.world.advance(0.22); // 0.37: the game started at about 0.3, the screen goes 0.1 s later
     EXPECT_TRUE(s.loadingShown());
     s.world.advance(0.1);
     EXPECT_FALSE(s.loadingShown());
+    EXPECT_EQ(s.control->phaseName(), "playing");
 }
 
 TEST(StartUp, ShowingTheLoadingScreenDoesNotCancelAPendingHide) {
