@@ -275,51 +275,51 @@ void buildBubble(SceneNode& root) {
     const Pictures& pics = pictures();
     auto& rootRect = root.addComponent<UIRect>();
     rootRect.pivot = bottom;
-    rootRect.size = Vec2(260, 250);
+    rootRect.size = Vec2(260, 270);
     rootRect.setAnchoredPosition(Vec2(0));
 
-    // The bubble's body and its tail; the tail's tip is the control point laid onto the customer.
-    image(uiNode(root, "Tail", bottom, bottom, Vec2(0), Vec2(56, 56)), pics.tail);
-    image(uiNode(root, "Back", top, top, Vec2(0), Vec2(260, 210)), nullptr, Rgba(1), 44);
+    // The tail's tip is the control point laid onto the customer. Above it, stacked: the pay on its own
+    // white card, then the requirement panel or the video sign; the end smiley takes their place.
+    image(uiNode(root, "Tail", bottom, bottom, Vec2(0), Vec2(52, 40)), pics.tail);
     uiNode(root, "ControlPoint", bottom, center, Vec2(0), Vec2(4, 4));
-    // With ControlPoint, the on-screen span that the level's two bubble-size points must cover for the
-    // bubble to show at its own size (the level's first point lies to the right of its second).
-    uiNode(root, "ControlPoint2", bottom, center, Vec2(-86, 0), Vec2(4, 4));
 
-    UIRect& gold = uiNode(root, "Gold", top, top, Vec2(0, -10), Vec2(240, 70));
-    image(uiNode(gold.node(), "Coin", Vec2(0, 0.5f), Vec2(0, 0.5f), Vec2(22, 0), Vec2(58, 58)), pics.coin);
-    text(uiNode(gold.node(), "Text", center, center, Vec2(28, 0), Vec2(170, 70)), "0", 60, goldInk);
+    UIRect& gold = uiNode(root, "Gold", bottom, bottom, Vec2(0, 34), Vec2(236, 88));
+    image(gold, nullptr, Rgba(1), 44);
+    image(uiNode(gold.node(), "Coin", Vec2(0, 0.5f), Vec2(0, 0.5f), Vec2(20, 0), Vec2(58, 58)), pics.coin);
+    text(uiNode(gold.node(), "Text", center, center, Vec2(26, 0), Vec2(160, 80)), "0", 62, goldInk);
 
-    UIRect& ads = uiNode(root, "Ads", bottom, bottom, Vec2(0, 56), Vec2(200, 120));
+    UIRect& ads = uiNode(root, "Ads", bottom, bottom, Vec2(0, 130), Vec2(170, 130));
+    image(ads, nullptr, Rgba(1), 30);
     image(uiNode(ads.node(), "Ads1", center, center, Vec2(0), Vec2(130, 110)), pics.video);
     UIRect& ads2 = uiNode(ads.node(), "Ads2", center, center, Vec2(0), Vec2(110, 110));
     image(ads2, pics.done);
     ads2.node().setActive(false);
     ads.node().setActive(false);
 
-    UIRect& extraRect = uiNode(root, "Extra", bottom, bottom, Vec2(0, 54), Vec2(236, 118));
-    image(extraRect, nullptr, panelBlue, 26);
+    UIRect& extraRect = uiNode(root, "Extra", bottom, bottom, Vec2(0, 130), Vec2(236, 130));
+    image(extraRect, nullptr, panelBlue, 30);
     SceneNode& extra = extraRect.node();
     const Rgba white(1);
-    UIRect& left = uiNode(extra, "Left", center, center, Vec2(0), Vec2(236, 118));
-    image(uiNode(left.node(), "Arrow", Vec2(0.3f, 0.5f), center, Vec2(0), Vec2(100, 100)), pics.left);
-    text(uiNode(left.node(), "TextNumber", Vec2(0.75f, 0.5f), center, Vec2(0), Vec2(110, 110)), "", 80,
+    const Vec2 full(236, 130);
+    UIRect& left = uiNode(extra, "Left", center, center, Vec2(0), full);
+    image(uiNode(left.node(), "Arrow", Vec2(0.3f, 0.5f), center, Vec2(0), Vec2(104, 104)), pics.left);
+    text(uiNode(left.node(), "TextNumber", Vec2(0.75f, 0.5f), center, Vec2(0), Vec2(110, 110)), "", 84,
          white);
-    UIRect& right = uiNode(extra, "Right", center, center, Vec2(0), Vec2(236, 118));
-    image(uiNode(right.node(), "Arrow", Vec2(0.7f, 0.5f), center, Vec2(0), Vec2(100, 100)), pics.right);
-    text(uiNode(right.node(), "TextNumber", Vec2(0.25f, 0.5f), center, Vec2(0), Vec2(110, 110)), "", 80,
+    UIRect& right = uiNode(extra, "Right", center, center, Vec2(0), full);
+    image(uiNode(right.node(), "Arrow", Vec2(0.7f, 0.5f), center, Vec2(0), Vec2(104, 104)), pics.right);
+    text(uiNode(right.node(), "TextNumber", Vec2(0.25f, 0.5f), center, Vec2(0), Vec2(110, 110)), "", 84,
          white);
-    UIRect& number = uiNode(extra, "Number", center, center, Vec2(0), Vec2(236, 118));
-    text(uiNode(number.node(), "Hash", Vec2(0.25f, 0.5f), center, Vec2(0), Vec2(60, 80)), "#", 56, white);
-    text(uiNode(number.node(), "TextNumber", Vec2(0.58f, 0.5f), center, Vec2(0), Vec2(140, 110)), "", 92,
+    UIRect& number = uiNode(extra, "Number", center, center, Vec2(0), full);
+    text(uiNode(number.node(), "Hash", Vec2(0.25f, 0.5f), center, Vec2(0), Vec2(60, 80)), "#", 60, white);
+    text(uiNode(number.node(), "TextNumber", Vec2(0.58f, 0.5f), center, Vec2(0), Vec2(140, 120)), "", 96,
          white);
-    image(uiNode(extra, "ToiletType", center, center, Vec2(0), Vec2(108, 108)), nullptr);
+    image(uiNode(extra, "ToiletType", center, center, Vec2(0), Vec2(116, 116)), nullptr);
     for (const char* group : {"Left", "Right", "Number", "ToiletType"})
         extra.find(group)->setActive(false);
     extra.setActive(false);
 
-    UIRect& smile = uiNode(root, "Smile", bottom, bottom, Vec2(0, 40), Vec2(220, 220));
-    image(uiNode(smile.node(), "Dream", center, center, Vec2(0), Vec2(210, 210)), pics.dream);
+    UIRect& smile = uiNode(root, "Smile", bottom, bottom, Vec2(0, 30), Vec2(220, 220));
+    image(uiNode(smile.node(), "Dream", center, center, Vec2(0), Vec2(216, 216)), pics.dream);
     image(uiNode(smile.node(), "Smile", center, center, Vec2(0), Vec2(190, 190)), nullptr);
     smile.node().setActive(false);
 }

@@ -33,6 +33,8 @@ struct Look {
     std::vector<Part> extras; // hats, hair, bows; y from the top of the head
 };
 
+constexpr float lookScale = 1.25f;
+
 const Rgba skinLight(1.0f, 0.84f, 0.70f, 1), skinTan(0.87f, 0.64f, 0.45f, 1),
     skinDark(0.55f, 0.38f, 0.26f, 1);
 
@@ -103,6 +105,8 @@ SceneNode& partNode(World& world, SceneNode& body, const Part& part) {
 void buildVariant(World& world, SceneNode& root, PersonPC& person, int index, const Look& look) {
     const std::string name = "Person" + std::to_string(index);
     SceneNode& variant = world.createNode(name, &root);
+    // A little larger than life next to the stalls, so the looks read on a phone.
+    variant.setLocalScale(Vec3(lookScale));
     auto& type = variant.addComponent<PersonTypePC>();
     type.person = Ref<PersonPC>(&person);
     auto& animator = variant.addComponent<Animator>();
@@ -157,7 +161,7 @@ void buildCustomer(SceneNode& root) {
     person.emptyNode = Ref<SceneNode>(&world.createNode("emptyNode", &root));
     person.emptyObject = Ref<SceneNode>(&world.createNode("emptyObject", &root));
     SceneNode& anchor = world.createNode("bubblePoint", &root);
-    anchor.setLocalPosition(Vec3(0, 2.1f, 0));
+    anchor.setLocalPosition(Vec3(0, 2.3f, 0));
     person.bubblePoint = Ref<SceneNode>(&anchor);
 
     // The moving contact volume by which spots, stalls and the exit recognise a customer.
