@@ -214,8 +214,11 @@ void LevelPC::openLevelFinish_NextLevel(bool isOpened, bool isControl) {
             if (auto* text = label->getComponent<WorldText>())
                 text->color = colour;
         if (SceneNode* back1 = finish->find("Back1"))
-            if (auto* mesh = back1->getComponent<MeshRenderer>())
-                mesh->instanceMaterial()->color = colour;
+            if (auto* mesh = back1->getComponent<MeshRenderer>()) {
+                // A white tint over the plate: its own colour stays, only the alpha follows the money.
+                Rgba& plate = mesh->instanceMaterial()->color;
+                plate.a = alpha;
+            }
         if (SceneNode* back2 = finish->find("Back2"))
             back2->setActive(moneyTotal >= v);
     }

@@ -126,7 +126,8 @@ struct LevelFixture {
         finish = &world.createNode("NextArea", levelNode);
         world.createNode("TextMoney", finish).addComponent<WorldText>();
         world.createNode("Text", finish).addComponent<WorldText>();
-        world.createNode("Back1", finish).addComponent<MeshRenderer>();
+        world.createNode("Back1", finish)
+            .addComponent<MeshRenderer>(MeshShape::Box, makeMaterial(Rgba(0.2f, 0.6f, 0.3f, 1)));
         world.createNode("Back2", finish);
         level->nextAreaTrf = finish;
 

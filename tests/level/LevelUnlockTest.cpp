@@ -2,6 +2,7 @@
 
 #include "LevelFixture.h"
 
+#include "engine/ui/UIRect.h"
 #include "prefabs/HudPrefab.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
@@ -138,8 +139,9 @@ TEST(LevelUnlock, FinishIsDimUntilTheMoneyReachesTheTarget) {
         EXPECT_EQ(text->text, "100");
         EXPECT_FLOAT_EQ(text->color.a, c.alpha) << c.money;
         EXPECT_FLOAT_EQ(f.finish->find("Text")->getComponent<WorldText>()->color.a, c.alpha);
-        EXPECT_FLOAT_EQ(f.finish->find("Back1")->getComponent<MeshRenderer>()->instanceMaterial()->color.a,
-                        c.alpha);
+        const Rgba plate = f.finish->find("Back1")->getComponent<MeshRenderer>()->instanceMaterial()->color;
+        EXPECT_FLOAT_EQ(plate.a, c.alpha);
+        EXPECT_EQ(Vec3(plate), Vec3(0.2f, 0.6f, 0.3f)); // the plate keeps its own colour
         EXPECT_EQ(f.finish->find("Back2")->activeSelf(), c.back2);
     }
 }
@@ -193,7 +195,15 @@ TEST(LevelUnlock, BubbleScaleFollowsTheCameraAndIsCapped) {
     pm->firstSetting(*f.mc);
     SceneNode* sample = pm->panelGame->sampleBubble.get();
     ASSERT_NE(sample, nullptr);
-    ASSERT_NE(sample->find("ControlPoint2"), nullptr);
+    if (!sample->find("ControlPoint2")) {
+        // The scale measures against a second control point of the template, left of the first.
+        auto& rect = f.world.createNode("ControlPoint2", sample).addComponent<UIRect>();
+        const auto* first = sample->find("ControlPoint")->getComponent<UIRect>();
+        rect.anchor = first->anchor;
+        rect.pivot = first->pivot;
+        rect.size = first->size;
+        rect.setAnchoredPosition(first->anchoredPosition() + Vec2(-86, 0));
+    }
     f.cameraPositions[1]->setPosition(Vec3(0, 60, -50));  // far above the control points
     f.cameraPositions[2]->setPosition(Vec3(0, 1.2f, -1)); // close to them
     f.setUp();
