@@ -1,3 +1,4 @@
+#include "engine/core/ScopedLogCapture.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxVolume.h"
 #include "engine/scene/Camera.h"
@@ -118,13 +119,23 @@ class TapTranslation : public ::testing::TestWithParam<TapCase> {};
 TEST_P(TapTranslation, ATouchCallsTheLevelByTheTagOfTheVolumeHit) {
     const TapCase& c = GetParam();
     HudFixture f;
+    // A live level, so the calls really reach it (it logs each tap with its kind).
+    SceneNode& levelNode = f.world.createNode("Level");
+    f.levelControl.currentLevel = levelNode.addComponent<LevelPC>();
     ToiletPC& stall = f.stall(Vec3(-2, 0, 0));
     WaitPointPC& spot = f.spot(Vec3(2, 0, 0));
+    stall.openedMoney = spot.openedMoney = 1000; // out of reach: a price tap buys nothing
+    f.world.advance(0.05);
+    ScopedLogCapture log;
     f.touch(c.point);
     if (c.index < 0) {
         EXPECT_TRUE(f.taps.empty());
+        EXPECT_TRUE(log.lines().empty());
         return;
     }
+    const std::string call = (c.target == Target::Stall ? "Toilet tıklandı : " : "Wait Point tıklandı : ") +
+                             std::to_string(c.index);
+    EXPECT_TRUE(log.contains(call)) << call;
     ASSERT_EQ(f.taps.size(), 1u);
     const Tap& tap = f.taps[0];
     EXPECT_EQ(tap.target, c.target);
