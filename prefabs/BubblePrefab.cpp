@@ -186,8 +186,7 @@ SpritePtr arrowSprite(bool left) {
         if (!left)
             p.x = -p.x;
         // Head: a triangle pointing to -x; shaft: a bar to its right.
-        const float head =
-            std::max({-p.x - 50, p.x - 4 + std::abs(p.y) * 0.0f, std::abs(p.y) - (p.x + 50) * 0.9f});
+        const float head = std::max({-p.x - 50, p.x - 4, std::abs(p.y) - (p.x + 50) * 0.9f});
         const float shaft = box(p - Vec2(26, 0), Vec2(26, 14));
         const float d = std::min(head, shaft);
         return over(over(Rgba(0), outlineDark, cover(d - 5)), Rgba(1), cover(d));
@@ -252,7 +251,7 @@ UIText& text(UIRect& rect, const std::string& value, float size, Rgba color) {
     return t;
 }
 
-const Vec2 center(0.5f), bottom(0.5f, 0), top(0.5f, 1);
+const Vec2 center(0.5f), bottom(0.5f, 0);
 const Rgba panelBlue(0.22f, 0.32f, 0.55f, 0.92f);
 const Rgba goldInk(0.36f, 0.24f, 0.04f, 1);
 
