@@ -27,7 +27,7 @@ struct SpotFootprint {
     Vec3 tapSize{1.2f, 2.0f, 1.2f};
     // The labels' parent "Money", at this local point. Spots do not turn their labels: they follow the
     // spot's own heading.
-    Vec3 moneyCenter{0, 1.4f, 0};
+    Vec3 moneyCenter{0, 0.6f, 0};
     // Offsets of "Money/Money" (price), "Money/Video" and "Money/VideoOnly" from "Money".
     Vec3 priceLabelOffset{-0.7f, 0, 0};
     Vec3 videoLabelOffset{0.7f, 0, 0};

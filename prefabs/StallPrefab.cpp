@@ -26,7 +26,7 @@ using namespace fixturepieces;
 // The shape on top of each variant's back wall, so a type is told by its silhouette as well as its
 // colour.
 void typeBadge(SceneNode& parent, int type, const MaterialPtr& m) {
-    const Vec3 top(0, 1.85f, 0.7f);
+    const Vec3 top(0.4f, 1.85f, 0.7f);
     switch (type) {
     case 0: // ball
         mesh(parent, "Badge", MeshShape::Sphere, m, top, Vec3(0.45f));
@@ -142,7 +142,7 @@ ToiletPC& buildStall(SceneNode& root) {
     }
 
     SceneNode& numberParent = world.createNode("NumberParent", &root);
-    numberParent.setLocalPosition(Vec3(0, 1.75f, -f.size.z / 2 - 0.05f));
+    numberParent.setLocalPosition(Vec3(-0.35f, 1.9f, f.size.z / 2));
     SceneNode& number = world.createNode("Number", &numberParent);
     auto& numberText = number.addComponent<WorldText>();
     numberText.text = "0";

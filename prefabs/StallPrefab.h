@@ -33,7 +33,7 @@ struct StallFootprint {
     Vec3 tapSize{1.6f, 2.0f, 1.6f};
     // The labels' parent "Money", at this local point; it is turned to the world's axes at set-up, so
     // the price and video labels stand side by side in world x whatever the heading.
-    Vec3 moneyCenter{0, 2.5f, 0};
+    Vec3 moneyCenter{0, 0.6f, 0};
     // Offsets of "Money/Money" (price), "Money/Video" and "Money/VideoOnly" from "Money", in world axes.
     Vec3 priceLabelOffset{-0.7f, 0, 0};
     Vec3 videoLabelOffset{0.7f, 0, 0};
