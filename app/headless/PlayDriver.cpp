@@ -83,9 +83,10 @@ Json PlayDriver::prefsJson() const {
 
 std::optional<int> PlayDriver::tapObject(const Command& command) {
     const TapAim aim = probe_.tapTarget(command.object, command.index, command.part);
-    std::string what = "tap " + std::string(objectWord(command.object));
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on " " + std::string.
+    std::string what = std::string("tap ").append(objectWord(command.object));
     if (command.object != TapObject::Finish)
-        what += " " + std::to_string(command.index);
+        what.append(" ").append(std::to_string(command.index));
     switch (aim.status) {
     case TapAim::Status::Aimed:
         touch(aim.point);
