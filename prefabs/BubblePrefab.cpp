@@ -281,6 +281,9 @@ void buildBubble(SceneNode& root) {
     // white card, then the requirement panel or the video sign; the end smiley takes their place.
     image(uiNode(root, "Tail", bottom, bottom, Vec2(0), Vec2(52, 40)), pics.tail);
     uiNode(root, "ControlPoint", bottom, center, Vec2(0), Vec2(4, 4));
+    // With ControlPoint, the on-screen span that the level's two bubble-size points must cover for the
+    // bubble to show at its own size (the level's first point lies to the right of its second).
+    uiNode(root, "ControlPoint2", bottom, center, Vec2(-86, 0), Vec2(4, 4));
 
     UIRect& gold = uiNode(root, "Gold", bottom, bottom, Vec2(0, 34), Vec2(236, 88));
     image(gold, nullptr, Rgba(1), 44);
