@@ -35,8 +35,8 @@ TEST(BubbleTemplate, HasEveryChildAndTakesNoTouches) {
     CustomerWorld w;
     const SceneNode& sample = *w.panel->sampleBubble;
     for (const char* path :
-         {"ControlPoint", "Gold", "Gold/Text", "Ads", "Ads/Ads1", "Ads/Ads2", "Extra", "Extra/Left",
-          "Extra/Right", "Extra/Left/TextNumber", "Extra/Right/TextNumber", "Extra/Number",
+         {"ControlPoint", "ControlPoint2", "Gold", "Gold/Text", "Ads", "Ads/Ads1", "Ads/Ads2", "Extra",
+          "Extra/Left", "Extra/Right", "Extra/Left/TextNumber", "Extra/Right/TextNumber", "Extra/Number",
           "Extra/Number/TextNumber", "Extra/ToiletType", "Smile", "Smile/Smile", "Smile/Dream"})
         EXPECT_NE(sample.find(path), nullptr) << path;
     EXPECT_NE(sample.find("Gold/Text")->getComponent<UIText>(), nullptr);
