@@ -192,7 +192,12 @@ void LevelControl::gameEnd(int32_t index) {
     Tweens::sequence(node())->appendInterval(0.3f).appendCallback(
         [this] { playEndEffect(gameEndAnimation1); });
     Tweens::sequence(node())->appendInterval(4.0f).appendCallback(
-        [this, finished] { finishLevel(finished); });
+        [this, finished, finishedLevel = Ref<LevelPC>(level)] {
+            finishLevel(finished);
+            // A level built meanwhile (the development arrows) keeps its own snapshot writes.
+            if (!(currentLevel == finishedLevel))
+                finishStored_ = false;
+        });
 }
 
 void LevelControl::playEndEffect(const Ref<SceneNode>& effect) {
