@@ -48,7 +48,8 @@ void finished(emscripten_fetch_t* fetch, bool transportOk) {
         }
     } else {
         result.kind = HttpResultKind::connectionError;
-        result.error = fetch->statusText[0] ? fetch->statusText : "the request could not reach the server";
+        // The browser says no more than that (its status text is not about this failure).
+        result.error = "the request could not reach the server";
     }
     emscripten_fetch_close(fetch);
     const auto client = liveClients().find(pending->clientId);
