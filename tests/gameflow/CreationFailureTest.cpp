@@ -5,10 +5,14 @@
 #include "engine/core/Input.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/ui/UIText.h"
+#include "flow/BuiltInLevels.h"
+#include "flow/JsonLevelProperties.h"
 #include "flow/JsonLevelSave.h"
 #include "flow/LevelControl.h"
+#include "flow/LevelCreate.h"
 #include "flow/MainControl.h"
 #include "level/LevelPC.h"
+#include "prefabs/LevelPrefab.h"
 #include "presentation/PanelMain.h"
 #include "services/KVInternetSend.h"
 
@@ -69,6 +73,22 @@ TEST(CreationFailure, LayoutThatLacksWhatTheDefinitionAsksForBuildsNothing) {
         EXPECT_TRUE(s.sender->sentRecords().empty());
         EXPECT_FALSE(s.store().hasKey(JsonLevelSave::storeKey));
         EXPECT_TRUE(s.loadingShown());
+    }
+}
+
+TEST(CreationFailure, BuiltInTemplatesCarryTheirDefinitions) {
+    World world;
+    for (int g = 1; g <= BuiltInLevels::count; ++g) {
+        SCOPED_TRACE("ground " + std::to_string(g));
+        const PrefabPtr prefab = LevelPrefab::builtIn(g);
+        ASSERT_TRUE(prefab);
+        SceneNode& node = prefab->instantiate(world);
+        node.setActive(false);
+        const LevelPC* level = node.getComponent<LevelPC>();
+        ASSERT_NE(level, nullptr);
+        JsonLevelProperties definition;
+        ASSERT_TRUE(definition.setStringToParse(BuiltInLevels::definition(g)));
+        EXPECT_EQ(LevelCreate::templateProblem(definition, *level), "");
     }
 }
 
