@@ -84,7 +84,7 @@ TEST(FormCheck, RefusesWhatIsNotTheGamesRecord) {
     }
     std::vector<std::pair<std::string, std::string>> many;
     for (std::size_t i = 0; i <= FormCheck::maxFields; ++i)
-        many.emplace_back("f" + std::to_string(i), "1");
+        many.emplace_back(std::string("f").append(std::to_string(i)), "1");
     EXPECT_EQ(check.check(form, record("pellinor_rate_us", many).encoded()).status, 400);
 }
 
