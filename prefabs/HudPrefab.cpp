@@ -175,11 +175,10 @@ SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
     SceneNode& gameUI = fullScreen(world, gameName, hud).node();
     panelMain.gameUI = gameUI;
     image(uiNode(world, "TopBar", gameUI, Vec2(0.5f, 1), Vec2(0), Vec2(barWidth, topBarHeight)), barTint);
-    label(world, "TextPersonCount", gameUI, Vec2(0), Vec2(600, 96), "Level 1", 72)
-        .node()
-        .getComponent<UIRect>()
-        ->anchor = Vec2(0.5f, 1);
-    gameUI.find("TextPersonCount")->getComponent<UIRect>()->setAnchoredPosition(Vec2(0, -70));
+    UIRect& caption = centred(world, "TextPersonCount", gameUI, Vec2(0.5f, 1), Vec2(0, -70), Vec2(600, 96));
+    auto& captionText = caption.node().addComponent<UIText>();
+    captionText.text = "Level 1";
+    captionText.fontSize = 72;
     UIRect& money = centred(world, "Money", gameUI, Vec2(0.5f, 1), Vec2(0, -186), Vec2(400, 110));
     image(money, pillTint, 55);
     UIRect& coinImage = centred(world, "Image", money.node(), Vec2(0, 0.5f), Vec2(62, 0), Vec2(92, 92));
