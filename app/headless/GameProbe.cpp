@@ -4,6 +4,7 @@
 #include "engine/physics/TriggerVolume.h"
 #include "engine/scene/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "presentation/PanelMain.h"
 
 namespace sk {
 
@@ -63,7 +64,11 @@ TapAim GameProbe::tapTarget(TapObject object, int index, TapPart) const {
 }
 
 SceneNode* GameProbe::hudRoot() const {
-    // The HUD is the game's overlay: the first canvas below the game root.
+    // The game's HUD root carries its PanelMain.
+    for (PanelMain* panel : world_.componentsOfType<PanelMain>())
+        if (!panel->node().isDestroyed())
+            return &panel->node();
+    // Without the game (the preview scene), the first overlay below the root stands in.
     SceneNode* root = root_.get();
     if (!root || root->isDestroyed())
         return nullptr;
