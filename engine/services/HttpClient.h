@@ -47,6 +47,13 @@ class HttpClient {
     // Blocks at most `maxMs` until a request may have made progress (for a driver that waits in real
     // time for the network). Clients that cannot block (the browser) return at once.
     virtual void waitForActivity(int /*maxMs*/) {}
+    // True for clients whose waitForActivity really blocks.
+    virtual bool canWait() const { return false; }
+
+    // Pumps and waits in real time until nothing is in flight (every reply handled, including the
+    // requests the callbacks made) or `maxMs` have passed; true when nothing is left. For a driver's
+    // "wait for the network" between frames, never inside one. A client that cannot block gets one pump.
+    bool settle(int maxMs);
 };
 
 } // namespace sk

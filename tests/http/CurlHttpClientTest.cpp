@@ -22,12 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 // Pumps until nothing is in flight or `seconds` of real time have gone.
 bool drain(HttpClient& client, double seconds = 5.0) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (client.inFlight() > 0 && Clock::now() < deadline) {
-        client.pump();
-        client.waitForActivity(20);
-    }
-    return client.inFlight() == 0;
+    return client.settle(static_cast<int>(seconds * 1000));
 }
 
 // A socket on 127.0.0.1; listening (connections queue and are never answered) or closed again (its
@@ -180,6 +175,18 @@ TEST_F(CurlHttpClientTest, NoReplyIsAConnectionError) {
         // The shortened limit applies, not the shipped 10 s.
         EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
     }
+}
+
+TEST_F(CurlHttpClientTest, SettleGivesUpAtItsDeadline) {
+    RawPort silent(true);
+    CurlHttpClient client;
+    int calls = 0;
+    client.post(silent.url(), "a=1", FormBody::contentType, [&](const HttpResult&) { ++calls; });
+    const auto started = Clock::now();
+    EXPECT_FALSE(client.settle(150));
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(client.inFlight(), 1u);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(CurlHttpClientTest, OnlyHttpUrlsAreSent) {

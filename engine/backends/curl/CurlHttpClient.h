@@ -20,6 +20,7 @@ class CurlHttpClient final : public HttpClient {
     std::size_t inFlight() const override { return requests_.size() + finished_.size() + delivering_; }
     void cancelAll() override;
     void waitForActivity(int maxMs) override;
+    bool canWait() const override { return true; }
 
   private:
     struct Request;
