@@ -111,6 +111,8 @@ void PersonPC::walkStartPoint(WaitPointPC* waitPointPC_, int32_t index) {
     }
     case 6: {
         personMode = EnumPersonMode::FinishWalking;
+        // Sent away by the level's end: its patience must not run out on the way and turn it round.
+        isWaitingAnimation = false;
         const Vec3 here = node().position();
         LevelPC* lv = level.get();
         const float exitZ = lv && lv->parentExitPoint ? lv->parentExitPoint->position().z : here.z;

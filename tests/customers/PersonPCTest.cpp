@@ -262,6 +262,11 @@ TEST(PersonWaiting, LevelEndWalksToTheExitLineWithAPositiveSmiley) {
     const SpritePtr face = p.bubble->find("Smile/Smile")->getComponent<UIImage>()->sprite;
     const auto& positives = w.panel->smilePositiveSprites;
     EXPECT_NE(std::find(positives.begin(), positives.end(), face), positives.end());
+    // Its patience, which had 13 s to go, no longer counts: it does not give up on the way out.
+    EXPECT_FALSE(p.isWaitingAnimation);
+    w.world.advance(15);
+    EXPECT_NEAR(p.node().position().z, CustomerWorld::exitZ, 1e-3f);
+    EXPECT_EQ(p.bubble->find("Smile/Smile")->getComponent<UIImage>()->sprite, face);
 }
 
 TEST(PersonWaiting, StepsThatChangeNothing) {
