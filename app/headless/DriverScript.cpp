@@ -1,5 +1,6 @@
 #include "app/headless/DriverScript.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -187,44 +188,44 @@ bool DriverScript::parseLine(std::string_view text, int line, std::optional<Vec2
     Command c;
     c.line = line;
     std::string why;
-    bool ok = true;
-    auto noArguments = [&](Command::Kind kind) {
-        c.kind = kind;
-        if (w.size() != 1) {
-            why = "takes no arguments";
-            ok = false;
-        }
+    // False with `why` when the line does not have `count` words.
+    auto words = [&](size_t count, const char* form) {
+        if (w.size() == count)
+            return true;
+        why = form;
+        return false;
     };
     const std::string_view name = w[0];
+    bool ok = true;
     if (name == "wait") {
         c.kind = Command::Kind::Wait;
-        ok = w.size() == 2 ? readFrames(w[1], c.frames, why) : (why = "takes SECONDS", false);
+        ok = words(2, "takes SECONDS") && readFrames(w[1], c.frames, why);
     } else if (name == "key") {
         c.kind = Command::Kind::Key;
-        ok = w.size() == 2 ? readKey(w[1], c.key, why) : (why = "takes a key NAME", false);
+        ok = words(2, "takes a key NAME") && readKey(w[1], c.key, why);
     } else if (name == "hold") {
         c.kind = Command::Kind::Hold;
-        ok = w.size() == 3 ? readKey(w[1], c.key, why) && readFrames(w[2], c.frames, why)
-                           : (why = "takes a key NAME and SECONDS", false);
+        ok = words(3, "takes a key NAME and SECONDS") && readKey(w[1], c.key, why) &&
+             readFrames(w[2], c.frames, why);
         if (ok && c.frames == 0) {
             why = "holds a key for at least one frame (1/60 s), not 0";
             ok = false;
         }
     } else if (name == "tap") {
         ok = readTap(w, body, screen, c, why);
-    } else if (name == "state") {
-        noArguments(Command::Kind::State);
-    } else if (name == "prefs") {
-        noArguments(Command::Kind::Prefs);
-    } else if (name == "log") {
-        noArguments(Command::Kind::Log);
-    } else if (name == "quit") {
-        noArguments(Command::Kind::Quit);
-    } else if (name == "crash") {
-        noArguments(Command::Kind::Crash);
     } else {
-        error = where + "unknown command " + quoted(name) + " (stallkeeper play --help lists them)";
-        return false;
+        static constexpr std::pair<std::string_view, Command::Kind> plain[] = {
+            {"state", Command::Kind::State}, {"prefs", Command::Kind::Prefs}, {"log", Command::Kind::Log},
+            {"quit", Command::Kind::Quit},   {"crash", Command::Kind::Crash},
+        };
+        const auto* found =
+            std::find_if(std::begin(plain), std::end(plain), [&](auto& p) { return p.first == name; });
+        if (found == std::end(plain)) {
+            error = where + "unknown command " + quoted(name) + " (stallkeeper play --help lists them)";
+            return false;
+        }
+        c.kind = found->second;
+        ok = words(1, "takes no arguments");
     }
     if (!ok) {
         error = where + std::string(name) + " " + why;

@@ -132,6 +132,12 @@ std::optional<int> PlayDriver::tapButton(const Command& command) {
     return std::nullopt;
 }
 
+int PlayDriver::quit() {
+    std::fflush(out_);
+    std::fflush(stderr);
+    return 0;
+}
+
 std::optional<int> PlayDriver::run(const Command& command) {
     switch (command.kind) {
     case Command::Kind::Wait:
@@ -178,9 +184,7 @@ std::optional<int> PlayDriver::run(const Command& command) {
         return std::nullopt;
     }
     case Command::Kind::Quit:
-        std::fflush(out_);
-        std::fflush(stderr);
-        return 0;
+        return quit();
     case Command::Kind::Crash:
         // A killed process: nothing is flushed or torn down, so only what the store already holds stays.
         _exit(137);
@@ -195,7 +199,7 @@ int PlayDriver::runScript(const DriverScript& script) {
         if (const auto code = run(c))
             return *code;
     }
-    return *run(Command{});
+    return quit();
 }
 
 int PlayDriver::runLines(std::FILE* in) {
@@ -214,7 +218,7 @@ int PlayDriver::runLines(std::FILE* in) {
                 break;
         }
         if (!read || stopped())
-            return *run(Command{});
+            return quit();
         std::optional<Command> command;
         std::string error;
         if (!DriverScript::parseLine(line, number, screen, command, error)) {

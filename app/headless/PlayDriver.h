@@ -44,6 +44,8 @@ class PlayDriver {
     static int runHeadless(const PlayOptions& options);
 
   private:
+    // What quit does, and the end of the commands: everything printed is flushed; the exit code 0.
+    int quit();
     void frames(long count);
     bool stopped() const { return stopped_ && stopped_(); }
     // Down in one frame, up in the next, at `point` (screen pixels, origin bottom left).

@@ -236,6 +236,26 @@ TEST(PlayProgram, CrashExitsAtOnceAndKeepsWhatTheStoreHeldAlready) {
     EXPECT_EQ(after, answers[0]);
 }
 
+// --dev is the development build switch: only then does the game's reset key (P) erase the store.
+TEST(PlayProgram, TheDevelopmentSwitchReachesTheGame) {
+    for (const bool dev : {false, true}) {
+        TempDir dir;
+        std::vector<std::string> more = {"--seed", "1"};
+        if (dev)
+            more.push_back("--dev");
+        const auto r =
+            ProgramRun::run(headless(dir.file("data"), more), "wait 1\nprefs\nkey P\nwait 0.2\nprefs\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto answers = jsonLines(r.out);
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_FALSE(answers[0].empty()) << "start-up stored nothing";
+        if (dev)
+            EXPECT_TRUE(answers[1].empty()) << answers[1].dump();
+        else
+            EXPECT_EQ(answers[1], answers[0]) << "the reset key worked without --dev";
+    }
+}
+
 TEST(PlayProgram, TheEndOfStandardInputMeansQuit) {
     TempDir dir;
     const auto none = ProgramRun::run(headless(dir.file("data")), "");
