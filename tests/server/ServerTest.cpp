@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -86,6 +87,33 @@ TEST(FormCheck, RefusesWhatIsNotTheGamesRecord) {
     for (std::size_t i = 0; i <= FormCheck::maxFields; ++i)
         many.emplace_back(std::string("f").append(std::to_string(i)), "1");
     EXPECT_EQ(check.check(form, record("pellinor_rate_us", many).encoded()).status, 400);
+}
+
+TEST(FormCheck, ArbitraryBytesAreRefusedWithoutHarm) {
+    const FormCheck check(agreed);
+    const std::string good = record("pellinor_rate_us", {{"star_count", "5"}}).encoded();
+    std::mt19937 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        // Damaged copies of a good record, and plain noise.
+        std::string body = good;
+        if (i % 2 == 0) {
+            for (int k = 0; k < 4; ++k)
+                body[random() % body.size()] = static_cast<char>(random() % 256);
+        } else {
+            body.assign(random() % 200, '\0');
+            for (char& c : body)
+                c = static_cast<char>(random() % 256);
+        }
+        const CheckedRecord r = check.check(FormBody::contentType, body);
+        if (r.ok()) {
+            EXPECT_TRUE(FormCheck::isKnownTable(r.table));
+            for (const auto& [name, value] : r.fields)
+                EXPECT_TRUE(FormCheck::isUtf8(name) && FormCheck::isUtf8(value));
+        } else {
+            EXPECT_GE(r.status, 400);
+            EXPECT_LT(r.status, 500);
+        }
+    }
 }
 
 // A scratch folder with the database, the ad settings and a small web build, and the server on a free
