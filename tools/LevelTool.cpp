@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -162,7 +163,9 @@ int show(const std::string& word, std::ostream& out, std::ostream& err) {
 
 int runLevelTool(const std::vector<std::string>& args, std::istream& input, std::ostream& out,
                  std::ostream& err) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    // "--help" wherever it stands ("level check --help"): no definition starts that way.
+    if (std::any_of(args.begin(), args.end(),
+                    [](const std::string& a) { return a == "--help" || a == "-h"; })) {
         out << kUsage;
         return 0;
     }

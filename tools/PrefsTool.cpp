@@ -1,5 +1,6 @@
 #include "tools/PrefsTool.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string_view>
 
@@ -86,7 +87,8 @@ int dump(const std::string& dataDir, std::ostream& out, std::ostream& err) {
 } // namespace
 
 int runPrefsTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    if (std::any_of(args.begin(), args.end(),
+                    [](const std::string& a) { return a == "--help" || a == "-h"; })) {
         out << usage;
         return 0;
     }
