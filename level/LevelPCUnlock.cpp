@@ -34,7 +34,13 @@ Vec2 screenPositionOfUi(SceneNode& node) {
 }
 
 std::string vec2Text(Vec2 v, std::string (*num)(float)) {
-    return "(" + num(v.x) + ", " + num(v.y) + ")";
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "(" + std::string.
+    std::string text = "(";
+    text += num(v.x);
+    text += ", ";
+    text += num(v.y);
+    text += ")";
+    return text;
 }
 
 } // namespace

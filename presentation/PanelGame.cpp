@@ -195,7 +195,10 @@ void PanelGame::createSampleMoney(int32_t money, Vec3 gameGroundTrfVector) {
     // Over the field and the bars, but under the full-screen panels that follow the end screen.
     if (const PanelMain* main = pm.get(); main && main->endUI && main->endUI->parent() == &node())
         coin.setSiblingIndex(size_t(main->endUI->siblingIndex()));
-    setText(&coin, "TextMoney", "$" + std::to_string(money));
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "$" + std::string.
+    std::string label = "$";
+    label += std::to_string(money);
+    setText(&coin, "TextMoney", label);
     // Under the canvas, world positions are screen pixels.
     if (const Camera* camera = world().mainCamera()) {
         const Vec3 screen = camera->worldToScreenPoint(gameGroundTrfVector);
