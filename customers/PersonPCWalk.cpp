@@ -1,6 +1,7 @@
 // Walking, sitting in the stall, the use timer, the red fade and the way out.
 #include "customers/PersonPC.h"
 
+#include "common/FloatText.h"
 #include "common/KvFunc.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
@@ -15,20 +16,12 @@
 #include "level/LevelPC.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <memory>
 
 namespace sk {
 
 namespace {
-
-// Shortest text that reads back as the same float.
-std::string floatText(float value) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
-}
 
 constexpr float walkAnimationSpeed = 2.236068f;
 

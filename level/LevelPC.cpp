@@ -2,6 +2,7 @@
 
 #include "level/LevelPC.h"
 
+#include "common/FloatText.h"
 #include "common/KvFunc.h"
 #include "customers/EnumGenericPersonProperties.h"
 #include "customers/EnumToiletType.h"
@@ -14,8 +15,6 @@
 #include "flow/LevelControl.h"
 #include "flow/MainControl.h"
 #include "services/KvPrefs.h"
-
-#include <charconv>
 
 namespace sk {
 
@@ -278,9 +277,7 @@ void LevelPC::saveLevel() {
 }
 
 std::string LevelPC::floatText(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return sk::floatText(value);
 }
 
 } // namespace sk
