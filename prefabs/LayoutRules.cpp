@@ -88,6 +88,7 @@ struct Element {
     std::string label;
     std::vector<TapVolume> taps;
     std::vector<std::pair<EnumCatchType, TriggerVolume*>> volumes; // contact volumes
+    std::vector<WorldShape> shapes;                                // theirs, the level standing still
     ToiletPC* stall = nullptr;
     WaitPointPC* spot = nullptr;
 };
@@ -165,9 +166,17 @@ void showAll(Element& e) {
 struct Probe {
     SceneNode* root = nullptr;
     TriggerVolume* volume = nullptr;
+    WorldShape atOrigin; // the customer unturned at the origin; walks only move it
+    void measure() {
+        root->setPosition(Vec3(0));
+        atOrigin = volume->worldShape();
+    }
     WorldShape at(Vec3 p) const {
-        root->setPosition(p);
-        return volume->worldShape();
+        WorldShape s = atOrigin;
+        s.center += p;
+        s.boundsMin += p;
+        s.boundsMax += p;
+        return s;
     }
 };
 
@@ -220,15 +229,13 @@ class BuiltChecker {
             WaitPointPC* s = level_->waitPointPCsList[i].get();
             if (!s)
                 continue;
-            Element e{ElementKind::Spot,
-                      i,
-                      areaFromName(s->node().name()),
-                      &s->node(),
-                      spotName(i, s->node().name()),
-                      {},
-                      {},
-                      nullptr,
-                      s};
+            Element e;
+            e.kind = ElementKind::Spot;
+            e.index = i;
+            e.area = areaFromName(s->node().name());
+            e.node = &s->node();
+            e.label = spotName(i, s->node().name());
+            e.spot = s;
             collect(s->node(), e);
             elements_.push_back(std::move(e));
         }
@@ -236,15 +243,13 @@ class BuiltChecker {
             ToiletPC* t = level_->toiletPCsList[i].get();
             if (!t)
                 continue;
-            Element e{ElementKind::Stall,
-                      i,
-                      areaFromName(t->node().name()),
-                      &t->node(),
-                      stallName(i, t->node().name()),
-                      {},
-                      {},
-                      t,
-                      nullptr};
+            Element e;
+            e.kind = ElementKind::Stall;
+            e.index = i;
+            e.area = areaFromName(t->node().name());
+            e.node = &t->node();
+            e.label = stallName(i, t->node().name());
+            e.stall = t;
             collect(t->node(), e);
             elements_.push_back(std::move(e));
         }
@@ -380,17 +385,19 @@ class BuiltChecker {
                     bool startsInSeat = false) {
         PathResult r;
         bool inSeat = startsInSeat;
+        const WorldShape doorShape = door ? door->worldShape() : WorldShape();
+        const WorldShape seatShape = seat ? seat->worldShape() : WorldShape();
         for (Vec3 p : sample(path)) {
             const WorldShape body = probe_.at(p);
-            if (exitVolume_ && body.overlaps(exitVolume_->worldShape())) {
+            if (exitVolume_ && body.overlaps(exitShape_)) {
                 r.reachedExit = true;
                 if (stopAtExit)
                     return r;
             }
-            if (door && body.overlaps(door->worldShape()))
+            if (door && body.overlaps(doorShape))
                 r.crossedDoor = true;
             if (seat) {
-                const bool now = body.overlaps(seat->worldShape());
+                const bool now = body.overlaps(seatShape);
                 if (now && !inSeat) {
                     r.crossedSeat = true;
                     if (stopAtSeat)
@@ -403,10 +410,11 @@ class BuiltChecker {
             if (!r.other.empty())
                 continue;
             for (const Element& e : elements_)
-                for (const auto& [type, v] : e.volumes) {
+                for (size_t i = 0; i < e.volumes.size(); ++i) {
+                    const auto& [type, v] = e.volumes[i];
                     if (v == door || v == seat || std::find(own.begin(), own.end(), v) != own.end())
                         continue;
-                    if (body.overlaps(v->worldShape())) {
+                    if (body.overlaps(e.shapes[i])) {
                         r.other = e.label + " " +
                                   std::string(type == EnumCatchType::Toilet            ? "seat"
                                               : type == EnumCatchType::ToiletOpenClose ? "door"
@@ -427,14 +435,24 @@ class BuiltChecker {
     }
 
     void checkWalks() {
+        for (Element& e : elements_) {
+            e.shapes.clear();
+            for (const auto& entry : e.volumes)
+                e.shapes.push_back(entry.second->worldShape());
+        }
+        if (exitVolume_)
+            exitShape_ = exitVolume_->worldShape();
         SceneNode& person = world_.instantiate(customerPrefab());
         for (const auto& c : person.children())
-            if (auto* k = c->getComponent<KVCatch>(); k && k->catchType == EnumCatchType::Person)
-                probe_ = {&person, c->getComponent<TriggerVolume>()};
+            if (auto* k = c->getComponent<KVCatch>(); k && k->catchType == EnumCatchType::Person) {
+                probe_.root = &person;
+                probe_.volume = c->getComponent<TriggerVolume>();
+            }
         if (!probe_.volume) {
             add("customer", "customer", "the customer template has no contact volume");
             return;
         }
+        probe_.measure();
         if (!exitVolume_) {
             add("level", LayoutRules::exitVolume, "no exit volume");
             return;
@@ -452,7 +470,7 @@ class BuiltChecker {
                     "the walk from " + vec(pp - Vec3(0, 0, 10)) + " misses it");
             else if (!in.other.empty())
                 add(w.label, LayoutRules::spotArrival, "the walk onto the spot meets " + in.other);
-            if (probe_.at(pp).overlaps(exitVolume_->worldShape()))
+            if (probe_.at(pp).overlaps(exitShape_))
                 add(w.label, LayoutRules::giveUpExit, "the standing point lies inside the exit volume");
             // Gives up: 10 units back.
             const PathResult up = walk({pp, pp - Vec3(0, 0, 10)}, {arrival}, nullptr, nullptr, false, true);
@@ -516,6 +534,7 @@ class BuiltChecker {
     std::vector<SceneNode*> cameras_;
     std::vector<Element> elements_;
     TriggerVolume* exitVolume_ = nullptr;
+    WorldShape exitShape_;
     TriggerVolume* finish_ = nullptr;
     Probe probe_;
 };
