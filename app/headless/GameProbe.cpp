@@ -1,10 +1,21 @@
 #include "app/headless/GameProbe.h"
 
+#include "customers/PersonPC.h"
 #include "engine/core/World.h"
 #include "engine/physics/TriggerVolume.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/MeshRenderer.h"
+#include "engine/scene/WorldText.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UIText.h"
+#include "fixtures/ToiletPC.h"
+#include "fixtures/WaitPointPC.h"
+#include "flow/LevelControl.h"
+#include "level/LevelPC.h"
+#include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
+
+#include <cmath>
 
 namespace sk {
 
@@ -24,50 +35,260 @@ std::string_view objectName(TapObject object) {
     return "target";
 }
 
+template <class T>
+T* firstLive(const World& world) {
+    for (T* t : world.componentsOfType<T>())
+        if (!t->isDestroyed() && !t->node().isDestroyed())
+            return t;
+    return nullptr;
+}
+
+Json vec3(Vec3 v) {
+    return Json::array({v.x, v.y, v.z});
+}
+
+// Whether the node is shown; null when there is no such node.
+Json shown(const Ref<SceneNode>& node) {
+    const SceneNode* n = node.get();
+    if (!n || n->isDestroyed())
+        return nullptr;
+    return n->activeInHierarchy();
+}
+
+Json uiText(const SceneNode* parent, std::string_view path) {
+    const SceneNode* n = parent ? parent->find(path) : nullptr;
+    const UIText* text = n ? n->getComponent<UIText>() : nullptr;
+    if (!text)
+        return nullptr;
+    return text->text;
+}
+
+// The first node in the subtree (the root included, inactive ones too) with this tag and a volume.
+const TriggerVolume* taggedVolume(const SceneNode& root, std::string_view tag) {
+    if (root.isDestroyed())
+        return nullptr;
+    if (root.compareTag(tag))
+        if (const auto* v = root.getComponent<TriggerVolume>())
+            return v;
+    for (size_t i = 0; i < root.childCount(); ++i)
+        if (const SceneNode* c = root.child(i))
+            if (const TriggerVolume* v = taggedVolume(*c, tag))
+                return v;
+    return nullptr;
+}
+
+// The list position of `target` in `list`, or null.
+template <class T>
+Json indexIn(const std::vector<Ref<T>>& list, const T* target) {
+    if (!target)
+        return nullptr;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == target)
+            return int(i);
+    return nullptr;
+}
+
+Json stallsOf(const LevelPC& level) {
+    Json out = Json::array();
+    for (size_t i = 0; i < level.toiletPCsList.size(); ++i) {
+        const ToiletPC* t = level.toiletPCsList[i].get();
+        if (!t || t->isDestroyed())
+            continue;
+        out.push_back(Json{{"index", int(i)},
+                           {"name", t->node().name()},
+                           {"area", t->cameraIndex},
+                           {"state", t->isOpenToilet},
+                           {"kind", t->openedType},
+                           {"price", t->openedMoney},
+                           {"number", t->toiletNumber},
+                           {"type", int32_t(t->enumToiletType)},
+                           {"direction", int32_t(t->direction)},
+                           {"full", t->isFull}});
+    }
+    return out;
+}
+
+Json spotsOf(const LevelPC& level) {
+    Json out = Json::array();
+    const WaitPointPC* selected = level.selectedWaitPointPC.get();
+    for (size_t i = 0; i < level.waitPointPCsList.size(); ++i) {
+        const WaitPointPC* w = level.waitPointPCsList[i].get();
+        if (!w || w->isDestroyed())
+            continue;
+        const SceneNode* bar = w->percentTrf.get();
+        out.push_back(Json{{"index", int(i)},
+                           {"name", w->node().name()},
+                           {"area", w->cameraIndex},
+                           {"state", w->isOpened},
+                           {"kind", w->openedType},
+                           {"price", w->openedMoney},
+                           {"full", w->isFull},
+                           {"ready", w->isReadyClick},
+                           {"selected", selected != nullptr && selected == w},
+                           {"bar", bar ? Json(bar->localScale().z) : Json(nullptr)}});
+    }
+    return out;
+}
+
+Json customersOf(const World& world, const LevelPC& level) {
+    Json out = Json::array();
+    const float screenHeight = world.viewportSize().y;
+    for (const Ref<PersonPC>& ref : level.allPerson) {
+        const PersonPC* p = ref.get();
+        if (!p || p->isDestroyed())
+            continue;
+        const PersonProperties& props = p->personProperties;
+        Json bubble = Json{{"visible", false}, {"screen", nullptr}};
+        if (const SceneNode* b = p->bubble.get(); b && !b->isDestroyed()) {
+            bubble["visible"] = b->activeInHierarchy();
+            // Under the canvas a world position is a screen pixel; shown with the origin top left, as taps.
+            const Vec3 s = b->position();
+            bubble["screen"] = Json::array({s.x, screenHeight - s.y});
+        }
+        out.push_back(Json{{"id", p->id()},
+                           {"mode", int32_t(p->personMode)},
+                           {"kind", int32_t(props.enumGenericPersonProperties)},
+                           {"number", props.toiletNumber},
+                           {"direction", int32_t(props.direction)},
+                           {"type", int32_t(props.toiletType)},
+                           {"money", props.money},
+                           {"spot", indexIn(level.waitPointPCsList, p->connectedWaitPointPC.get())},
+                           {"stall", indexIn(level.toiletPCsList, p->connectedToilet.get())},
+                           {"position", vec3(p->node().position())},
+                           {"bubble", bubble}});
+    }
+    return out;
+}
+
+// The finish plate: shown, the alpha its texts carry, and whether "Back2" is on.
+Json finishOf(const LevelPC& level) {
+    const SceneNode* finish = level.nextAreaTrf.get();
+    if (!finish || finish->isDestroyed())
+        return Json{{"active", nullptr}, {"alpha", nullptr}, {"back2", nullptr}};
+    Json alpha = nullptr;
+    if (const SceneNode* text = finish->find("Text"))
+        if (const WorldText* t = text->getComponent<WorldText>())
+            alpha = t->color.a;
+    const SceneNode* back2 = finish->find("Back2");
+    return Json{{"active", finish->activeInHierarchy()},
+                {"alpha", alpha},
+                {"back2", back2 ? Json(back2->activeSelf()) : Json(nullptr)}};
+}
+
 } // namespace
 
 Json GameProbe::stateJson(uint64_t seed) const {
+    const LevelControl* control = firstLive<LevelControl>(world_);
+    const LevelPC* level = control ? control->liveLevel() : nullptr;
+    const PanelMain* main = firstLive<PanelMain>(world_);
+    const PanelGame* game = main ? main->panelGame.get() : nullptr;
+
     Json j;
     j["time"] = world_.time().time;
     j["seed"] = seed;
-    // The fields below come with the level and its controllers.
-    j["phase"] = nullptr;
-    j["levelNumber"] = nullptr;
-    j["definition"] = nullptr;
-    j["money"] = nullptr;
-    j["nextLevelValue"] = nullptr;
-    j["hud"] = Json{{"caption", nullptr},
-                    {"counter", nullptr},
-                    {"loading", nullptr},
-                    {"game", nullptr},
-                    {"end", nullptr}};
-    j["camera"] = Json{{"area", nullptr}, {"position", nullptr}, {"euler", nullptr}};
-    j["finish"] = Json{{"active", nullptr}, {"alpha", nullptr}, {"back2", nullptr}};
-    j["isRewardedAdsOpen"] = nullptr;
-    j["selectedSpot"] = nullptr;
-    j["stalls"] = Json::array();
-    j["spots"] = Json::array();
+    j["phase"] = control ? Json(std::string(control->phaseName())) : Json(nullptr);
+    j["levelNumber"] = control ? Json(control->levelNumber) : Json(nullptr);
+    j["definition"] = level ? Json(level->levelProperties.levelNumber) : Json(nullptr);
+    j["money"] = level ? Json(level->moneyTotal) : Json(nullptr);
+    j["nextLevelValue"] = level ? Json(level->levelProperties.nextLevelValue) : Json(nullptr);
+
+    Json counter = nullptr;
+    if (game)
+        if (const UIText* t = game->monetTotalText.get())
+            counter = t->text;
+    j["hud"] = Json{{"caption", main ? uiText(main->gameUI.get(), "TextPersonCount") : Json(nullptr)},
+                    {"counter", counter},
+                    {"loading", main ? shown(main->loadingUI) : Json(nullptr)},
+                    {"game", main ? shown(main->gameUI) : Json(nullptr)},
+                    {"end", main ? shown(main->endUI) : Json(nullptr)}};
+
+    Json camera = Json{{"area", level ? Json(level->currentCameraPositionIndex) : Json(nullptr)},
+                       {"position", nullptr},
+                       {"euler", nullptr}};
+    if (const Camera* cam = world_.mainCamera()) {
+        camera["position"] = vec3(cam->node().position());
+        camera["euler"] = vec3(cam->node().eulerAngles());
+    }
+    j["camera"] = camera;
+    j["finish"] =
+        level ? finishOf(*level) : Json{{"active", nullptr}, {"alpha", nullptr}, {"back2", nullptr}};
+    j["isRewardedAdsOpen"] = level ? Json(level->isRewardedAdsOpen) : Json(nullptr);
+    j["selectedSpot"] =
+        level ? indexIn(level->waitPointPCsList, level->selectedWaitPointPC.get()) : Json(nullptr);
+    j["stalls"] = level ? stallsOf(*level) : Json::array();
+    j["spots"] = level ? spotsOf(*level) : Json::array();
+
+    // The customers and the spawner.
+    j["customers"] = level ? customersOf(world_, *level) : Json::array();
+    int hidden = 0;
+    Json queue = Json::array();
+    if (level) {
+        for (const Ref<PersonPC>& p : level->nextPersonPCList)
+            if (p.alive())
+                ++hidden;
+        for (EnumGenericPersonProperties kind : level->nextEnumGenericPersonProperties)
+            queue.push_back(int32_t(kind));
+    }
+    j["hiddenWaiting"] = hidden;
+    j["queue"] = queue;
+    j["spawn"] = level ? Json{{"next", level->waitNextPerson2},
+                              {"min", level->waitNextPerson_Min},
+                              {"max", level->waitNextPerson_Max}}
+                       : Json{{"next", nullptr}, {"min", nullptr}, {"max", nullptr}};
+    j["playTime"] = level ? Json(level->levelTotalTime) : Json(nullptr);
+    j["served"] = level ? Json(level->currentPersonCount_FinishedToilet) : Json(nullptr);
+    j["arrived"] = level ? Json(level->currentPersonCount_Total) : Json(nullptr);
+    j["coinsInFlight"] = game ? game->coinsInFlight() : 0;
     return j;
 }
 
-TapAim GameProbe::tapTarget(TapObject object, int index, TapPart) const {
-    // The stalls, spots and finish come with the level; until then every list is empty.
+TapAim GameProbe::tapTarget(TapObject object, int index, TapPart part) const {
     TapAim aim;
-    if (object == TapObject::Finish) {
-        aim.status = TapAim::Status::Hidden;
-        aim.why = "there is no level finish (no level)";
+    const LevelControl* control = firstLive<LevelControl>(world_);
+    const LevelPC* level = control ? control->liveLevel() : nullptr;
+    const std::string what =
+        std::string(objectName(object)) + (object == TapObject::Finish ? "" : " " + std::to_string(index));
+    if (!level) {
+        aim.status = object == TapObject::Finish ? TapAim::Status::Hidden : TapAim::Status::NoSuchIndex;
+        aim.why = "there is no " + what + " (no level)";
         return aim;
     }
-    aim.status = TapAim::Status::NoSuchIndex;
-    aim.why = "there is no " + std::string(objectName(object)) + " " + std::to_string(index) + " (no level)";
-    return aim;
+    if (object == TapObject::Finish) {
+        const SceneNode* finish = level->nextAreaTrf.get();
+        return aimAt(finish ? taggedVolume(*finish, "KVNextArea") : nullptr, "the finish");
+    }
+    const SceneNode* element = nullptr;
+    if (object == TapObject::Stall) {
+        if (index < 0 || size_t(index) >= level->toiletPCsList.size()) {
+            aim.status = TapAim::Status::NoSuchIndex;
+            aim.why = "there is no " + what + " (the level has " +
+                      std::to_string(level->toiletPCsList.size()) + ")";
+            return aim;
+        }
+        if (const ToiletPC* t = level->toiletPCsList[size_t(index)].get())
+            element = &t->node();
+    } else {
+        if (index < 0 || size_t(index) >= level->waitPointPCsList.size()) {
+            aim.status = TapAim::Status::NoSuchIndex;
+            aim.why = "there is no " + what + " (the level has " +
+                      std::to_string(level->waitPointPCsList.size()) + ")";
+            return aim;
+        }
+        if (const WaitPointPC* w = level->waitPointPCsList[size_t(index)].get())
+            element = &w->node();
+    }
+    const std::string base = object == TapObject::Stall ? "KVToilet" : "KVWaitPoint";
+    const std::string tag = base + (part == TapPart::Price ? "Money" : part == TapPart::Video ? "Video" : "");
+    const std::string label = what + (part == TapPart::Price   ? "'s price"
+                                      : part == TapPart::Video ? "'s video"
+                                                               : "");
+    return aimAt(element ? taggedVolume(*element, tag) : nullptr, label);
 }
 
 SceneNode* GameProbe::hudRoot() const {
     // The game's HUD root carries its PanelMain.
-    for (PanelMain* panel : world_.componentsOfType<PanelMain>())
-        if (!panel->node().isDestroyed())
-            return &panel->node();
+    if (PanelMain* panel = firstLive<PanelMain>(world_))
+        return &panel->node();
     // Without the game (the preview scene), the first overlay below the root stands in.
     SceneNode* root = root_.get();
     if (!root || root->isDestroyed())
