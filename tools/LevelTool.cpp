@@ -111,6 +111,16 @@ void warnAboutElements(const JsonLevelProperties& r, std::ostream& err) {
             err << "warning: " << named << ": has " << values.size() << " values, needs " << valueCount
                 << " (kind,index,price,number,type,payment,state)\n";
         }
+        // A stall's number picks a counter in the side-and-number draw, which has room for 0 to 99 only.
+        constexpr size_t numberAt = 3;
+        if (kind == "toilet" && values.size() > numberAt) {
+            int32_t number = 0;
+            std::string ignored;
+            if (LevelFieldReader::readInt(values[numberAt], "number", number, ignored) &&
+                (number < 0 || number > 99))
+                err << "warning: " << named << ": stall number " << number
+                    << " is outside 0 to 99; customers never ask for it by side and number\n";
+        }
         // A waiting spot keeps its own unlock kind: its payment word is not read.
         if (kind == "toilet" && values.size() > paymentAt) {
             const std::string& word = values[paymentAt];

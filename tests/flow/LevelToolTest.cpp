@@ -122,5 +122,33 @@ TEST(LevelToolTest, BadUsageShowsTheUsage) {
     }
 }
 
+// Words and numbers the game does not refuse but skips or defaults: the designer hears of each, and the
+// definition still checks (exit 0).
+TEST(LevelToolTest, CheckWarnsAboutWhatTheGameSkipsOrDefaults) {
+    const std::string tail = "*toilet,0,camera,0,set,,;*900*1*1*0*0*0*0";
+    struct Case {
+        const char* name;
+        std::string elements;
+        std::string warning; // empty: none expected
+    } cases[] = {
+        {"clean", "toilet,0,50,1,2,video,open;waitpoint,0,0,1,0,video,close;", ""},
+        {"unknown kind", "bench,0,50,1,2,video,open;", "element 0: kind \"bench\" is not known"},
+        {"payment word", "toilet,0,50,1,2,coins,open;", "payment word \"coins\" is not known"},
+        {"state word", "toilet,0,50,1,2,video,opened;", "state word \"opened\" is not known"},
+        {"number above 99", "toilet,0,50,150,2,video,open;", "stall number 150 is outside 0 to 99"},
+        {"negative number", "toilet,0,50,-1,2,video,open;", "stall number -1 is outside 0 to 99"},
+        {"number 99 is fine", "toilet,0,50,99,2,video,open;", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = level({"check", "3*1*" + c.elements + tail});
+        EXPECT_EQ(r.code, 0) << r.err;
+        if (c.warning.empty())
+            EXPECT_EQ(r.err.find("warning:"), std::string::npos) << r.err;
+        else
+            EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    }
+}
+
 } // namespace
 } // namespace sk
