@@ -103,6 +103,8 @@ class LevelControl : public Component {
     bool tearingDown_ = false;
     // The finish has stored the next level number and deleted the snapshot.
     bool finishStored_ = false;
+    // The rewarded placement's load listener, added once (0: none yet).
+    int32_t rewardedLoadListener_ = 0;
 };
 
 } // namespace sk
