@@ -2,6 +2,11 @@
 // What the program running the game offers it from the platform: filled once by each program and
 // handed to the root scene builder, so the game reaches the store and its other services only here.
 
+#include "engine/services/AdService.h"
+#include "engine/services/AnalyticsKit.h"
+#include "engine/services/DeviceFacts.h"
+#include "engine/services/GameSettings.h"
+#include "engine/services/HttpClient.h"
 #include "engine/services/PrefStore.h"
 
 #include <memory>
@@ -17,6 +22,18 @@ struct PlatformServices {
     std::string dataFolder;
     // The development build switch (--dev): start-up then turns the development keys on.
     bool developmentBuild = false;
+    // The advertising service; null where the program offers none (no ad is then set up).
+    std::shared_ptr<AdService> ads;
+    // The HTTP client the reports go through; shared with the world's HttpPump, which pumps it once per
+    // frame. Null: nothing is posted (the records are still built and listed).
+    std::shared_ptr<HttpClient> http;
+    // The device's facts (network reachability, names, local date and time, opening links). Null in
+    // tests that do not need them: the standard fields are then empty and the device counts as online.
+    std::unique_ptr<DeviceFacts> device;
+    // Server address, the agreed form values, ad game identifiers, app identifier.
+    GameSettings settings;
+    // The analytics kit; null records nothing.
+    std::unique_ptr<AnalyticsKit> analytics;
 };
 
 } // namespace sk
