@@ -9,6 +9,7 @@
 #include "services/Delegate_RewardedLoad.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,7 +84,8 @@ class KVAds : public Component,
 
     int32_t requestNumber_ = 0;
     int32_t nextListenerId_ = 1;
-    AdService* initialisedWith_ = nullptr;
+    // The service this instance is the listener of, so it can be told when the instance goes.
+    std::weak_ptr<AdService> service_;
 };
 
 } // namespace sk
