@@ -232,7 +232,7 @@ void SimulatedAdService::finishInitialise() {
         if (initialised_)
             load(placement, l);
         else
-            later(0, l, [l, placement = placement] {
+            later(0, l, [l = l, placement = placement] {
                 l->OnAdFailedToLoad(placement, AdLoadError::NotInitialized, "the service is not initialised");
             });
     }
