@@ -42,11 +42,11 @@ void buildFinish(SceneNode& root, const LevelLayout& layout) {
                             Rgba(1.0f, 0.85f, 0.2f, 1));
     back2.setActive(false);
     // Texts lie on the plate, readable from the cameras above and in front.
-    auto text = [&](const char* name, const char* value, float z, float height) {
+    auto text = [&](const char* name, std::string value, float z, float height) {
         SceneNode& n = child(area, name, Vec3(c.x, 0.06f, c.z + z));
         n.setLocalEulerAngles(Vec3(90, 0, 0));
         auto& t = n.addComponent<WorldText>();
-        t.text = value;
+        t.text = std::move(value);
         t.size = height;
         t.color = Rgba(1);
     };
