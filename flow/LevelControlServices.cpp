@@ -14,6 +14,8 @@
 #include "level/LevelPC.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
+#include "services/KVAds.h"
+#include "services/KVRateUs.h"
 #include "services/KvPrefs.h"
 
 namespace sk {
@@ -23,6 +25,14 @@ namespace {
 const GameJsonAds* storedAds(const MainControl* mc) {
     const KvPrefs* prefs = mc ? mc->kvPrefs.get() : nullptr;
     return prefs ? &prefs->gameJsonAds : nullptr;
+}
+
+KVAds* interstitialAds(const MainControl* mc) {
+    return mc ? mc->kVAds.get() : nullptr;
+}
+
+KVAds* rewardedAds(const MainControl* mc) {
+    return mc ? mc->kVAdsRewarded.get() : nullptr;
 }
 
 void killTweensOn(World& world, const Ref<SceneNode>& node) {
@@ -53,13 +63,13 @@ void LevelControl::fixedUpdate(float fixedDeltaTime) {
 }
 
 void LevelControl::showInterstitial() {
-    // The interstitial placement arrives with the advertising service; until then an attempt shows
-    // nothing and reports nothing, as with a chance of 0.
+    if (KVAds* ads = interstitialAds(mc.get()))
+        ads->reklamiGoster(levelNumber, "");
 }
 
 bool LevelControl::rewardedReady() const {
-    // Without an advertising service nothing is initialised, so the video buttons stay grey.
-    return false;
+    const KVAds* ads = rewardedAds(mc.get());
+    return ads && ads->reklamHazirMi();
 }
 
 void LevelControl::setVideoRewardedHazirMi() {
@@ -69,8 +79,24 @@ void LevelControl::setVideoRewardedHazirMi() {
 }
 
 void LevelControl::videoReklamKontrol() {
-    // Loading both placements and hearing the rewarded load come with the advertising service.
+    MainControl* m = mc.get();
+    if (KVAds* ads = interstitialAds(m))
+        ads->LoadAd();
     setVideoRewardedHazirMi();
+    KVAds* rewarded = rewardedAds(m);
+    if (!rewarded)
+        return;
+    // One load listener is enough: every copy would only colour the same buttons again.
+    if (rewardedLoadListener_ == 0) {
+        const Ref<LevelControl> self(this);
+        rewardedLoadListener_ = rewarded->addEvent_delegate_rewardedLoad([self](bool isReturn) {
+            if (!isReturn)
+                return;
+            if (LevelControl* control = self.alive() ? self.get() : nullptr)
+                control->setVideoRewardedHazirMi();
+        });
+    }
+    rewarded->LoadAd();
 }
 
 void LevelControl::internetControlFunc() {
@@ -82,7 +108,10 @@ void LevelControl::internetControlFunc() {
     if (KvFunc::isInternet()) {
         if (SceneNode* ui = m->internetUI.get())
             ui->setActive(false);
-        // Setting up the ad placements again comes with the advertising service.
+        if (KVAds* ads = interstitialAds(m))
+            ads->firstSetting(*m, false);
+        if (KVAds* ads = rewardedAds(m))
+            ads->firstSetting(*m, true);
         videoReklamKontrol();
         if (level)
             level->isPlay = true;
@@ -125,8 +154,15 @@ void LevelControl::update(float deltaTime) {
     } else if (in.wasPressed(Key::W)) {
         if (level)
             level->startPerson();
-    } else if (in.wasPressed(Key::O) || in.wasPressed(Key::L) || in.wasPressed(Key::K)) {
-        // The rating prompt (O) and the rewarded video (L show, K load) come with the services.
+    } else if (in.wasPressed(Key::O)) {
+        if (KVRateUs* rate = mc ? mc->kVRateUs.get() : nullptr)
+            rate->setRateUs();
+    } else if (in.wasPressed(Key::L)) {
+        if (KVAds* ads = rewardedAds(mc.get()))
+            ads->reklamiGoster(12, "1");
+    } else if (in.wasPressed(Key::K)) {
+        if (KVAds* ads = rewardedAds(mc.get()))
+            ads->LoadAd();
     } else if (in.wasPressed(Key::Num1)) {
         setQueueHead(EnumGenericPersonProperties::Number);
     } else if (in.wasPressed(Key::Num2)) {

@@ -9,6 +9,10 @@
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
 #include "flow/LevelControl.h"
+#include "flow/MainControl.h"
+#include "services/KVAds.h"
+
+#include <memory>
 
 namespace sk {
 
@@ -163,13 +167,34 @@ void LevelPC::sendReport(int32_t code, const std::string& head) {
 }
 
 bool LevelPC::rewardedVideoReady() const {
-    // No rewarded-ad placement exists yet: no video is ever ready.
-    return false;
+    const MainControl* m = mc.get();
+    const KVAds* ads = m ? m->kVAdsRewarded.get() : nullptr;
+    return ads && ads->reklamHazirMi();
 }
 
-void LevelPC::showRewardedVideo(int32_t /*type*/, int32_t /*index*/) {
-    // Shows the video on the rewarded placement and routes its outcome to rewardedVideoResult once the
-    // placement exists; nothing can be shown before that.
+void LevelPC::showRewardedVideo(int32_t type, int32_t index) {
+    MainControl* m = mc.get();
+    KVAds* ads = m ? m->kVAdsRewarded.get() : nullptr;
+    if (!ads)
+        return;
+    ads->reklamiGosterRewarded(type, index, levelNumber, "");
+    // The handler answers this request only, once, and only while this level lives: it removes itself
+    // at its first call, and a call for an older request (whose show failed) or for a level that has
+    // gone changes nothing.
+    const int32_t request = ads->rewardedRequestNumber();
+    const Ref<LevelPC> level(this);
+    const Ref<KVAds> adsRef(ads);
+    auto id = std::make_shared<int32_t>(0);
+    *id =
+        ads->addEvent_delegate_rewardedAds([level, adsRef, request, id](int32_t t, int32_t i, bool watched) {
+            KVAds* a = adsRef.get();
+            if (a)
+                a->removeEvent_delegate_rewardedAds(*id);
+            if (!a || a->rewardedRequestNumber() != request)
+                return;
+            if (LevelPC* live = level.alive() ? level.get() : nullptr)
+                live->rewardedVideoResult(t, i, watched);
+        });
 }
 
 void LevelPC::videoReklamKontrol() {
