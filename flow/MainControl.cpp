@@ -11,6 +11,7 @@
 #include "presentation/PanelAdmin.h"
 #include "presentation/PanelMain.h"
 #include "services/GameJsonAds.h"
+#include "services/KVAds.h"
 #include "services/KVInternetSend.h"
 #include "services/KvPrefs.h"
 #include "services/KvStatics.h"
@@ -123,8 +124,10 @@ void MainControl::raiseGameStarted() {
 }
 
 void MainControl::setUpAdPlacements() {
-    // The interstitial and rewarded placements arrive with the advertising service; until then no ad is
-    // initialised or loaded.
+    if (KVAds* ads = kVAds.get())
+        ads->firstSetting(*this, false);
+    if (KVAds* ads = kVAdsRewarded.get())
+        ads->firstSetting(*this, true);
 }
 
 void MainControl::requestRemoteSettings() {
