@@ -6,6 +6,7 @@
 #include "engine/scene/MeshRenderer.h"
 #include "engine/scene/ParticleEffect.h"
 #include "engine/services/PlatformServices.h"
+#include "engine/services/SimulatedAdService.h"
 #include "fixtures/ToiletPC.h"
 #include "flow/LevelControl.h"
 #include "flow/LevelCreate.h"
@@ -18,6 +19,7 @@
 #include "prefabs/StallPrefab.h"
 #include "presentation/PanelAdmin.h"
 #include "presentation/PanelMain.h"
+#include "services/KVAds.h"
 #include "services/KVInternetSend.h"
 #include "services/KvPrefs.h"
 #include "services/KvStatics.h"
@@ -85,6 +87,14 @@ SceneNode& buildGameScene(World& world, PlatformServices& services) {
     mc.kVInternetSend = senders.addComponent<KVInternetSend>();
     SceneNode& firstSender = world.createNode("InternetSendFirstSetting", &root);
     mc.kVInternetSendFirstSetting = firstSender.addComponent<KVInternetSend>();
+    // The two ad placements: interstitial and rewarded.
+    SceneNode& adsNode = world.createNode("Ads", &root);
+    mc.kVAds = adsNode.addComponent<KVAds>();
+    SceneNode& rewardedNode = world.createNode("AdsRewarded", &root);
+    mc.kVAdsRewarded = rewardedNode.addComponent<KVAds>();
+    // The simulated service draws its ads over this world and stops its clock while one shows.
+    if (auto* simulated = dynamic_cast<SimulatedAdService*>(services.ads.get()))
+        simulated->attach(world);
 
     buildRoom(world, root);
     SceneNode& ground = world.createNode("GameGround", &root);
