@@ -1,0 +1,153 @@
+// Finishing a level: one finish however the player taps and buys during the 4 s before the end
+// screen, the level number stored as the finished one's + 1 even after a kill between the two writes,
+// and the next level built and started from the end screen.
+
+#include "tests/data/TempDir.h"
+#include "tests/play/PlaySession.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sk {
+namespace {
+
+using test::Json;
+using test::PlaySession;
+using test::TempDir;
+
+constexpr const char* kFinishReport = "LevelFinished"; // the analytics line of a finish report
+
+void waitFrames(PlaySession& game, int frames) {
+    game.wait(frames / 60.0);
+}
+
+// Level 1 near its end: everything open but stall 11, which is on sale, and more money than the
+// finish asks (5000).
+std::string nearlyFinishedLevelOne() {
+    Json s = Json::object();
+    s["levelNumber"] = 1;
+    s["gameTime"] = 100;
+    s["toiletOpenType"] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1};
+    s["waitPointOpenType"] = {2, 2, 2, 2};
+    s["moneyTotal"] = 6000;
+    s["camerePositionIndex"] = 3;
+    s["currentPersonCount_FinishedToilet"] = 9;
+    s["currentPersonCount_Total"] = 12;
+    return s.dump();
+}
+
+int storedLevelNo(const Json& prefs) {
+    const Json player = test::storedJson(prefs, "gameStr");
+    return player.is_object() ? player.value("levelNo", -1) : -1;
+}
+
+// Taps the finish, then tries to buy stall 11 and to tap the finish again while the level ends.
+void finishAndTryAgain(PlaySession& game) {
+    const Json ready = game.waitUntil(test::playingAndShown, 2, 0.1);
+    ASSERT_EQ(ready["money"], 6000);
+    ASSERT_EQ(ready["finish"]["active"], true) << "nothing is closed: the finish shows";
+    EXPECT_EQ(ready["finish"]["alpha"], 1.0);
+
+    game.command("tap finish");
+    game.wait(0.1);
+    const Json ended = game.state();
+    EXPECT_EQ(ended["phase"], "finishing");
+    EXPECT_EQ(ended["finish"]["active"], false);
+
+    // A purchase now would run the unlock pass, which shows the finish again once nothing is closed.
+    game.command("tap stall 11 price");
+    game.wait(0.1);
+    const Json bought = game.state();
+    EXPECT_EQ(bought["money"], 6000) << "a finished level sells nothing";
+    EXPECT_EQ(bought["stalls"][11]["state"], 1);
+    EXPECT_EQ(bought["finish"]["active"], false);
+    game.command("tap finish");
+    game.wait(0.1);
+}
+
+TEST(PlayFinish, OneFinishPerLevelAndTheNextLevelNumberSurvivesAKillBetweenTheTwoWrites) {
+    TempDir dir;
+    const std::string data = dir.file("data");
+    std::filesystem::create_directories(data);
+    {
+        PlaySession first({data});
+        first.wait(0.5);
+        EXPECT_EQ(first.quit().exitCode, 0);
+        auto store = test::openStore(data);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->setString("lastLevel", nearlyFinishedLevelOne()));
+    }
+
+    // Killed during the 4 s: nothing is stored yet, the finished level comes back.
+    {
+        PlaySession game({data});
+        finishAndTryAgain(game);
+        EXPECT_EQ(test::countContaining(game.log(), kFinishReport), 1);
+        const Json prefs = game.prefs();
+        EXPECT_EQ(storedLevelNo(prefs), 1);
+        EXPECT_TRUE(test::storedJson(prefs, "lastLevel").is_object());
+        EXPECT_EQ(game.crash().exitCode, 137);
+    }
+    // As if the kill came between the timer's two writes: the next number stored, the snapshot kept.
+    {
+        auto store = test::openStore(data);
+        ASSERT_TRUE(store);
+        test::setStoredLevelNo(*store, 2);
+    }
+
+    PlaySession game({data});
+    const Json resumed = game.waitUntil(test::playingAndShown, 2, 0.1);
+    EXPECT_EQ(resumed["levelNumber"], 1) << "the snapshot's level is resumed";
+    EXPECT_EQ(resumed["definition"], 1);
+    finishAndTryAgain(game);
+
+    // The end screen 4 s after the finish (0.3 s of taps have passed), with level 2 stored, not 3.
+    game.wait(3.5);
+    const Json waiting = game.state();
+    EXPECT_EQ(waiting["phase"], "finishing");
+    EXPECT_EQ(waiting["hud"]["end"], false);
+    game.wait(0.3);
+    const Json end = game.state();
+    EXPECT_EQ(end["phase"], "endPanel");
+    EXPECT_EQ(end["hud"]["end"], true);
+    EXPECT_EQ(end["hud"]["game"], false);
+    EXPECT_EQ(end["levelNumber"], 2);
+    const Json prefs = game.prefs();
+    EXPECT_EQ(storedLevelNo(prefs), 2) << "the finished level's number + 1, whatever was stored";
+    EXPECT_FALSE(prefs.contains("lastLevel")) << "the finished level's snapshot is gone";
+    EXPECT_EQ(test::countContaining(game.log(), kFinishReport), 1) << "one finish report";
+
+    // Next: the old level goes at once, the next is built 0.4 s later and plays 0.2 s after that.
+    game.command("tap button EndUI/NextButton");
+    waitFrames(game, 21);
+    const Json down = game.state();
+    EXPECT_EQ(down["phase"], "tearingDown");
+    EXPECT_EQ(down["hud"]["loading"], true);
+    EXPECT_EQ(down["hud"]["end"], false);
+    EXPECT_EQ(down["stalls"], Json::array());
+    waitFrames(game, 6);
+    const Json built = game.state();
+    EXPECT_EQ(built["phase"], "built");
+    EXPECT_EQ(built["definition"], 2);
+    EXPECT_EQ(built["money"], 0);
+    waitFrames(game, 6);
+    EXPECT_EQ(game.state()["phase"], "built");
+    waitFrames(game, 6);
+    const Json next = game.state();
+    EXPECT_EQ(next["phase"], "playing");
+    EXPECT_EQ(next["levelNumber"], 2);
+    EXPECT_EQ(next["definition"], 2);
+    EXPECT_EQ(next["money"], 0);
+    EXPECT_EQ(next["hud"]["caption"], "Level 2");
+    EXPECT_EQ(next["hud"]["counter"], "0");
+    EXPECT_EQ(next["camera"]["area"], 0);
+    const Json snapshot = test::storedJson(game.prefs(), "lastLevel");
+    ASSERT_TRUE(snapshot.is_object()) << "the next level's start writes its snapshot";
+    EXPECT_EQ(snapshot["levelNumber"], 2);
+    EXPECT_EQ(snapshot["moneyTotal"], 0);
+    EXPECT_EQ(game.quit().exitCode, 0);
+}
+
+} // namespace
+} // namespace sk

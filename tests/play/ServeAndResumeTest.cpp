@@ -1,0 +1,166 @@
+// A level played by taps only: customers served, paid, a stall bought with their money; then the
+// program killed and started again on the same store.
+
+#include "tests/data/TempDir.h"
+#include "tests/play/PlaySession.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sk {
+namespace {
+
+using test::Json;
+using test::PlaySession;
+using test::TempDir;
+
+constexpr int kWalkingToToilet = 3; // EnumPersonMode
+
+const Json* customerOnSpot(const Json& s, int spot) {
+    for (const auto& c : s["customers"])
+        if (c["spot"] == spot && c["stall"].is_null())
+            return &c;
+    return nullptr;
+}
+
+const Json* customerById(const Json& s, const Json& id) {
+    for (const auto& c : s["customers"])
+        if (c["id"] == id)
+            return &c;
+    return nullptr;
+}
+
+std::vector<int> statesOf(const Json& elements) {
+    std::vector<int> out;
+    for (const auto& e : elements)
+        out.push_back(e["state"].get<int>());
+    return out;
+}
+
+// Sends the customer standing ready on spot 0 to a free open stall, by a tap on the spot and one on the
+// stall; tries the free stalls in turn, as a player would when one refuses. Returns the money it brings.
+int serveFromSpotZero(PlaySession& game) {
+    const auto spotZeroReady = [](const Json& st) {
+        return !st["spots"].empty() && st["spots"][0]["ready"] == true;
+    };
+    Json s = game.waitUntil(spotZeroReady, 30);
+    if (!spotZeroReady(s)) {
+        ADD_FAILURE() << "no customer came to spot 0: " << s.dump();
+        return 0;
+    }
+    const Json* waiting = customerOnSpot(s, 0);
+    if (!waiting) {
+        ADD_FAILURE() << "spot 0 is ready without a customer on it: " << s.dump();
+        return 0;
+    }
+    const Json id = (*waiting)["id"];
+    const int money = (*waiting)["money"].get<int>();
+    for (const auto& stall : s["stalls"]) {
+        if (stall["state"] != 2 || stall["full"] == true)
+            continue;
+        game.command("tap spot 0");
+        game.wait(0.05);
+        const Json selected = game.state();
+        EXPECT_EQ(selected["selectedSpot"], 0) << "a tap on a spot with a customer ready selects it";
+        game.command("tap stall " + std::to_string(stall["index"].get<int>()));
+        game.wait(0.05);
+        const Json after = game.state();
+        const Json* sent = customerById(after, id);
+        // The stall is taken at once; the customer counts as its occupant once it sits.
+        if (sent && (*sent)["mode"] == kWalkingToToilet) {
+            EXPECT_TRUE(after["selectedSpot"].is_null()) << "a dispatch clears the selection";
+            EXPECT_EQ(after["stalls"][stall["index"].get<size_t>()]["full"], true);
+            return money;
+        }
+        EXPECT_EQ(after["selectedSpot"], 0) << "a stall that refuses keeps the selection";
+    }
+    ADD_FAILURE() << "no free stall took customer " << id << ": " << s.dump();
+    return 0;
+}
+
+TEST(PlayServe, TapsServeAndBuyAndAKillRightAfterThePurchaseResumesItOpenWithTheOffersReady) {
+    TempDir dir;
+    const std::string data = dir.file("data");
+    std::filesystem::create_directories(data);
+    Json snapshot;
+    {
+        PlaySession game({data, 7});
+        const int first = serveFromSpotZero(game);
+        const int second = serveFromSpotZero(game);
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+
+        // The first coin lands: the price of stall 2 (100) is not reached yet and a price tap is refused.
+        Json s = game.waitUntil([](const Json& st) { return st["money"] != 0; }, 60);
+        ASSERT_EQ(s["money"], first) << "customers pay what their record says, in the order they sat";
+        const int price = s["stalls"][2]["price"].get<int>();
+        ASSERT_EQ(s["stalls"][2]["state"], 1) << "stall 2 is on sale from the start";
+        ASSERT_LT(first, price) << "seed 7 no longer gives a first customer below the price";
+        game.command("tap stall 2 price");
+        game.wait(0.05);
+        Json refused = game.state();
+        EXPECT_EQ(refused["money"], first);
+        EXPECT_EQ(refused["stalls"][2]["state"], 1);
+
+        // Both paid: the money is what they brought.
+        s = game.waitUntil(
+            [&](const Json& st) { return st["money"] == first + second && st["coinsInFlight"] == 0; }, 60);
+        ASSERT_EQ(s["money"], first + second);
+        EXPECT_EQ(s["served"], 2);
+        EXPECT_EQ(s["hud"]["counter"], std::to_string(first + second));
+        ASSERT_GE(first + second, price);
+
+        // The purchase: the money is taken, the stall opens, and the pass offers exactly one of the
+        // closed elements of area 0 (stall 3, spot 1), since the bought one counted as the second offer.
+        const Json before = s;
+        game.command("tap stall 2 price");
+        game.wait(1.0 / 60);
+        const Json after = game.state();
+        EXPECT_EQ(after["money"], first + second - price);
+        EXPECT_EQ(after["hud"]["counter"], std::to_string(first + second - price));
+        EXPECT_EQ(after["stalls"][2]["state"], 2);
+        const int offers = after["stalls"][3]["state"].get<int>() + after["spots"][1]["state"].get<int>();
+        EXPECT_EQ(offers, 1) << "stall 3 or spot 1 is offered: " << after["stalls"][3] << after["spots"][1];
+        for (size_t i = 4; i < after["stalls"].size(); ++i)
+            EXPECT_EQ(after["stalls"][i]["state"], 0) << "stall " << i << " lies in a later area";
+        for (size_t i = 2; i < after["spots"].size(); ++i)
+            EXPECT_EQ(after["spots"][i]["state"], 0) << "spot " << i << " lies in a later area";
+        EXPECT_EQ(after["camera"]["area"], 0);
+
+        // Stored at once: the open stall, the offer and the money after the purchase.
+        snapshot = test::storedJson(game.prefs(), "lastLevel");
+        ASSERT_TRUE(snapshot.is_object());
+        EXPECT_EQ(snapshot["levelNumber"], 1);
+        EXPECT_EQ(snapshot["toiletOpenType"], Json(statesOf(after["stalls"])));
+        EXPECT_EQ(snapshot["waitPointOpenType"], Json(statesOf(after["spots"])));
+        EXPECT_EQ(snapshot["moneyTotal"], after["money"]);
+        EXPECT_EQ(snapshot["camerePositionIndex"], 0);
+        EXPECT_EQ(snapshot["currentPersonCount_FinishedToilet"], after["served"]);
+        EXPECT_EQ(game.crash().exitCode, 137);
+    }
+
+    // The next start lays exactly what was stored over the level, with customers of its own.
+    PlaySession again({data, 8});
+    const Json s = again.waitUntil(test::playingAndShown, 2, 0.1);
+    EXPECT_EQ(s["levelNumber"], snapshot["levelNumber"]);
+    EXPECT_EQ(s["definition"], 1);
+    EXPECT_EQ(Json(statesOf(s["stalls"])), snapshot["toiletOpenType"]);
+    EXPECT_EQ(Json(statesOf(s["spots"])), snapshot["waitPointOpenType"]);
+    EXPECT_EQ(s["money"], snapshot["moneyTotal"]);
+    EXPECT_EQ(s["hud"]["counter"], std::to_string(snapshot["moneyTotal"].get<int>()));
+    EXPECT_EQ(s["camera"]["area"], snapshot["camerePositionIndex"]);
+    EXPECT_EQ(s["served"], snapshot["currentPersonCount_FinishedToilet"]);
+    EXPECT_EQ(s["arrived"], snapshot["currentPersonCount_Total"]);
+    for (const auto& stall : s["stalls"])
+        EXPECT_EQ(stall["full"], false) << "nobody sits in a stall of a resumed level";
+    for (const auto& c : s["customers"])
+        EXPECT_TRUE(c["stall"].is_null()) << "a resumed level's customers start afresh: " << c;
+    EXPECT_EQ(test::countContaining(again.log(), "oğlum kayıtlı level varmış ya la"), 1)
+        << "the level was resumed, not played afresh";
+
+    EXPECT_EQ(again.quit().exitCode, 0);
+}
+
+} // namespace
+} // namespace sk
