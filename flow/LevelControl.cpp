@@ -13,6 +13,7 @@
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
 #include "services/KVInternetSend.h"
+#include "services/KVRateUs.h"
 #include "services/KvPrefs.h"
 #include "services/KvStatics.h"
 
@@ -273,7 +274,9 @@ void LevelControl::nextLevel(int32_t index) {
 }
 
 void LevelControl::rateUsBetweenLevels() {
-    // The rating prompt arrives with the services; until then moving on offers nothing.
+    if (MainControl* m = mc.get())
+        if (KVRateUs* rate = m->kVRateUs.get())
+            rate->setRateUs();
 }
 
 void LevelControl::addMoney(int32_t money, bool animation_, Vec3 trfVector) {

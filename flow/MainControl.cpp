@@ -13,12 +13,17 @@
 #include "services/GameJsonAds.h"
 #include "services/KVAds.h"
 #include "services/KVInternetSend.h"
+#include "services/KVRateUs.h"
 #include "services/KvPrefs.h"
 #include "services/KvStatics.h"
 
 namespace sk {
 
 namespace {
+
+// The settings record is six integers; anything much longer is not a reply of ours, and is neither
+// parsed nor written to the log whole.
+constexpr size_t maxSettingsReplyBytes = 16 * 1024;
 
 std::string adsLine(const char* head, const GameJsonAds& ads) {
     return std::string(head) + std::to_string(ads.settingNumber) + " , " +
@@ -115,7 +120,8 @@ void MainControl::setUpAnalytics() {
 }
 
 void MainControl::setUpRatePrompt() {
-    // The rating prompt's component arrives with the services; until then there is nothing to set up.
+    if (KVRateUs* rate = kVRateUs.get())
+        rate->firstSetting();
 }
 
 void MainControl::raiseGameStarted() {
@@ -156,6 +162,10 @@ void MainControl::internetttenIlkAyarlariCek() {
 }
 
 void MainControl::internettenGelenAyarlar(const std::string& text) {
+    if (text.size() > maxSettingsReplyBytes) {
+        Log::write("işte sonuç (" + std::to_string(text.size()) + " bytes, too long: ignored)");
+        return;
+    }
     Log::write("işte sonuç " + text);
     if (text.empty())
         return;

@@ -16,11 +16,13 @@
 #include "prefabs/CustomerPrefab.h"
 #include "prefabs/HudPrefab.h"
 #include "prefabs/LevelPrefab.h"
+#include "prefabs/RatePrefab.h"
 #include "prefabs/StallPrefab.h"
 #include "presentation/PanelAdmin.h"
 #include "presentation/PanelMain.h"
 #include "services/KVAds.h"
 #include "services/KVInternetSend.h"
+#include "services/KVRateUs.h"
 #include "services/KvPrefs.h"
 #include "services/KvStatics.h"
 
@@ -95,6 +97,9 @@ SceneNode& buildGameScene(World& world, PlatformServices& services) {
     // The simulated service draws its ads over this world and stops its clock while one shows.
     if (auto* simulated = dynamic_cast<SimulatedAdService*>(services.ads.get()))
         simulated->attach(world);
+    KVRateUs& rate = RatePrefab::build(world, hud, root);
+    rate.mc = mc;
+    mc.kVRateUs = rate;
 
     buildRoom(world, root);
     SceneNode& ground = world.createNode("GameGround", &root);

@@ -52,10 +52,14 @@ class KVInternetSend : public Component {
     void sendToServer();
     void addEvent_delegate_getToServerData(Delegate_getToServerData listener);
 
-    void setServerSettings(ServerSettings settings) { settings_ = std::move(settings); }
+    // Replaces the server settings the program's services would give (set before firstSetting).
+    void setServerSettings(ServerSettings settings) {
+        settings_ = std::move(settings);
+        settingsGiven_ = true;
+    }
     const std::string& siteURL() const { return sendSiteURL; }
-    // Every record that passed the reporting switch and the network check, oldest first. No transport
-    // posts them yet; the play driver and tests read them here.
+    // Every record that passed the reporting switch and the network check, oldest first (posted when a
+    // server address and an HTTP client are there); the play driver and tests read them here.
     const std::vector<SentRecord>& sentRecords() const { return sent_; }
     void clearSentRecords() { sent_.clear(); }
 
@@ -64,6 +68,9 @@ class KVInternetSend : public Component {
     void addStandarValues();
     // The form's fields in order: "tb", the interleaved "names[]"/"values[]", the two "kv[]".
     std::vector<std::pair<std::string, std::string>> formAdding() const;
+    // Posts the form and hands the reply to the listeners when it comes back, between frames.
+    void sendingRoutine(std::vector<std::pair<std::string, std::string>> form, const std::string& baseUrl);
+    bool deviceOnline() const;
 
     Ref<MainControl> mc;
     std::string sendSiteURL;
@@ -74,6 +81,7 @@ class KVInternetSend : public Component {
     std::vector<Delegate_getToServerData> delegate_getToServerData;
 
     ServerSettings settings_;
+    bool settingsGiven_ = false;
     std::vector<SentRecord> sent_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
+#include "engine/services/PlatformServices.h"
 #include "flow/MainControl.h"
 #include "services/KvPrefs.h"
 
@@ -9,6 +10,11 @@ namespace sk {
 
 void KvStatics::firstSetting() {
     mc = node().getComponent<MainControl>();
+}
+
+AnalyticsKit* KvStatics::kit() const {
+    const MainControl* m = mc.get();
+    return m && m->services ? m->services->analytics.get() : nullptr;
 }
 
 int32_t KvStatics::publisherSwitch() const {
@@ -22,8 +28,11 @@ void KvStatics::gameStart() {
     e.kind = Event::Kind::GameStart;
     e.toKit = publisherSwitch() != 0;
     events_.push_back(e);
-    if (e.toKit)
-        Log::write("Zestkit : GameStart ");
+    if (!e.toKit)
+        return;
+    if (AnalyticsKit* k = kit())
+        k->gameStarted("");
+    Log::write("Zestkit : GameStart ");
 }
 
 void KvStatics::levelStart(int32_t levelNumber) {
@@ -33,8 +42,11 @@ void KvStatics::levelStart(int32_t levelNumber) {
     e.levelNumber = levelNumber;
     e.toKit = publisherSwitch() != 0;
     events_.push_back(e);
-    if (e.toKit)
-        Log::write("Zestkit : LevelStart 2: " + std::to_string(levelNumber));
+    if (!e.toKit)
+        return;
+    if (AnalyticsKit* k = kit())
+        k->gameStarted(std::to_string(levelNumber));
+    Log::write("Zestkit : LevelStart 2: " + std::to_string(levelNumber));
 }
 
 void KvStatics::levelFinished(int32_t levelNumber, bool isLevelComplete, int32_t score) {
@@ -49,6 +61,8 @@ void KvStatics::levelFinished(int32_t levelNumber, bool isLevelComplete, int32_t
         return;
     Log::write("Zestkit : LevelFinished : " + std::to_string(levelNumber) + " - isLevelComple: " +
                (isLevelComplete ? "True" : "False") + " - Score : " + std::to_string(score));
+    if (AnalyticsKit* k = kit())
+        k->gameFinished(isLevelComplete, float(score), std::to_string(levelNumber));
 }
 
 } // namespace sk

@@ -12,6 +12,7 @@
 namespace sk {
 
 class MainControl;
+class AnalyticsKit;
 
 class KvStatics : public Component {
   public:
@@ -31,12 +32,14 @@ class KvStatics : public Component {
     void levelStart(int32_t levelNumber);
     void levelFinished(int32_t levelNumber, bool isLevelComplete, int32_t score);
 
-    // Every hook call so far, oldest first. The kit itself is plugged in with the services.
+    // Every hook call so far, oldest first; the program's analytics kit gets those let through.
     const std::vector<Event>& events() const { return events_; }
 
   private:
     // The remote switch isPublishertatics, read at each call; 0 without settings.
     int32_t publisherSwitch() const;
+    // The program's kit; null when there is none.
+    AnalyticsKit* kit() const;
 
     Ref<MainControl> mc;
     std::vector<Event> events_;
