@@ -37,6 +37,13 @@ std::string nearlyFinishedLevelOne() {
     return s.dump();
 }
 
+// Level 1 with everything open and the finish's money there: it can be finished at once.
+std::string openLevelOne() {
+    Json s = Json::parse(nearlyFinishedLevelOne());
+    s["toiletOpenType"][11] = 2;
+    return s.dump();
+}
+
 int storedLevelNo(const Json& prefs) {
     const Json player = test::storedJson(prefs, "gameStr");
     return player.is_object() ? player.value("levelNo", -1) : -1;
@@ -146,6 +153,74 @@ TEST(PlayFinish, OneFinishPerLevelAndTheNextLevelNumberSurvivesAKillBetweenTheTw
     ASSERT_TRUE(snapshot.is_object()) << "the next level's start writes its snapshot";
     EXPECT_EQ(snapshot["levelNumber"], 2);
     EXPECT_EQ(snapshot["moneyTotal"], 0);
+    EXPECT_EQ(game.quit().exitCode, 0);
+}
+
+constexpr int kToiletSit = 4, kFinishToiletWalking = 5, kFinishWalking = 6; // EnumPersonMode
+
+TEST(PlayFinish, TheLevelEndSendsEveryCustomerAwayUnpaidAndTheNextLevelStartsWithoutThem) {
+    TempDir dir;
+    const std::string data = dir.file("data");
+    std::filesystem::create_directories(data);
+    {
+        PlaySession first({data});
+        first.wait(0.5);
+        EXPECT_EQ(first.quit().exitCode, 0);
+        auto store = test::openStore(data);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->setString("lastLevel", openLevelOne()));
+    }
+    PlaySession game({data});
+    ASSERT_TRUE(test::playingAndShown(game.waitUntil(test::playingAndShown, 2, 0.1)));
+
+    // One customer in a stall when the level ends.
+    const auto readySpot = [](const Json& st) {
+        for (const auto& spot : st["spots"])
+            if (spot["ready"] == true)
+                return spot["index"].get<int>();
+        return -1;
+    };
+    const Json arrived = game.waitUntil([&](const Json& st) { return readySpot(st) >= 0; }, 20);
+    const int spot = readySpot(arrived);
+    ASSERT_GE(spot, 0) << arrived.dump();
+    game.command("tap spot " + std::to_string(spot));
+    game.wait(0.05);
+    game.command("tap stall 0");
+    const auto sitting = [](const Json& st) {
+        for (const auto& c : st["customers"])
+            if (c["mode"] == kToiletSit)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(sitting(game.waitUntil(sitting, 10))) << "the customer sent to stall 0 never sat down";
+
+    game.command("tap finish");
+    game.wait(0.1);
+    const Json ended = game.state();
+    EXPECT_EQ(ended["phase"], "finishing");
+    for (const auto& c : ended["customers"]) {
+        const int mode = c["mode"].get<int>();
+        EXPECT_TRUE(mode == kFinishToiletWalking || mode == kFinishWalking) << "still in the level: " << c;
+    }
+
+    // Nobody pays after the end, not even the customer who was using a stall.
+    game.wait(4.1);
+    const Json end = game.state();
+    EXPECT_EQ(end["phase"], "endPanel");
+    EXPECT_EQ(end["money"], 6000);
+    EXPECT_EQ(end["coinsInFlight"], 0);
+    EXPECT_EQ(end["served"], ended["served"]);
+
+    // The old level goes with whoever is still walking in it; the next one starts with its own.
+    game.command("tap button EndUI/NextButton");
+    const Json next = game.waitUntil([](const Json& st) { return st["phase"] == "playing"; }, 2, 0.1);
+    EXPECT_EQ(next["levelNumber"], 2);
+    EXPECT_EQ(next["definition"], 2);
+    EXPECT_EQ(next["money"], 0);
+    for (const auto& c : next["customers"])
+        EXPECT_LT(c["mode"].get<int>(), kToiletSit) << "a customer of the old level: " << c;
+    game.wait(1);
+    EXPECT_EQ(game.state()["phase"], "playing");
     EXPECT_EQ(game.quit().exitCode, 0);
 }
 

@@ -69,14 +69,25 @@ Json PlaySession::waitUntil(const std::function<bool(const Json&)>& done, double
     return s;
 }
 
+namespace {
+
+// A sanitizer report means the run touched memory or values it must not, whatever the answers said.
+ProgramRun::Result checked(ProgramRun::Result r) {
+    for (const char* report : {"runtime error:", "AddressSanitizer", "LeakSanitizer"})
+        EXPECT_EQ(r.err.find(report), std::string::npos) << report << " in the game's output:\n" << r.err;
+    return r;
+}
+
+} // namespace
+
 ProgramRun::Result PlaySession::crash() {
     command("crash");
-    return run_.finish();
+    return checked(run_.finish());
 }
 
 ProgramRun::Result PlaySession::quit() {
     command("quit");
-    return run_.finish();
+    return checked(run_.finish());
 }
 
 std::unique_ptr<SqlitePrefStore> openStore(const std::string& dataDir) {

@@ -40,6 +40,7 @@ class PlaySession {
     // have passed; returns the last state.
     Json waitUntil(const std::function<bool(const Json&)>& done, double limit, double step = 0.25);
 
+    // Both end the run and fail the test when a sanitizer reported anything on the way.
     ProgramRun::Result crash();
     ProgramRun::Result quit();
 
