@@ -7,6 +7,7 @@
 #include "app/desktop/StderrFilter.h"
 #include "app/headless/PlayDriver.h"
 
+#include "app/headless/ServiceWiring.h"
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/backends/gl/PngWriter.h"
 #include "engine/backends/openal/OpenAlAudioDevice.h"
@@ -184,6 +185,7 @@ int DesktopApp::run() {
     int exitCode = 0;
     {
         World world;
+        attachServices(world, services_);
         uint64_t seed = 0;
         if (options_.play.seed) {
             seed = *options_.play.seed;
@@ -241,6 +243,7 @@ int DesktopApp::run() {
                 glfwPollEvents();
                 size = framebufferSize();
                 world.setViewportSize(Vec2(size));
+                tickServices(services_, 1.0f / Time::headlessFrameRate);
                 world.frame(1.0f / Time::headlessFrameRate);
                 renderer->render(world, size.x, size.y);
                 if (i + 1 < frames)
@@ -273,6 +276,7 @@ int DesktopApp::run() {
                 }
                 const glm::ivec2 size = framebufferSize();
                 world.setViewportSize(Vec2(size));
+                tickServices(services_, 1.0f / Time::headlessFrameRate);
                 world.frame(1.0f / Time::headlessFrameRate);
                 if (size.x > 0 && size.y > 0) {
                     present(size);
@@ -304,6 +308,7 @@ int DesktopApp::run() {
                     continue;
                 }
                 world.setViewportSize(Vec2(size));
+                tickServices(services_, dt);
                 world.frame(dt);
                 present(size);
                 if (options_.reportFrameTime) {
@@ -333,6 +338,7 @@ int DesktopApp::run() {
         }
         if (flush_)
             flush_();
+        detachServices(services_);
         glfwSetWindowUserPointer(window, nullptr);
     }
     AudioDevice::install(nullptr);

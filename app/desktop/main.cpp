@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         }
     }
     // Lives longer than the game's world, which reaches its services.
-    sk::PlatformServices services = sk::openNativeServices(options->play);
+    sk::PlatformServices services = sk::openNativeServices(options->play, /*hasWindow=*/true);
 
     sk::DesktopApp app(std::move(*options), services);
     if (script)

@@ -213,10 +213,26 @@ bool DriverScript::parseLine(std::string_view text, int line, std::optional<Vec2
         }
     } else if (name == "tap") {
         ok = readTap(w, body, screen, c, why);
+    } else if (name == "net" || name == "ad") {
+        const bool net = name == "net";
+        static constexpr std::pair<std::string_view, Command::Kind> forms[] = {
+            {"on", Command::Kind::NetOn},     {"off", Command::Kind::NetOff},
+            {"wait", Command::Kind::NetWait}, {"complete", Command::Kind::AdComplete},
+            {"skip", Command::Kind::AdSkip},  {"fail", Command::Kind::AdFail},
+        };
+        const auto* begin = net ? std::begin(forms) : std::begin(forms) + 3;
+        const auto* end = net ? std::begin(forms) + 3 : std::end(forms);
+        const auto* found =
+            w.size() == 2 ? std::find_if(begin, end, [&](auto& p) { return p.first == w[1]; }) : end;
+        ok = found != end;
+        if (ok)
+            c.kind = found->second;
+        else
+            why = net ? "takes on, off or wait" : "takes complete, skip or fail";
     } else {
         static constexpr std::pair<std::string_view, Command::Kind> plain[] = {
             {"state", Command::Kind::State}, {"prefs", Command::Kind::Prefs}, {"log", Command::Kind::Log},
-            {"quit", Command::Kind::Quit},   {"crash", Command::Kind::Crash},
+            {"quit", Command::Kind::Quit},   {"crash", Command::Kind::Crash}, {"sent", Command::Kind::Sent},
         };
         const auto* found =
             std::find_if(std::begin(plain), std::end(plain), [&](auto& p) { return p.first == name; });
@@ -292,6 +308,11 @@ std::string_view DriverScript::commandsHelp() {
            "  state                one JSON line: clock, seed, level, HUD, camera, stalls and spots\n"
            "  prefs                one JSON line: every stored key and its value\n"
            "  log                  one JSON line {\"log\": [...]}: log lines written since the last log\n"
+           "  sent                 one JSON line {\"sent\": [...]}: the records reported since start, each\n"
+           "                       with its table and its fields in order\n"
+           "  net on|off           the device online or offline; net wait: wait in real time (at most\n"
+           "                       10 s) until every request in flight has been answered and handled\n"
+           "  ad complete|skip|fail  end the ad on screen: watched to the end, closed early, or failed\n"
            "  quit                 end (the end of the input means quit); crash: stop at once, exit 137\n";
 }
 

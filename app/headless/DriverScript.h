@@ -15,7 +15,26 @@ namespace sk {
 class DriverScript {
   public:
     struct Command {
-        enum class Kind { Wait, Key, Hold, TapPoint, TapObject, TapButton, State, Prefs, Log, Quit, Crash };
+        enum class Kind {
+            Wait,
+            Key,
+            Hold,
+            TapPoint,
+            TapObject,
+            TapButton,
+            State,
+            Prefs,
+            Log,
+            Quit,
+            Crash,
+            NetOn,
+            NetOff,
+            NetWait,
+            AdComplete,
+            AdSkip,
+            AdFail,
+            Sent,
+        };
         Kind kind = Kind::Quit;
         int line = 0; // 1 for the first line
         // wait, hold: frames of 1/60 s (round(seconds x 60)).

@@ -6,14 +6,20 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/MeshRenderer.h"
 #include "engine/scene/WorldText.h"
+#include "engine/services/PlatformServices.h"
+#include "engine/services/SimulatedAdService.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIText.h"
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
 #include "flow/LevelControl.h"
+#include "flow/MainControl.h"
 #include "level/LevelPC.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
+#include "services/Enum_TableName.h"
+#include "services/KVInternetSend.h"
+#include "services/KVRateUs.h"
 
 #include <cmath>
 
@@ -239,7 +245,48 @@ Json GameProbe::stateJson(uint64_t seed) const {
     j["served"] = level ? Json(level->currentPersonCount_FinishedToilet) : Json(nullptr);
     j["arrived"] = level ? Json(level->currentPersonCount_Total) : Json(nullptr);
     j["coinsInFlight"] = game ? game->coinsInFlight() : 0;
+
+    // The outside world: the ad service, the rating prompt, the no-internet screen and the network.
+    const MainControl* mc = firstLive<MainControl>(world_);
+    const PlatformServices* services = mc ? mc->services : nullptr;
+    const auto* ads = services ? dynamic_cast<const SimulatedAdService*>(services->ads.get()) : nullptr;
+    Json showing = nullptr;
+    if (ads && ads->showing() != AdKind::None)
+        showing = std::string(adKindName(ads->showing()));
+    j["ads"] = Json{{"initialised", ads ? Json(ads->initialised()) : Json(nullptr)},
+                    {"showing", showing},
+                    {"shown", Json{{"interstitial", ads ? ads->shownCount(AdKind::Interstitial) : 0},
+                                   {"rewarded", ads ? ads->shownCount(AdKind::Rewarded) : 0}}}};
+    const KVRateUs* rate = mc ? mc->kVRateUs.get() : nullptr;
+    j["rate"] =
+        rate ? Json{{"open", rate->isOpen()},
+                    {"stars", rate->starCount},
+                    {"laterShown", rate->laterShown()},
+                    {"neverShown", rate->neverShown()}}
+             : Json{{"open", nullptr}, {"stars", nullptr}, {"laterShown", nullptr}, {"neverShown", nullptr}};
+    const SceneNode* internet = mc ? mc->internetUI.get() : nullptr;
+    j["internetScreen"] = internet ? Json(internet->activeInHierarchy()) : Json(nullptr);
+    j["online"] = services && services->device ? Json(services->device->isOnline()) : Json(nullptr);
     return j;
+}
+
+Json GameProbe::sentJson() const {
+    Json records = Json::array();
+    const MainControl* mc = firstLive<MainControl>(world_);
+    if (!mc)
+        return Json{{"sent", records}};
+    // The start-up sender's one record comes before any of the game's.
+    for (const KVInternetSend* sender : {mc->kVInternetSendFirstSetting.get(), mc->kVInternetSend.get()}) {
+        if (!sender)
+            continue;
+        for (const auto& record : sender->sentRecords()) {
+            Json fields = Json::array();
+            for (const auto& [name, value] : record.fields)
+                fields.push_back(Json::array({name, value}));
+            records.push_back(Json{{"table", std::string(enumName(record.table))}, {"fields", fields}});
+        }
+    }
+    return Json{{"sent", records}};
 }
 
 TapAim GameProbe::tapTarget(TapObject object, int index, TapPart part) const {

@@ -25,6 +25,10 @@ class GameProbe {
     // (tests and support tools read them by name).
     nlohmann::ordered_json stateJson(uint64_t seed) const;
 
+    // {"sent": [...]}: the records reported since start, each with its table and its fields in order
+    // (as [name, value] pairs).
+    nlohmann::ordered_json sentJson() const;
+
     // Where to touch for "tap stall|spot I [price|video]" and "tap finish".
     TapAim tapTarget(TapObject object, int index, TapPart part) const;
 

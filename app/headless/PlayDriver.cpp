@@ -1,10 +1,12 @@
 #include "app/headless/PlayDriver.h"
 
 #include "app/headless/NativeServices.h"
+#include "app/headless/ServiceWiring.h"
 #include "engine/core/Log.h"
 #include "engine/core/MemoryLogSink.h"
 #include "engine/core/World.h"
 #include "engine/services/PlatformServices.h"
+#include "engine/services/SimulatedAdService.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRect.h"
@@ -183,6 +185,34 @@ std::optional<int> PlayDriver::run(const Command& command) {
         answer(Json{{"log", std::move(lines)}});
         return std::nullopt;
     }
+    case Command::Kind::Sent:
+        answer(probe_.sentJson());
+        return std::nullopt;
+    case Command::Kind::NetOn:
+    case Command::Kind::NetOff:
+        if (!services_.device) {
+            report(command, "net: this run has no device facts; nothing changed");
+            return std::nullopt;
+        }
+        services_.device->setOnlineOverride(command.kind == Command::Kind::NetOn);
+        return std::nullopt;
+    case Command::Kind::NetWait:
+        // Real time, between frames: the replies' handlers run inside, as they would between two frames.
+        if (services_.http && !services_.http->settle(netWaitMs))
+            report(command,
+                   "net wait: requests still unanswered after " + std::to_string(netWaitMs / 1000) + " s");
+        return std::nullopt;
+    case Command::Kind::AdComplete:
+    case Command::Kind::AdSkip:
+    case Command::Kind::AdFail: {
+        auto* ads = dynamic_cast<SimulatedAdService*>(services_.ads.get());
+        const bool done = ads && (command.kind == Command::Kind::AdComplete ? ads->complete()
+                                  : command.kind == Command::Kind::AdSkip   ? ads->skip()
+                                                                            : ads->fail());
+        if (!done)
+            report(command, "ad: no ad on screen; nothing done");
+        return std::nullopt;
+    }
     case Command::Kind::Quit:
         return quit();
     case Command::Kind::Crash:
@@ -253,9 +283,10 @@ int PlayDriver::runHeadless(const PlayOptions& options) {
     int code = 0;
     {
         // Lives longer than the world, which reaches its services.
-        PlatformServices services = openNativeServices(options);
+        PlatformServices services = openNativeServices(options, /*hasWindow=*/false);
 
         World world;
+        attachServices(world, services);
         const uint64_t seed = options.seed ? *options.seed : Random::entropySeed();
         world.random().setSeed(seed);
         Ref<SceneNode> root;
@@ -264,8 +295,11 @@ int PlayDriver::runHeadless(const PlayOptions& options) {
         else
             root = &buildGameScene(world, services);
 
-        PlayDriver driver(world, services, root, seed, log,
-                          [&world] { world.frame(1.0f / Time::headlessFrameRate); });
+        PlayDriver driver(world, services, root, seed, log, [&world, &services] {
+            // The ad service runs on the program's clock, before the world's frame (which it may hold).
+            tickServices(services, 1.0f / Time::headlessFrameRate);
+            world.frame(1.0f / Time::headlessFrameRate);
+        });
         if (script) {
             code = driver.runScript(*script);
         } else {
@@ -275,6 +309,7 @@ int PlayDriver::runHeadless(const PlayOptions& options) {
                     "play: reading commands, one a line (quit ends; stallkeeper play --help lists them)\n");
             code = driver.runLines(stdin);
         }
+        detachServices(services);
     }
     Log::removeSink(log);
     return code;

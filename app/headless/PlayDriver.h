@@ -39,6 +39,9 @@ class PlayDriver {
     // ends the run with 2.
     int runLines(std::FILE* in);
 
+    // The longest "net wait", in real milliseconds.
+    static constexpr int netWaitMs = 10000;
+
     // Headless play: the game on the simulated clock in the 1080 x 1920 headless screen, its store in
     // the data folder. The process exit code.
     static int runHeadless(const PlayOptions& options);

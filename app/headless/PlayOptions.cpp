@@ -1,5 +1,7 @@
 #include "app/headless/PlayOptions.h"
 
+#include "engine/services/GameSettings.h"
+
 #include <charconv>
 
 namespace sk {
@@ -27,12 +29,18 @@ PlayOptions::Take PlayOptions::take(CommandLine& line, std::string& error) {
         *flag = true;
         return Take::Taken;
     }
-    if (name != "--seed" && name != "--data-dir" && name != "--script")
+    if (name != "--seed" && name != "--data-dir" && name != "--script" && name != "--server")
         return Take::NotMine;
     const auto v = line.value(error);
     if (!v)
         return Take::Error;
-    if (name == "--seed") {
+    if (name == "--server") {
+        // Checked here, so a wrong address stops the program before anything is opened.
+        GameSettings check;
+        if (!check.overrideServer(*v, error))
+            return Take::Error;
+        server = std::string(*v);
+    } else if (name == "--seed") {
         uint64_t s = 0;
         if (!parseSeed(*v, s)) {
             error =
@@ -74,6 +82,7 @@ std::string_view PlayOptions::optionsHelp() {
            "  --seed N             seed the random source (replays a run; state prints the seed used)\n"
            "  --data-dir D         keep the player's data in D instead of $XDG_DATA_HOME/stallkeeper\n"
            "  --dev                development build: start-up turns the development keys on\n"
+           "  --server URL         report to this server (http[s]://host[:port]; \"\" turns reporting off)\n"
            "  --preview            the preview scene instead of the game\n"
            "  --help, -h           this text\n";
 }

@@ -25,6 +25,9 @@ struct PlayOptions {
     // (headless), or none (in a window).
     std::string scriptPath;
     bool help = false;
+    // The server the reports go to (--server URL: scheme, host and port), over the settings files'; ""
+    // turns reporting off.
+    std::optional<std::string> server;
 
     enum class Take { NotMine, Taken, Error };
     // Reads the option at the command line's position when it is one of these, moving past it and its

@@ -1,10 +1,15 @@
 #include "app/web/WebApp.h"
 
 #include "app/desktop/GlfwKeys.h"
+#include "app/headless/ServiceWiring.h"
 #include "app/web/PageHooks.h"
 #include "engine/backends/openal/OpenAlAudioDevice.h"
+#include "engine/backends/web/FetchHttpClient.h"
+#include "engine/backends/web/WebDeviceFacts.h"
 #include "engine/backends/web/WebPlatform.h"
 #include "engine/core/Log.h"
+#include "engine/services/JsonLinesAnalytics.h"
+#include "engine/services/SimulatedAdService.h"
 #include "prefabs/GameScene.h"
 #include "prefabs/PreviewScene.h"
 
@@ -23,6 +28,7 @@ namespace {
 
 constexpr const char* canvasSelector = "#canvas";
 constexpr const char* fontPath = "/assets/DejaVuSans.ttf";
+constexpr const char* settingsPath = "/config/settings.json";
 
 // Plain stdio: file streams would add their locale machinery to the download.
 std::vector<uint8_t> readFile(const char* path) {
@@ -42,6 +48,7 @@ std::vector<uint8_t> readFile(const char* path) {
 WebApp::WebApp() = default;
 
 WebApp::~WebApp() {
+    detachServices(services_);
     if (window_)
         glfwDestroyWindow(window_);
 }
@@ -99,6 +106,17 @@ bool WebApp::start() {
     AudioDevice::install(OpenAlAudioDevice::create());
     services_.store = openDefaultPrefStore();
     services_.developmentBuild = page::hasSwitch("dev");
+    // The settings file is packed with the page; the page comes from the reporting server itself, so
+    // the reports go to the same origin.
+    services_.settings = GameSettings::load(settingsPath, "");
+    services_.http = std::make_shared<FetchHttpClient>();
+    services_.device = std::make_unique<WebDeviceFacts>();
+    auto ads = std::make_shared<SimulatedAdService>(services_.device.get());
+    ads->applySettings(services_.settings);
+    services_.ads = std::move(ads);
+    // The browser has no data folder: the analytics events go nowhere.
+    services_.analytics = std::make_unique<JsonLinesAnalytics>("");
+    attachServices(world_, services_);
 
     world_.random().setSeed(Random::entropySeed());
     // "?preview": the preview scene, as --preview does natively.
@@ -122,6 +140,7 @@ void WebApp::frame() {
     lastFrameMs_ = startMs;
 
     syncCanvasSize();
+    tickServices(services_, seconds);
     world_.frame(seconds);
     AudioDevice::current().update();
     if (world_.screen().keepsAwake() != keepingAwake_) {

@@ -1,0 +1,31 @@
+#include "app/headless/ServiceWiring.h"
+
+#include "common/KvFunc.h"
+#include "engine/core/World.h"
+#include "engine/services/HttpPump.h"
+#include "engine/services/PlatformServices.h"
+#include "engine/services/SimulatedAdService.h"
+
+namespace sk {
+
+void attachServices(World& world, PlatformServices& services) {
+    if (services.http)
+        world.addSubsystem(std::make_unique<HttpPump>(services.http));
+    if (DeviceFacts* device = services.device.get())
+        KvFunc::setNetworkProbe([device] { return device->isOnline(); });
+}
+
+void tickServices(PlatformServices& services, float realSeconds) {
+    if (auto* simulated = dynamic_cast<SimulatedAdService*>(services.ads.get()))
+        simulated->tick(realSeconds);
+}
+
+void detachServices(PlatformServices& services) {
+    if (services.http)
+        services.http->cancelAll();
+    if (auto* simulated = dynamic_cast<SimulatedAdService*>(services.ads.get()))
+        simulated->detach();
+    KvFunc::setNetworkProbe(nullptr);
+}
+
+} // namespace sk
