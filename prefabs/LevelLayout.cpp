@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <limits>
 
@@ -38,6 +39,23 @@ bool tooDeep(std::string_view text) {
             --depth;
     }
     return false;
+}
+
+// A member name as a message may show it: control bytes as \xNN, so that a file cannot send escape
+// sequences to the terminal its error is printed on.
+std::string shownName(std::string_view name) {
+    std::string out;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 const char* kindName(const Json& j) {
@@ -119,7 +137,7 @@ class Reader {
             for (std::string_view k : known)
                 found = found || it.key() == k;
             if (!found)
-                return fail(join(path, it.key()), "unknown member");
+                return fail(join(path, shownName(it.key())), "unknown member");
         }
         return true;
     }

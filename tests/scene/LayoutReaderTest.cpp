@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadLayout{"not json", "layout: not valid JSON"},
                     BadLayout{"[1, 2]", ": expected an object"},
                     BadLayout{R"({"name": "x", "stall": []})", "stall: unknown member"},
+                    // A name spelt with escapes is shown without its control bytes.
+                    BadLayout{R"({"\u001b[2J\u007f": 0})", "\\x1B[2J\\x7F: unknown member"},
                     BadLayout{R"({"name": "x", "stalls": [{"position": [1, 2]}]})", "stalls[0].position:"},
                     BadLayout{R"({"stalls": [{}, {"area": -1}]})", "stalls[1].area: must be 0 or more"},
                     BadLayout{R"({"stalls": [{"number": 1.5}]})", "stalls[0].number: expected an integer"},
