@@ -72,7 +72,19 @@ void KvPrefs::firstSetting(PrefStore& store, int32_t version, bool isPrefs_NotDe
     if (!isPrefs_NotDelete)
         store.deleteAll();
 
-    if (store.hasKey(isMyPrefsKey)) {
+    // Only a flag that was never written makes a first run: one that cannot be read still says the
+    // records were made, and a first run would overwrite them.
+    std::string why;
+    const auto flag = store.status(isMyPrefsKey, &why);
+    if (flag == PrefStore::ReadStatus::String || flag == PrefStore::ReadStatus::Unreadable) {
+        const std::string reason = flag == PrefStore::ReadStatus::String ? "holds a string, not an integer"
+                                   : why.empty()                         ? "cannot be read"
+                                                                         : "cannot be read: " + why;
+        Log::write("Prefs: \"isMyPrefs\" " + reason + "; keeping the stored records");
+        StoredRecord::setAside(store, isMyPrefsKey, reason);
+        store.setInt(isMyPrefsKey, 1);
+    }
+    if (flag != PrefStore::ReadStatus::Missing) {
         // A missing or damaged player record starts again as on a first run, a missing or damaged ad
         // record takes the defaults; a damaged text is kept under a backup key (logged there).
         GameJson player;

@@ -1,5 +1,7 @@
 #include "tools/PrefsTool.h"
 
+#include "tools/TerminalText.h"
+
 #include <algorithm>
 #include <iostream>
 #include <string_view>
@@ -17,43 +19,11 @@ namespace {
 
 constexpr std::string_view usage = "usage: stallkeeper prefs dump [--data-dir D]\n"
                                    "  prints every stored key, its kind and its value, one per line:\n"
-                                   "  KEY<tab>int|string<tab>VALUE (control characters and \\ escaped)\n";
+                                   "  KEY<tab>int|string<tab>VALUE (control characters, bytes that are not\n"
+                                   "  UTF-8 and \\ escaped); keys that cannot be read go to standard error\n"
+                                   "  and make the exit code 1. The store is only read, never changed.\n";
 
 #if !defined(__EMSCRIPTEN__)
-// One line per key whatever it holds: a stored text may contain line breaks, tabs or terminal
-// control sequences, which would break the listing or the terminal.
-std::string escaped(std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (byte < 0x20 || byte == 0x7f) {
-                out += "\\x";
-                out += hex[byte >> 4];
-                out += hex[byte & 0xf];
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out;
-}
-
 int dump(const std::string& dataDir, std::ostream& out, std::ostream& err) {
     namespace fs = std::filesystem;
     const std::string folder = DataFolder::locate(dataDir);
@@ -61,26 +31,51 @@ int dump(const std::string& dataDir, std::ostream& out, std::ostream& err) {
         err << "prefs: no data folder (no home folder found); give --data-dir\n";
         return 1;
     }
-    const std::string file = (fs::path(folder) / DataFolder::storeFileName).string();
     std::error_code ec;
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) {
+        err << "prefs: " << TerminalText::quoted(folder) << " is not a folder\n";
+        return 1;
+    }
+    const std::string file = (fs::path(folder) / DataFolder::storeFileName).string();
     // Looking must not make a store where there was none.
     if (!fs::exists(file, ec)) {
-        err << "prefs: no store at " << file << " (nothing stored yet)\n";
+        err << "prefs: no store at " << TerminalText::quoted(file) << " (nothing stored yet)\n";
         return 0;
     }
     std::string error;
-    const auto store = SqlitePrefStore::open(file, error);
+    const auto store = SqlitePrefStore::openReadOnly(file, error);
     if (!store) {
-        err << "prefs: cannot open " << file << ": " << error << "\n";
+        err << "prefs: cannot open " << TerminalText::quoted(file) << ": " << TerminalText::escaped(error)
+            << "\n";
         return 1;
     }
-    for (const std::string& key : store->keys()) {
-        if (store->isInt(key))
-            out << escaped(key) << "\tint\t" << store->getInt(key) << "\n";
-        else
-            out << escaped(key) << "\tstring\t" << escaped(store->getString(key)) << "\n";
+    int code = 0;
+    std::string why;
+    for (const std::string& key : store->keys(why)) {
+        std::string unreadable;
+        switch (store->status(key, &unreadable)) {
+        case PrefStore::ReadStatus::Int:
+            out << TerminalText::escaped(key) << "\tint\t" << store->getInt(key) << "\n";
+            break;
+        case PrefStore::ReadStatus::String:
+            out << TerminalText::escaped(key) << "\tstring\t" << TerminalText::escaped(store->getString(key))
+                << "\n";
+            break;
+        case PrefStore::ReadStatus::Unreadable:
+            err << "prefs: cannot read " << TerminalText::quoted(key) << ": "
+                << TerminalText::escaped(unreadable) << "\n";
+            code = 1;
+            break;
+        case PrefStore::ReadStatus::Missing:
+            break; // deleted by the game since the keys were listed
+        }
     }
-    return 0;
+    if (!why.empty()) {
+        err << "prefs: the list of keys stops at unreadable data: " << TerminalText::escaped(why)
+            << " (the keys after it cannot be named)\n";
+        code = 1;
+    }
+    return code;
 }
 #endif
 
@@ -94,7 +89,7 @@ int runPrefsTool(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     if (args.empty() || args[0] != "dump") {
         if (!args.empty())
-            err << "prefs: unknown command \"" << args[0] << "\"\n";
+            err << "prefs: unknown command " << TerminalText::quoted(args[0]) << "\n";
         err << usage;
         return 2;
     }
@@ -106,7 +101,7 @@ int runPrefsTool(const std::vector<std::string>& args, std::ostream& out, std::o
         } else if (arg.rfind("--data-dir=", 0) == 0 && arg.size() > 11) {
             dataDir = arg.substr(11);
         } else {
-            err << "prefs: unexpected \"" << arg << "\"\n" << usage;
+            err << "prefs: unexpected " << TerminalText::quoted(arg) << "\n" << usage;
             return 2;
         }
     }

@@ -80,6 +80,11 @@ bool nestedTooDeep(std::string_view text) {
 } // namespace
 
 JsonRecordReader::JsonRecordReader(std::string_view text) {
+    // The parser takes a NUL for the end of the text and would ignore whatever follows it.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        error_ = "a NUL byte at offset " + std::to_string(nul);
+        return;
+    }
     if (nestedTooDeep(text)) {
         error_ = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
         return;

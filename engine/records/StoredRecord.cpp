@@ -5,12 +5,13 @@
 namespace sk {
 
 std::string StoredRecord::setAside(PrefStore& store, std::string_view key, std::string_view reason) {
-    // An earlier backup is somebody's evidence too: never overwrite one.
+    // An earlier backup is somebody's evidence too: never overwrite one. Backup keys that cannot be
+    // read count as taken; past a thousand of them the value stays where it is.
     std::string backup = std::string(key) + std::string(damagedSuffix);
-    for (int n = 2; store.hasKey(backup); ++n)
+    int n = 2;
+    for (; store.hasKey(backup) && n <= 1000; ++n)
         backup = std::string(key) + std::string(damagedSuffix) + "." + std::to_string(n);
-    const bool copied = store.isInt(key) ? store.setInt(backup, store.getInt(key))
-                                         : store.setString(backup, store.getString(key));
+    const bool copied = n <= 1000 && store.copyKey(key, backup);
     if (!copied || !store.deleteKey(key)) {
         Log::write("Damaged record \"" + std::string(key) + "\" (" + std::string(reason) +
                    ") could not be set aside; left in place");

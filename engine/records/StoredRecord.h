@@ -18,15 +18,22 @@ class StoredRecord {
     static constexpr std::string_view damagedSuffix = ".damaged";
 
     // Lays the text under `key` over `record`. Missing: nothing changes. Damaged (an integer under the
-    // key, or a text that is not a record of this form): `record` is unchanged, one line is logged, and
-    // the value moves to a free backup key.
+    // key, a value the store cannot read, or a text that is not a record of this form): `record` is
+    // unchanged, one line is logged, and the value moves to a free backup key.
     template <class R>
     static Status load(PrefStore& store, std::string_view key, R& record) {
-        if (!store.hasKey(key))
+        std::string why;
+        switch (store.status(key, &why)) {
+        case PrefStore::ReadStatus::Missing:
             return Status::Missing;
-        if (store.isInt(key)) {
+        case PrefStore::ReadStatus::Int:
             setAside(store, key, "holds an integer, not a record");
             return Status::Damaged;
+        case PrefStore::ReadStatus::Unreadable:
+            setAside(store, key, why.empty() ? "cannot be read" : "cannot be read: " + why);
+            return Status::Damaged;
+        case PrefStore::ReadStatus::String:
+            break;
         }
         std::string error;
         if (JsonRecord::read(store.getString(key), record, &error))
@@ -40,8 +47,9 @@ class StoredRecord {
         return store.setString(key, JsonRecord::toText(record));
     }
 
-    // Logs why, copies the value under `key` to the first free backup key, and deletes `key` once the
-    // copy is written (a copy that fails leaves `key` as it was). Returns the backup key, or "" on failure.
+    // Logs why, copies the value under `key` as stored to the first free backup key, and deletes `key`
+    // once the copy is written (a copy that fails leaves `key` as it was). Returns the backup key, or ""
+    // on failure.
     static std::string setAside(PrefStore& store, std::string_view key, std::string_view reason);
 };
 

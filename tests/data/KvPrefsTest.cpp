@@ -14,6 +14,8 @@
 namespace sk {
 namespace {
 
+using namespace std::string_literals;
+
 constexpr std::string_view defaultAdsText =
     R"({"settingNumber":10,"reklamOyunSonuCikmaYuzdesi":100,"isPublishertatics":1,)"
     R"("reklamKacSaniyedeBirCiksin":0,"isRewardedVideo":0,"isInternetOlmadanOyunAcilmasin":0})";
@@ -177,6 +179,8 @@ TEST(KvPrefs, DamagedRecordsAreKeptAsideAndReplacedByFirstRunRecords) {
         {"player record an array", "gameStr", "[3,1]"},
         {"player record wrong kind", "gameStr", R"({"version":3,"levelNo":"4"})"},
         {"player record an integer", "gameStr", ""},
+        // Read only up to the NUL, the text would pass for a sound record.
+        {"player record with a NUL byte", "gameStr", "{\"version\":3,\"levelNo\":7}\0{\"levelNo\":"s},
         {"ad record not JSON", "gameStrAds", "settingNumber=12"},
         {"ad record wrong kind", "gameStrAds", R"({"settingNumber":12.5})"},
     };

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace sk {
 namespace {
@@ -213,6 +215,69 @@ TEST(NativePlatform, TheDataFolderIsCreatedOnDemand) {
     }
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / DataFolder::storeFileName));
     EXPECT_EQ(openDefaultPrefStore(folder)->getString("k"), "v");
+}
+
+TEST(NativePlatform, ASecondGameOnOneDataFolderNeverWritesItsStore) {
+    ScopedLogCapture log;
+    TempDir dir;
+    auto first = openDefaultPrefStore(dir.path());
+    ASSERT_TRUE(first->setInt("kv_counter", 5));
+    ASSERT_TRUE(first->setString("gameStr", "{\"levelNo\":4}"));
+
+    std::string error;
+    EXPECT_FALSE(openPrefStoreIn(dir.path(), error)) << "the folder is in use";
+    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+
+    // The second plays on what was stored, in a store for this run only.
+    auto second = openDefaultPrefStore(dir.path());
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(log.contains("in use by another running game"));
+    EXPECT_EQ(second->getString("gameStr"), "{\"levelNo\":4}");
+    EXPECT_EQ(second->getInt("kv_counter"), 5);
+    ASSERT_TRUE(second->setInt("kv_counter", 99));
+    ASSERT_TRUE(first->setInt("kv_counter", 6));
+    EXPECT_EQ(first->getInt("kv_counter"), 6);
+    second.reset();
+    EXPECT_EQ(first->getInt("kv_counter"), 6) << "the second game's counter never reached the file";
+
+    // Once the first has closed, the folder is free again.
+    first.reset();
+    auto next = openPrefStoreIn(dir.path(), error);
+    ASSERT_TRUE(next) << error;
+    EXPECT_EQ(next->getInt("kv_counter"), 6);
+}
+
+TEST(NativePlatform, TheFolderLockHoldsAcrossProcessesAndEndsWithThem) {
+    ScopedLogCapture log;
+    TempDir dir;
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log::setConsole(false);
+        std::string error;
+        auto store = openPrefStoreIn(dir.path(), error);
+        const char c = store ? 'y' : 'n';
+        if (write(ready[1], &c, 1) != 1)
+            _exit(3);
+        char wait;
+        if (read(release[0], &wait, 1) < 0)
+            _exit(4);
+        _exit(0); // as killed: the lock goes with the process
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    std::string error;
+    EXPECT_FALSE(openPrefStoreIn(dir.path(), error));
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(openPrefStoreIn(dir.path(), error)) << error;
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        close(fd);
 }
 
 // Sets environment variables for one scope and puts the old values back.

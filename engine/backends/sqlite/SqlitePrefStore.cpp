@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 namespace sk {
@@ -51,12 +53,38 @@ bool execute(sqlite3* db, const char* sql, std::string& error, std::string* answ
     return ok;
 }
 
+// A file name as an SQLite URI path: every byte but the plainest escaped, so `?`, `#` and `%` in a
+// folder name stay part of the name.
+std::string uriPath(const std::string& path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            c == '/' || c == '.' || c == '-' || c == '_') {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 0xf];
+        }
+    }
+    return out;
+}
+
+// A result that says the file itself cannot be read, not that the store is busy or full.
+bool isDamage(int resultCode) {
+    const int primary = resultCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR;
+}
+
 } // namespace
 
-SqlitePrefStore::SqlitePrefStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+SqlitePrefStore::SqlitePrefStore(sqlite3* db, std::string path, bool readOnly)
+    : db_(db), path_(std::move(path)), readOnly_(readOnly) {}
 
 SqlitePrefStore::~SqlitePrefStore() {
-    for (sqlite3_stmt* statement : {select_, upsertText_, upsertInt_, delete_, deleteAll_, keys_})
+    for (sqlite3_stmt* statement : {select_, upsertText_, upsertInt_, delete_, deleteAll_, keys_, copy_})
         sqlite3_finalize(statement);
     sqlite3_close_v2(db_);
 }
@@ -71,11 +99,48 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
         Log::write("Store: cannot open " + path + ": " + error);
         return nullptr;
     }
-    std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(db, path));
+    std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(db, path, false));
     if (!store->prepare(error)) {
         Log::write("Store: cannot open " + path + ": " + error);
         return nullptr;
     }
+    return store;
+}
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::openReadOnly(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    error.clear();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        error = "no store file";
+        return nullptr;
+    }
+    // A read-only connection would still make the log and its index for a store in write-ahead mode.
+    // With a log on disk its index is only read (a killed game's log is read into memory); without one
+    // the main file is all there is, so it is read as a file nobody changes.
+    char header[20] = {};
+    std::ifstream(path, std::ios::binary).read(header, sizeof header);
+    const bool walMode = header[18] == 2;
+    const bool hasLog = fs::file_size(path + "-wal", ec) > 0 && !ec;
+    std::string uri = "file:" + uriPath(path) + "?mode=ro";
+    if (hasLog)
+        uri += "&readonly_shm=1";
+    else if (walMode)
+        uri += "&immutable=1";
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (hasLog && !fs::exists(path + "-shm", ec))
+            error += " (its write-ahead log has no index beside it; the game rebuilds it when it starts)";
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(db, path, true));
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    if (!store->prepareStatements(false, error))
+        return nullptr;
     return store;
 }
 
@@ -97,26 +162,74 @@ bool SqlitePrefStore::prepare(std::string& error) {
     // few (a handful per level), so the cost of syncing each one does not matter.
     if (!execute(db_, "PRAGMA synchronous=FULL", error) || !execute(db_, createTable, error))
         return false;
-    const std::pair<sqlite3_stmt**, const char*> statements[] = {
+    return prepareStatements(true, error);
+}
+
+bool SqlitePrefStore::prepareStatements(bool withWrites, std::string& error) {
+    const std::pair<sqlite3_stmt**, const char*> reads[] = {
         {&select_, "SELECT kind, value FROM prefs WHERE key = ?1"},
+        {&keys_, "SELECT key FROM prefs ORDER BY key"},
+    };
+    const std::pair<sqlite3_stmt**, const char*> writes[] = {
         {&upsertText_, "INSERT INTO prefs (key, kind, value) VALUES (?1, 'string', ?2)"
                        " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
         {&upsertInt_, "INSERT INTO prefs (key, kind, value) VALUES (?1, 'int', ?2)"
                       " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
         {&delete_, "DELETE FROM prefs WHERE key = ?1"},
         {&deleteAll_, "DELETE FROM prefs"},
-        {&keys_, "SELECT key FROM prefs ORDER BY key"},
+        // A kind the table refuses (written by something else) is copied as a string; the value stays.
+        {&copy_, "INSERT INTO prefs (key, kind, value)"
+                 " SELECT ?2, CASE WHEN kind IN ('int', 'string') THEN kind ELSE 'string' END, value"
+                 " FROM prefs WHERE key = ?1"
+                 " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
     };
-    for (const auto& [slot, sql] : statements) {
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) != SQLITE_OK) {
-            error = sqlite3_errmsg(db_);
-            return false;
+    auto prepareAll = [this, &error](const auto& list) {
+        for (const auto& [slot, sql] : list) {
+            if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) != SQLITE_OK) {
+                error = sqlite3_errmsg(db_);
+                if (error.rfind("no such table", 0) == 0)
+                    error = "not a store (it has no table of settings)";
+                return false;
+            }
+        }
+        return true;
+    };
+    return prepareAll(reads) && (!withWrites || prepareAll(writes));
+}
+
+void SqlitePrefStore::keepDamagedCopy(int resultCode) const {
+    if (copiedDamage_ || readOnly_ || !isDamage(resultCode))
+        return;
+    copiedDamage_ = true;
+    namespace fs = std::filesystem;
+    // An earlier copy is evidence of an earlier damage: never overwrite one.
+    std::string copy = path_ + ".damaged";
+    std::error_code ec;
+    for (int n = 2; fs::exists(copy, ec) && n < 1000; ++n)
+        copy = path_ + ".damaged." + std::to_string(n);
+    sqlite3* target = nullptr;
+    bool done = false;
+    if (sqlite3_open_v2(copy.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+        SQLITE_OK) {
+        // The backup copies pages as they are, the unreadable ones included.
+        if (sqlite3_backup* backup = sqlite3_backup_init(target, "main", db_, "main")) {
+            done = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+            done = sqlite3_backup_finish(backup) == SQLITE_OK && done;
         }
     }
-    return true;
+    sqlite3_close_v2(target);
+    if (done)
+        Log::write("Store: unreadable data in " + path_ + " (" + sqlite3_errstr(resultCode) +
+                   "); a copy of the file is kept as " + copy);
+    else
+        Log::write("Store: unreadable data in " + path_ + " (" + sqlite3_errstr(resultCode) +
+                   "); no copy of the file could be made");
 }
 
 void SqlitePrefStore::logFailure(std::string_view what) const {
+    // A store opened for looking answers to a tool, which reports what it could not read itself.
+    if (readOnly_)
+        return;
     Log::write("Store: could not " + std::string(what) + " in " + path_ + ": " + sqlite3_errmsg(db_));
 }
 
@@ -131,29 +244,42 @@ SqlitePrefStore::Entry SqlitePrefStore::read(std::string_view key) const {
     StatementReset reset{select_};
     if (bindText(select_, 1, key) != SQLITE_OK) {
         logFailure(quoted("read", key));
+        entry.kind = Entry::Kind::Unreadable;
+        entry.why = sqlite3_errmsg(db_);
         return entry;
     }
     const int rc = sqlite3_step(select_);
     if (rc == SQLITE_DONE)
         return entry;
     if (rc != SQLITE_ROW) {
+        // Not knowing is not absence: the key may well be there, on a page that cannot be read.
+        entry.kind = Entry::Kind::Unreadable;
+        entry.why = sqlite3_errmsg(db_);
         logFailure(quoted("read", key));
+        keepDamagedCopy(sqlite3_extended_errcode(db_));
         return entry;
     }
     const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));
     const std::string_view kindText = kind ? kind : "";
     const int type = sqlite3_column_type(select_, 1);
+    entry.kind = Entry::Kind::Unreadable;
     if (kindText == "int" && type == SQLITE_INTEGER) {
         const sqlite3_int64 value = sqlite3_column_int64(select_, 1);
         if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
             entry.kind = Entry::Kind::Int;
             entry.number = int32_t(value);
+        } else {
+            entry.why = "an integer beyond 32 bits";
         }
     } else if (kindText == "string" && type == SQLITE_TEXT) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 1));
         const int size = sqlite3_column_bytes(select_, 1);
         entry.kind = Entry::Kind::String;
         entry.text.assign(text ? text : "", text ? size_t(size) : 0);
+    } else {
+        static constexpr const char* types[] = {"", "an integer", "a number", "a text", "a blob", "nothing"};
+        entry.why = "a row of kind \"" + std::string(kindText.substr(0, 16)) + "\" holding " +
+                    (type >= 1 && type <= 5 ? types[type] : "something else");
     }
     return entry;
 }
@@ -161,6 +287,11 @@ SqlitePrefStore::Entry SqlitePrefStore::read(std::string_view key) const {
 template <class Bind>
 bool SqlitePrefStore::write(sqlite3_stmt* statement, std::string_view key, std::string_view what,
                             Bind bindRest) {
+    if (!statement) {
+        Log::write("Store: could not " + quoted(what, key) + " in " + path_ +
+                   ": it is open for reading only");
+        return false;
+    }
     StatementReset reset{statement};
     // One statement outside any explicit transaction: SQLite commits it on its own, so each write is
     // whole or absent after a crash.
@@ -196,11 +327,38 @@ bool SqlitePrefStore::hasKey(std::string_view key) const {
     return read(key).kind != Entry::Kind::Missing;
 }
 
+PrefStore::ReadStatus SqlitePrefStore::status(std::string_view key, std::string* why) const {
+    Entry entry = read(key);
+    switch (entry.kind) {
+    case Entry::Kind::Missing:
+        return ReadStatus::Missing;
+    case Entry::Kind::Int:
+        return ReadStatus::Int;
+    case Entry::Kind::String:
+        return ReadStatus::String;
+    case Entry::Kind::Unreadable:
+        break;
+    }
+    if (why)
+        *why = std::move(entry.why);
+    return ReadStatus::Unreadable;
+}
+
+bool SqlitePrefStore::copyKey(std::string_view from, std::string_view to) {
+    if (!write(copy_, from, "copy", [to](sqlite3_stmt* statement) { return bindText(statement, 2, to); }))
+        return false;
+    return sqlite3_changes(db_) == 1;
+}
+
 bool SqlitePrefStore::deleteKey(std::string_view key) {
     return write(delete_, key, "delete", [](sqlite3_stmt*) { return SQLITE_OK; });
 }
 
 bool SqlitePrefStore::deleteAll() {
+    if (!deleteAll_) {
+        Log::write("Store: could not delete every key in " + path_ + ": it is open for reading only");
+        return false;
+    }
     StatementReset reset{deleteAll_};
     if (sqlite3_step(deleteAll_) != SQLITE_DONE) {
         logFailure("delete every key");
@@ -210,6 +368,12 @@ bool SqlitePrefStore::deleteAll() {
 }
 
 std::vector<std::string> SqlitePrefStore::keys() const {
+    std::string why;
+    return keys(why);
+}
+
+std::vector<std::string> SqlitePrefStore::keys(std::string& why) const {
+    why.clear();
     std::vector<std::string> out;
     StatementReset reset{keys_};
     int rc;
@@ -217,8 +381,11 @@ std::vector<std::string> SqlitePrefStore::keys() const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(keys_, 0));
         out.emplace_back(text ? text : "", text ? size_t(sqlite3_column_bytes(keys_, 0)) : 0);
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        why = sqlite3_errmsg(db_);
         logFailure("list the keys");
+        keepDamagedCopy(sqlite3_extended_errcode(db_));
+    }
     // The store's order is byte order already; sorting here keeps the promise whatever the collation.
     std::sort(out.begin(), out.end());
     return out;

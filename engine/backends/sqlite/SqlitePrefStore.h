@@ -16,6 +16,10 @@ class SqlitePrefStore : public PrefStore {
     // Opens (creating when missing) the store file at `path`; its folder must exist. On failure: null,
     // `error` says why and one line is logged. The caller decides what to use instead.
     static std::unique_ptr<SqlitePrefStore> open(const std::string& path, std::string& error);
+    // Opens an existing store file for looking only: nothing is created, converted or written, not even
+    // the journal files beside it (a write-ahead log left by a running or killed game is read as it
+    // is). Every write then fails. Null, with `error` saying why, when the file is not a store.
+    static std::unique_ptr<SqlitePrefStore> openReadOnly(const std::string& path, std::string& error);
     ~SqlitePrefStore() override;
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
@@ -29,19 +33,31 @@ class SqlitePrefStore : public PrefStore {
     bool deleteAll() override;
     std::vector<std::string> keys() const override;
     bool isInt(std::string_view key) const override;
+    ReadStatus status(std::string_view key, std::string* why = nullptr) const override;
+    // Copies the row as stored, kind and value, whatever they hold.
+    bool copyKey(std::string_view from, std::string_view to) override;
 
+    // Every key, as keys(); `why` is set when the list stops early at data that cannot be read.
+    std::vector<std::string> keys(std::string& why) const;
     const std::string& path() const { return path_; }
+    // Keeps `guard` (the data folder's lock) alive as long as the store is open.
+    void holdWhileOpen(std::shared_ptr<const void> guard) { guard_ = std::move(guard); }
 
   private:
     // What one key holds, read in one statement.
     struct Entry {
-        enum class Kind { Missing, Int, String } kind = Kind::Missing;
+        enum class Kind { Missing, Int, String, Unreadable } kind = Kind::Missing;
         int32_t number = 0;
         std::string text;
+        std::string why;
     };
 
-    SqlitePrefStore(sqlite3* db, std::string path);
+    SqlitePrefStore(sqlite3* db, std::string path, bool readOnly);
     bool prepare(std::string& error);
+    bool prepareStatements(bool withWrites, std::string& error);
+    // After a read that found data it cannot read at all: once per store, a page-by-page copy of the
+    // whole file next to it, so what the game then writes over it is not all that is left.
+    void keepDamagedCopy(int resultCode) const;
     Entry read(std::string_view key) const;
     // Runs a prepared write with `key` bound to parameter 1; `bindRest` binds the others.
     template <class Bind>
@@ -56,6 +72,10 @@ class SqlitePrefStore : public PrefStore {
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     sqlite3_stmt* keys_ = nullptr;
+    sqlite3_stmt* copy_ = nullptr;
+    bool readOnly_ = false;
+    mutable bool copiedDamage_ = false;
+    std::shared_ptr<const void> guard_;
 };
 
 } // namespace sk
