@@ -84,7 +84,8 @@ class AdService {
     virtual bool isInitialized() const = 0;
     virtual void load(const std::string& placement, AdLoadListener* listener) = 0;
     virtual void show(const std::string& placement, AdShowListener* listener) = 0;
-    // Drops every callback still due to the listener at this address, whichever role it plays.
+    // Drops every callback still due to the listening object, whichever of its roles they are for. Pass
+    // the object itself (its most derived type, e.g. `this` of the listening class), not one of its bases.
     virtual void forget(const void* listener) = 0;
 };
 

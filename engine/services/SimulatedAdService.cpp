@@ -145,6 +145,16 @@ void SimulatedAdService::later(float seconds, const void* listener, std::functio
     pending_.push_back(Pending{clock_ + double(std::max(seconds, 0.0f)), listener, std::move(call)});
 }
 
+namespace {
+
+// A listener plays several roles through several bases; forget() names the whole object.
+template <class L>
+const void* objectOf(const L* listener) {
+    return listener ? dynamic_cast<const void*>(listener) : nullptr;
+}
+
+} // namespace
+
 void SimulatedAdService::runDue() {
     // A callback may ask for more; those wait at least until the next tick, so one tick never loops.
     const double now = clock_;
@@ -181,14 +191,14 @@ void SimulatedAdService::tick(float realSeconds) {
 void SimulatedAdService::initialize(const std::string& gameId, bool /*testMode*/,
                                     AdInitializationListener* listener) {
     if (initialised_) {
-        later(0, listener, [listener] {
+        later(0, objectOf(listener), [listener] {
             if (listener)
                 listener->OnInitializationComplete();
         });
         return;
     }
     if (gameId.empty()) {
-        later(0, listener, [listener] {
+        later(0, objectOf(listener), [listener] {
             if (listener)
                 listener->OnInitializationFailed(AdInitializationError::InvalidArgument,
                                                  "no game identifier");
@@ -232,7 +242,7 @@ void SimulatedAdService::finishInitialise() {
         if (initialised_)
             load(placement, l);
         else
-            later(0, l, [l = l, placement = placement] {
+            later(0, objectOf(l), [l = l, placement = placement] {
                 l->OnAdFailedToLoad(placement, AdLoadError::NotInitialized, "the service is not initialised");
             });
     }
@@ -246,20 +256,20 @@ void SimulatedAdService::load(const std::string& placement, AdLoadListener* list
         return;
     }
     if (!initialised_) {
-        later(0, listener, [listener, placement] {
+        later(0, objectOf(listener), [listener, placement] {
             listener->OnAdFailedToLoad(placement, AdLoadError::NotInitialized,
                                        "the service is not initialised");
         });
         return;
     }
     if (placement.empty()) {
-        later(0, listener, [listener, placement] {
+        later(0, objectOf(listener), [listener, placement] {
             listener->OnAdFailedToLoad(placement, AdLoadError::InvalidArgument, "no placement");
         });
         return;
     }
     const bool fails = failLoad;
-    later(loadSeconds, listener, [listener, placement, fails] {
+    later(loadSeconds, objectOf(listener), [listener, placement, fails] {
         if (fails)
             listener->OnAdFailedToLoad(placement, AdLoadError::NoFill, "no ad to show (set to fail)");
         else
@@ -269,7 +279,7 @@ void SimulatedAdService::load(const std::string& placement, AdLoadListener* list
 
 void SimulatedAdService::show(const std::string& placement, AdShowListener* listener) {
     const auto failLater = [this, listener, placement](AdShowError error, std::string message) {
-        later(0, listener, [listener, placement, error, message = std::move(message)] {
+        later(0, objectOf(listener), [listener, placement, error, message = std::move(message)] {
             if (listener)
                 listener->OnShowFailure(placement, error, message);
         });
@@ -290,7 +300,7 @@ void SimulatedAdService::show(const std::string& placement, AdShowListener* list
     ++shown_[size_t(showing_)];
     buildOverlay();
     holdWorld(true);
-    later(0, listener, [listener, placement] {
+    later(0, objectOf(listener), [listener, placement] {
         if (listener)
             listener->OnShowStart(placement);
     });
@@ -300,13 +310,11 @@ void SimulatedAdService::forget(const void* listener) {
     if (!listener)
         return;
     std::erase_if(pending_, [listener](const Pending& p) { return p.listener == listener; });
-    std::erase_if(initListeners_, [listener](const AdInitializationListener* l) {
-        return static_cast<const void*>(l) == listener;
-    });
-    std::erase_if(loadsWaitingForInit_, [listener](const auto& entry) {
-        return static_cast<const void*>(entry.second) == listener;
-    });
-    if (static_cast<const void*>(showListener_) == listener)
+    std::erase_if(initListeners_,
+                  [listener](const AdInitializationListener* l) { return objectOf(l) == listener; });
+    std::erase_if(loadsWaitingForInit_,
+                  [listener](const auto& entry) { return objectOf(entry.second) == listener; });
+    if (objectOf(showListener_) == listener)
         showListener_ = nullptr;
 }
 
