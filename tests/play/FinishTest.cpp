@@ -16,8 +16,6 @@ using test::Json;
 using test::PlaySession;
 using test::TempDir;
 
-constexpr const char* kFinishReport = "LevelFinished"; // the analytics line of a finish report
-
 void waitFrames(PlaySession& game, int frames) {
     game.wait(frames / 60.0);
 }
@@ -90,7 +88,7 @@ TEST(PlayFinish, OneFinishPerLevelAndTheNextLevelNumberSurvivesAKillBetweenTheTw
     {
         PlaySession game({data});
         finishAndTryAgain(game);
-        EXPECT_EQ(test::countContaining(game.log(), kFinishReport), 1);
+        EXPECT_EQ(game.reports(1).size(), 1u) << "one finish report";
         const Json prefs = game.prefs();
         EXPECT_EQ(storedLevelNo(prefs), 1);
         EXPECT_TRUE(test::storedJson(prefs, "lastLevel").is_object());
@@ -123,7 +121,9 @@ TEST(PlayFinish, OneFinishPerLevelAndTheNextLevelNumberSurvivesAKillBetweenTheTw
     const Json prefs = game.prefs();
     EXPECT_EQ(storedLevelNo(prefs), 2) << "the finished level's number + 1, whatever was stored";
     EXPECT_FALSE(prefs.contains("lastLevel")) << "the finished level's snapshot is gone";
-    EXPECT_EQ(test::countContaining(game.log(), kFinishReport), 1) << "one finish report";
+    const auto finishes = game.reports(1);
+    ASSERT_EQ(finishes.size(), 1u) << "one finish report";
+    EXPECT_EQ(finishes[0]["table"], "pellinor_game_completed");
 
     // Next: the old level goes at once, the next is built 0.4 s later and plays 0.2 s after that.
     game.command("tap button EndUI/NextButton");

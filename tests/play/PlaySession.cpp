@@ -56,6 +56,18 @@ std::vector<std::string> PlaySession::log() {
     return lines;
 }
 
+std::vector<Json> PlaySession::reports(int type) {
+    std::vector<Json> out;
+    const Json answer = ask("sent");
+    if (!answer.is_object() || !answer["sent"].is_array())
+        return out;
+    for (const auto& record : answer["sent"])
+        for (const auto& field : record["fields"])
+            if (field.size() == 2 && field[0] == "extra_type" && field[1] == std::to_string(type))
+                out.push_back(record);
+    return out;
+}
+
 void PlaySession::wait(double s) {
     command("wait " + seconds(s));
 }
@@ -97,12 +109,12 @@ std::unique_ptr<SqlitePrefStore> openStore(const std::string& dataDir) {
     return store;
 }
 
-void setStoredLevelNo(PrefStore& store, int levelNo) {
-    const std::string text = store.getString("gameStr");
-    ASSERT_TRUE(Json::accept(text)) << "no player record: " << text;
+void setStoredMember(PrefStore& store, const std::string& key, const std::string& member, const Json& value) {
+    const std::string text = store.getString(key);
+    ASSERT_TRUE(Json::accept(text)) << "no record under " << key << ": " << text;
     Json record = Json::parse(text);
-    record["levelNo"] = levelNo;
-    ASSERT_TRUE(store.setString("gameStr", record.dump()));
+    record[member] = value;
+    ASSERT_TRUE(store.setString(key, record.dump()));
 }
 
 Json storedJson(const Json& prefs, const std::string& key) {

@@ -33,6 +33,9 @@ class PlaySession {
     Json ask(const std::string& line);
     Json state() { return ask("state"); }
     Json prefs() { return ask("prefs"); }
+    // The reports made since the start whose "extra_type" field is `type`, each as its table and
+    // fields.
+    std::vector<Json> reports(int type);
     // The log lines written since the last call.
     std::vector<std::string> log();
     void wait(double seconds);
@@ -50,8 +53,12 @@ class PlaySession {
 
 // The store of a data folder whose program has ended; fails the test when it cannot be opened.
 std::unique_ptr<SqlitePrefStore> openStore(const std::string& dataDir);
-// The player record's level number set to `levelNo` (the rest of the record kept).
-void setStoredLevelNo(PrefStore& store, int levelNo);
+// One member of a stored JSON record changed, the rest of the record kept.
+void setStoredMember(PrefStore& store, const std::string& key, const std::string& member, const Json& value);
+// The player record's level number set to `levelNo`.
+inline void setStoredLevelNo(PrefStore& store, int levelNo) {
+    setStoredMember(store, "gameStr", "levelNo", levelNo);
+}
 // A stored JSON text parsed; null when the key is missing or holds no JSON.
 Json storedJson(const Json& prefs, const std::string& key);
 

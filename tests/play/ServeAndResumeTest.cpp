@@ -162,5 +162,90 @@ TEST(PlayServe, TapsServeAndBuyAndAKillRightAfterThePurchaseResumesItOpenWithThe
     EXPECT_EQ(again.quit().exitCode, 0);
 }
 
+// Checks that the stored snapshot holds what the state shows: states, money, area and counts.
+void expectStoredAsShown(const Json& snapshot, const Json& s) {
+    ASSERT_TRUE(snapshot.is_object());
+    EXPECT_EQ(snapshot["toiletOpenType"], Json(statesOf(s["stalls"])));
+    EXPECT_EQ(snapshot["waitPointOpenType"], Json(statesOf(s["spots"])));
+    EXPECT_EQ(snapshot["moneyTotal"], s["money"]);
+    EXPECT_EQ(snapshot["camerePositionIndex"], s["camera"]["area"]);
+}
+
+// The first element on sale that can be bought by video as well as with money: {"stall"|"spot", index}.
+std::pair<std::string, int> videoOffer(const Json& s) {
+    for (const char* list : {"stalls", "spots"})
+        for (const auto& e : s[list])
+            if (e["state"] == 1 && e["kind"] == 3)
+                return {list == std::string("stalls") ? "stall" : "spot", e["index"].get<int>()};
+    return {"", -1};
+}
+
+TEST(PlayResume, PurchasesWithMoneyAndByVideoEachSurviveAKillRightAfterThem) {
+    TempDir dir;
+    const std::string data = dir.file("data");
+    std::filesystem::create_directories(data);
+    {
+        PlaySession first({data});
+        first.wait(0.5);
+        EXPECT_EQ(first.quit().exitCode, 0);
+        auto store = test::openStore(data);
+        ASSERT_TRUE(store);
+        // Videos on offer, and level 1 as it starts with the money for stall 2 (100).
+        test::setStoredMember(*store, "gameStrAds", "isRewardedVideo", 1);
+        test::setStoredMember(*store, "lastLevel", "moneyTotal", 100);
+    }
+
+    Json bought; // what the last run showed right after its purchase
+    {
+        PlaySession game({data});
+        ASSERT_TRUE(test::playingAndShown(game.waitUntil(test::playingAndShown, 2, 0.1)));
+        game.command("tap stall 2 price");
+        game.wait(1.0 / 60);
+        bought = game.state();
+        ASSERT_EQ(bought["stalls"][2]["state"], 2);
+        EXPECT_EQ(bought["money"], 0) << "the exact price is enough";
+        EXPECT_EQ(game.reports(11).size(), 1u);
+        expectStoredAsShown(test::storedJson(game.prefs(), "lastLevel"), bought);
+        EXPECT_EQ(game.crash().exitCode, 137);
+    }
+    const auto offersOf = [](const Json& s) {
+        std::vector<int> ready;
+        for (const char* list : {"stalls", "spots"})
+            for (const auto& e : s[list])
+                ready.push_back(e["state"] == 1);
+        return ready;
+    };
+    {
+        PlaySession game({data});
+        const Json s = game.waitUntil(test::playingAndShown, 2, 0.1);
+        EXPECT_EQ(s["stalls"][2]["state"], 2) << "the stall bought with money is open";
+        EXPECT_EQ(offersOf(s), offersOf(bought)) << "the offers its purchase made are on sale";
+        EXPECT_EQ(s["money"], 0);
+
+        // Payment kinds are drawn again at set-up; some offer takes a video. The ad service has a
+        // video ready about a second after start-up.
+        const auto [list, index] = videoOffer(s);
+        game.wait(1.2);
+        ASSERT_GE(index, 0) << "nothing on sale takes a video: " << s.dump();
+        game.command("tap " + list + " " + std::to_string(index) + " video");
+        game.wait(0.1);
+        game.command("ad complete");
+        game.wait(1.0 / 60);
+        bought = game.state();
+        ASSERT_EQ(bought[list + "s"][size_t(index)]["state"], 2) << list << " " << index << " opens by video";
+        EXPECT_EQ(bought["money"], 0) << "a video costs no money";
+        EXPECT_EQ(game.reports(list == "stall" ? 21 : 22).size(), 1u);
+        expectStoredAsShown(test::storedJson(game.prefs(), "lastLevel"), bought);
+        EXPECT_EQ(game.crash().exitCode, 137);
+    }
+    PlaySession game({data});
+    const Json s = game.waitUntil(test::playingAndShown, 2, 0.1);
+    EXPECT_EQ(Json(statesOf(s["stalls"])), Json(statesOf(bought["stalls"]))) << "both purchases open";
+    EXPECT_EQ(Json(statesOf(s["spots"])), Json(statesOf(bought["spots"])));
+    EXPECT_EQ(s["money"], 0);
+    EXPECT_EQ(s["camera"]["area"], bought["camera"]["area"]);
+    EXPECT_EQ(game.quit().exitCode, 0);
+}
+
 } // namespace
 } // namespace sk
