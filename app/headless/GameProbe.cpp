@@ -293,8 +293,12 @@ TapAim GameProbe::tapTarget(TapObject object, int index, TapPart part) const {
     TapAim aim;
     const LevelControl* control = firstLive<LevelControl>(world_);
     const LevelPC* level = control ? control->liveLevel() : nullptr;
-    const std::string what =
-        std::string(objectName(object)) + (object == TapObject::Finish ? "" : " " + std::to_string(index));
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on " " + std::string.
+    std::string what(objectName(object));
+    if (object != TapObject::Finish) {
+        what += ' ';
+        what += std::to_string(index);
+    }
     if (!level) {
         aim.status = object == TapObject::Finish ? TapAim::Status::Hidden : TapAim::Status::NoSuchIndex;
         aim.why = "there is no " + what + " (no level)";
