@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!readLevelLayout(text, layout, error)) {
         require(!error.empty(), "a refused layout says why");
+        require(fuzz::printable(error), "the reason holds no control byte");
         require(layout.name == "before" && layout.cameras.empty(), "a refused layout changes nothing");
         return 0;
     }
