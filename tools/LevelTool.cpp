@@ -27,7 +27,12 @@ constexpr const char* kUsage =
     "       stallkeeper level show N                the built-in definition that level number N plays,\n"
     "                                               then its record (N is the player's level number:\n"
     "                                               the six definitions repeat, so 7 plays 1, and\n"
-    "                                               levels below 1 play 1)\n";
+    "                                               levels below 1 play 1)\n"
+    "       stallkeeper level layout N              the level built for definition N as JSON (stalls,\n"
+    "                                               spots, cameras, walk rows, exit points, finish),\n"
+    "                                               then its layout rules checked\n"
+    "       stallkeeper level layout --check FILE [--definition N]\n"
+    "                                               check a layout file against a definition\n";
 
 nlohmann::ordered_json recordJson(const JsonLevelProperties& r) {
     nlohmann::ordered_json j;
