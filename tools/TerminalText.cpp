@@ -106,7 +106,11 @@ std::string TerminalText::quoted(std::string_view text, size_t maxBytes) {
             break;
         cut += length;
     }
-    return "\"" + escaped(text.substr(0, cut)) + (cut < text.size() ? "...\"" : "\"");
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal + std::string.
+    std::string out(1, '"');
+    out += escaped(text.substr(0, cut));
+    out += cut < text.size() ? "...\"" : "\"";
+    return out;
 }
 
 } // namespace sk

@@ -126,10 +126,12 @@ bool KillHarness::playAndKill(int round, Printed& printed, bool& inFlight) {
             kill(child, SIGKILL);
             killed = true;
             inFlight = !allIn;
-            if (whenIdle && allIn)
-                fullRunMs_ =
-                    0.8 * fullRunMs_ +
-                    0.2 * double(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+            // Kill moments spread over the time a whole round takes on this machine and build.
+            if (allIn) {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+                fullRunMs_ = measured_ ? 0.7 * fullRunMs_ + 0.3 * double(ms) : double(ms);
+                measured_ = true;
+            }
         }
         pollfd p{out[0], POLLIN, 0};
         if (poll(&p, 1, killed ? 1000 : 5) < 0 && errno != EINTR)
@@ -200,6 +202,8 @@ KillHarness::Figures KillHarness::run(int runs) {
         if (playAndKill(round, printed, inFlight))
             ++figures.kills;
         ++figures.runs;
+        if (inFlight)
+            ++figures.midway;
         // A round killed before it printed anything is measured against the last round's state, with
         // whatever its start-up wrote since allowed.
         const std::string problem = check(printed.any ? printed : last_, inFlight || !printed.any);

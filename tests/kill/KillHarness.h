@@ -15,6 +15,8 @@ class KillHarness {
         int runs = 0;
         int kills = 0;
         int losses = 0;
+        // Kills that came before the game had answered every command (the rest came while it waited).
+        int midway = 0;
         // One line per loss: the run, what was wrong.
         std::vector<std::string> problems;
     };
@@ -49,6 +51,7 @@ class KillHarness {
     // How long a round takes to print all its answers, and so the range of random kill moments.
     double fullRunMs_ = 1500;
     double maxDelayMs_ = 1500;
+    bool measured_ = false;
 
     uint64_t next();
     int below(int n) { return int(next() % uint64_t(n)); }

@@ -21,7 +21,8 @@ TEST(KillTest, AKilledGameLosesNothingItStored) {
     test::KillHarness harness(SK_GAME_PROGRAM, dir.path(), seed);
     const auto figures = harness.run(runs);
     std::cout << "kill test: runs " << figures.runs << ", kills " << figures.kills << ", losses "
-              << figures.losses << " (seed " << seed << ")\n";
+              << figures.losses << " (" << figures.midway << " of the kills while the game ran; seed " << seed
+              << ")\n";
     for (const std::string& problem : figures.problems)
         ADD_FAILURE() << problem;
     EXPECT_EQ(figures.losses, 0);
