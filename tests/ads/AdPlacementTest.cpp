@@ -83,6 +83,21 @@ TEST(AdPlacement, StartUpInitialisesBothPlacementsAndLoadsThem) {
     }
 }
 
+TEST(AdPlacement, VideoButtonsTurnRedWhenTheServiceBecomesReadyAfterTheFirstCheck) {
+    const Rgba red = KvFunc::stringToColor("FD5050");
+    const Rgba grey = KvFunc::stringToColor("939393");
+    AdsScene s;
+    // Initialising outlasts the first readiness check 1.2 s after set-up.
+    s.sim->initialiseSeconds = 3;
+    s.step(2);
+    EXPECT_FALSE(s.rewarded().reklamHazirMi());
+    EXPECT_EQ(videoColour(s), grey);
+    // The rewarded placement's load listener colours the buttons as soon as the service is ready.
+    s.step(1.5);
+    EXPECT_TRUE(s.rewarded().reklamHazirMi());
+    EXPECT_EQ(videoColour(s), red);
+}
+
 TEST(AdPlacement, OnIOSThePlacementsAndGameIdentifierAreTheIOSOnes) {
     ScopedLogCapture log;
     AdsOptions o;
