@@ -10,8 +10,10 @@ namespace sk::test {
 namespace {
 
 std::vector<std::string> arguments(const PlaySession::Options& o) {
-    std::vector<std::string> args = {"play",       "--headless", "--seed", std::to_string(o.seed),
-                                     "--data-dir", o.dataDir};
+    // Reporting off: the runs keep their records (the driver's `sent`) and post nothing to whatever
+    // may listen on this machine.
+    std::vector<std::string> args = {"play",     "--headless", "--seed",     std::to_string(o.seed),
+                                     "--server", "",           "--data-dir", o.dataDir};
     if (o.dev)
         args.push_back("--dev");
     return args;
