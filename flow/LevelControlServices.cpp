@@ -60,6 +60,10 @@ void LevelControl::fixedUpdate(float fixedDeltaTime) {
     showInterstitial();
     const GameJsonAds* ads = storedAds(mc.get());
     timeAds = float(ads ? ads->reklamKacSaniyedeBirCiksin : 0);
+    // Settings that now say "no timed interstitials" stop the timer; reloading 0 would fire at every
+    // step, flooding the player with ads and the server with reports.
+    if (timeAds <= 0)
+        isAds = false;
 }
 
 void LevelControl::showInterstitial() {

@@ -80,6 +80,19 @@ TEST(InterstitialTimer, NextIntervalIsReadFromTheCurrentSettingsAtEachFiring) {
     EXPECT_NEAR(attempts[1].fixedTime - attempts[0].fixedTime, 10.0, 0.021);
 }
 
+TEST(InterstitialTimer, SettingsThatTurnTheIntervalToZeroStopTheTimerAtItsNextFiring) {
+    AdsScene s(AdsOptions{timedAds(30, 100)});
+    s.startGame();
+    s.sender->clearSentRecords();
+    // A newer record from the server without timed interstitials.
+    s.mc->kvPrefs->gameJsonAds.reklamKacSaniyedeBirCiksin = 0;
+    const auto attempts = playClosingAds(s, 45);
+    // The attempt already due still comes; then no more, rather than one at every step.
+    EXPECT_EQ(attempts.size(), 1u);
+    EXPECT_EQ(s.sentTo(Enum_TableName::pellinor_ads_showing).size(), 1u);
+    EXPECT_FALSE(s.control->isAds);
+}
+
 TEST(InterstitialTimer, ChanceOfZeroFiresButShowsAndReportsNothing) {
     AdsScene s(AdsOptions{timedAds(30, 0)});
     s.startGame();
