@@ -164,6 +164,36 @@ TEST(StoreDamage, ADamagedFlagKeepsThePlayerRecord) {
     }
 }
 
+TEST(StoreDamage, AStoreWithNoReadablePageIsCopiedAndNotWrittenOver) {
+    // A small store keeps every key on one page: with that page gone nothing can be read, and the
+    // game plays on fresh records in memory while the file stays as it was found.
+    ScopedLogCapture log;
+    TempDir dir;
+    const std::string file = dir.file("prefs.db");
+    {
+        auto store = openStore(file);
+        startUp(*store, "05.03.2024");
+    }
+    const StoreFile raw(file);
+    ASSERT_TRUE(raw.damagePageHolding("isMyPrefs"));
+    const std::string damaged = StoreFile::contents(file);
+    const size_t pageSize = 4096;
+    ASSERT_GT(damaged.size(), pageSize);
+    {
+        auto store = openStore(file);
+        const GameJson player = startUp(*store, "06.03.2024");
+        EXPECT_EQ(player.levelNo, 1);
+        EXPECT_EQ(store->status("gameStr"), ReadStatus::Unreadable);
+    }
+    EXPECT_EQ(StoreFile::contents(file).substr(pageSize), damaged.substr(pageSize))
+        << "nothing written over it";
+    const std::string copy = StoreFile::contents(file + ".damaged");
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(copy.substr(pageSize), damaged.substr(pageSize)) << "the copy holds every page as it was";
+    EXPECT_TRUE(log.contains("\"isMyPrefs\" cannot be read"));
+    EXPECT_TRUE(log.contains("Damaged record \"gameStr\""));
+}
+
 TEST(StoreDamage, APlayerRecordOfAnotherKindIsKeptAside) {
     const char* const damages[] = {
         "UPDATE prefs SET value = 5 WHERE key = 'gameStr'",
