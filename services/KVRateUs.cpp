@@ -72,9 +72,11 @@ void KVRateUs::setRateUs() {
     playerPrefDegerleriniAl();
 
     if (UIImage* backdrop = backGround.get()) {
-        const Rgba target = backdrop->color;
-        backdrop->color = Rgba(target.r, target.g, target.b, 0.0f);
+        if (!backdropColor_)
+            backdropColor_ = backdrop->color;
+        const Rgba target = *backdropColor_;
         world().tweens().killTarget(backdrop->node());
+        backdrop->color = Rgba(target.r, target.g, target.b, 0.0f);
         Tweens::color(*backdrop, target, 0.9f);
     }
     show();

@@ -3,9 +3,11 @@
 // the server, the store page opened on a like, and its counters kept in the store.
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +63,10 @@ class KVRateUs : public Component {
     void sendChoice(int32_t starCountValue);
     // Timer end: the later button, and the never button from the threshold showing on.
     void revealButtons();
+
+    // The backdrop's own colour, taken at the first fade, so that a prompt opened again mid-fade still
+    // fades in to full colour.
+    std::optional<Rgba> backdropColor_;
 };
 
 } // namespace sk

@@ -6,7 +6,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 
 namespace sk {
 
@@ -42,15 +42,17 @@ void JsonLinesAnalytics::gameFinished(bool isLevelComplete, float score, const s
 void JsonLinesAnalytics::append(const std::string& line) {
     if (path_.empty())
         return;
-    std::ofstream out(path_, std::ios::app | std::ios::binary);
-    if (out)
-        out << line << '\n';
-    if (!out && healthy_) {
-        healthy_ = false;
-        Log::write("analytics: cannot write " + path_);
-    } else if (out) {
-        healthy_ = true;
+    // Plain stdio: file streams would add their locale machinery to the browser's download.
+    std::FILE* out = std::fopen(path_.c_str(), "ab");
+    bool written = false;
+    if (out) {
+        written =
+            std::fwrite(line.data(), 1, line.size(), out) == line.size() && std::fputc('\n', out) != EOF;
+        written = std::fclose(out) == 0 && written;
     }
+    if (!written && healthy_)
+        Log::write("analytics: cannot write " + path_);
+    healthy_ = written;
 }
 
 } // namespace sk

@@ -9,6 +9,7 @@
 #include "engine/services/FixedDeviceFacts.h"
 #include "engine/services/MemoryPrefStore.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIImage.h"
 #include "flow/MainControl.h"
 #include "services/KVRateUs.h"
 
@@ -130,6 +131,18 @@ TEST_F(RatePrompt, LikeWithoutStarsReportsZeroAndOtherIndexesLeaveItOpen) {
     ASSERT_TRUE(scene.settle());
     EXPECT_EQ(reportedValue(server.requests().back().fields, "star_count"), "0");
     EXPECT_EQ(services->device().openedUrls.size(), 1u);
+}
+
+TEST_F(RatePrompt, TheBackdropFadesInToItsOwnColourEvenWhenOpenedAgainMidFade) {
+    ReportingScene scene(services->services);
+    const Rgba full = scene.rate->backGround->color;
+    scene.rate->setRateUs();
+    EXPECT_EQ(scene.rate->backGround->color.a, 0.0f);
+    scene.world.advance(0.3);
+    scene.rate->buttonClickedIndex(1);
+    scene.rate->setRateUs();
+    scene.world.advance(1.0);
+    EXPECT_EQ(scene.rate->backGround->color, full);
 }
 
 TEST_F(RatePrompt, SwitchedOffReadsAndWritesNothing) {
