@@ -174,7 +174,8 @@ void SimulatedAdService::runDue() {
 void SimulatedAdService::tick(float realSeconds) {
     const float dt = std::isfinite(realSeconds) && realSeconds > 0 ? realSeconds : 0.0f;
     clock_ += dt;
-    if (showing_ != AdKind::None) {
+    const bool covered = showing_ != AdKind::None;
+    if (covered) {
         holdWorld(true);
         handleTouches();
     }
@@ -185,6 +186,10 @@ void SimulatedAdService::tick(float realSeconds) {
         else
             refreshOverlay();
     }
+    // The frame's touches and keys were meant for the ad; once it has gone, the world running again in
+    // this frame must not hand them to the game below.
+    if (covered && showing_ == AdKind::None && world_)
+        world_->input().endFrame();
     runDue();
 }
 

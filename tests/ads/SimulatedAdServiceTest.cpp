@@ -197,6 +197,33 @@ TEST(SimulatedAdService, CloseButtonSkipsARewardedAdAndClosesAnInterstitialOnlyA
     }
 }
 
+TEST(SimulatedAdService, TapThatClosesTheAdNeverReachesTheGameBelow) {
+    ServiceFixture f;
+    f.initialise();
+    // A game button right under the ad's close button.
+    SceneNode& hud = f.world.createNode("Hud");
+    hud.addComponent<Canvas>().sortOrder = 10;
+    int gameClicks = 0;
+    f.ads.show("Rewarded_Android", &f.r);
+    f.run(1);
+    const ScreenRect closeRect = f.ads.closeButton()->getComponent<UIRect>()->screenRect();
+    SceneNode& under = f.world.createNode("GameButton", &hud);
+    auto& rect = under.addComponent<UIRect>();
+    rect.stretch = true;
+    under.addComponent<UIButton>().onClick = [&gameClicks] { ++gameClicks; };
+    f.world.input().pointerDown(closeRect.center());
+    f.world.input().pointerUp(closeRect.center());
+    f.run(1.0 / 60);
+    EXPECT_EQ(f.ads.showing(), AdKind::None);
+    f.run(0.5);
+    EXPECT_EQ(gameClicks, 0);
+    // The game's button itself still works once the ad has gone.
+    f.world.input().pointerDown(closeRect.center());
+    f.world.input().pointerUp(closeRect.center());
+    f.run(1.0 / 60);
+    EXPECT_EQ(gameClicks, 1);
+}
+
 TEST(SimulatedAdService, ControlsEndTheAdOnScreenWithTheirOutcome) {
     struct Case {
         const char* name;
