@@ -113,7 +113,6 @@ TEST(PlayServe, TapsServeAndBuyAndAKillRightAfterThePurchaseResumesItOpenWithThe
 
         // The purchase: the money is taken, the stall opens, and the pass offers exactly one of the
         // closed elements of area 0 (stall 3, spot 1), since the bought one counted as the second offer.
-        const Json before = s;
         game.command("tap stall 2 price");
         game.wait(1.0 / 60);
         const Json after = game.state();
