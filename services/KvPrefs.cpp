@@ -101,6 +101,10 @@ void KvPrefs::firstSetting(PrefStore& store, int32_t version, bool isPrefs_NotDe
                           ? ads
                           : defaultAds();
     } else {
+        // A player record without the flag (a first run cut short, or a flag lost on its own) is kept
+        // under a backup key rather than overwritten.
+        if (store.hasKey(gameStrKey))
+            StoredRecord::setAside(store, gameStrKey, "found by a first run, without \"isMyPrefs\"");
         startPlayerRecord();
         gameJsonAds = defaultAds();
     }

@@ -248,6 +248,17 @@ TEST(KvPrefs, AMissingPlayerRecordStartsANewOne) {
     EXPECT_EQ(store.getString("gameStrAds"), defaultAdsText);
 }
 
+TEST(KvPrefs, APlayerRecordWithoutTheFlagIsKeptAsideByAFirstRun) {
+    ScopedLogCapture log;
+    MemoryPrefStore store;
+    const std::string old = R"({"version":3,"userLocalID":"1700000000123456","levelNo":6})";
+    store.setString("gameStr", old);
+    Startup run(store, 3, "05.03.2024");
+    EXPECT_EQ(run.prefs.gameJson.levelNo, 1) << "still a first run";
+    EXPECT_EQ(store.getString("gameStr.damaged"), old) << "but the record it found is not overwritten";
+    EXPECT_TRUE(log.contains("Damaged record \"gameStr\""));
+}
+
 TEST(KvPrefs, CountersStopAtTheTopInsteadOfWrapping) {
     MemoryPrefStore store;
     { Startup run(store, 3, "05.03.2024"); }

@@ -170,10 +170,12 @@ std::string KillHarness::check(const Printed& printed, bool inFlight) {
         const auto player = JsonRecord::parse<GameJson>(text);
         if (!player)
             return "the player record does not read: " + text;
-        if (firstUser_.empty())
+        // The records count as made once the flag is written after them; a first run killed before
+        // that starts again with a new record, and nothing was lost.
+        if (firstUser_.empty() && store->isInt("isMyPrefs"))
             firstUser_ = player->userLocalID;
-        if (player->userLocalID != firstUser_ || player->isOpeningGameCount < openings_ ||
-            player->levelNo < level_)
+        if (!firstUser_.empty() && (player->userLocalID != firstUser_ ||
+                                    player->isOpeningGameCount < openings_ || player->levelNo < level_))
             return "the player record was reset: " + text;
         if (!inFlight && printed.any && text != printed.player)
             return "the player record is not the one printed last: " + text + " against " + printed.player;
