@@ -1,0 +1,87 @@
+#include "bench/BusiestLevel.h"
+
+#include "customers/PersonPC.h"
+#include "engine/core/Log.h"
+#include "engine/services/MemoryPrefStore.h"
+#include "fixtures/ToiletPC.h"
+#include "fixtures/WaitPointPC.h"
+#include "flow/LevelControl.h"
+#include "flow/LevelCreate.h"
+#include "level/LevelPC.h"
+#include "prefabs/GameScene.h"
+
+namespace sk {
+
+BusiestLevel::BusiestLevel(uint64_t seed) {
+    // The game logs every customer's steps; console output would measure the terminal instead.
+    Log::setConsole(false);
+    world_.setViewportSize(Vec2(1080, 1920));
+    world_.random().setSeed(seed);
+    services_.store = std::make_unique<MemoryPrefStore>();
+    root_ = &buildGameScene(world_, services_);
+    world_.advance(1.0);
+
+    auto* control = root_->getComponent<LevelControl>();
+    if (!control)
+        return;
+    if (LevelPC* first = control->currentLevel.get())
+        world_.destroy(first->node());
+    world_.advance(1.0 / 60.0);
+    control->levelNumber = definition;
+    root_->getComponent<LevelCreate>()->levelCerate1_Level();
+    world_.advance(0.3);
+
+    LevelPC* lv = level();
+    if (!lv)
+        return;
+    for (const auto& stall : lv->toiletPCsList) {
+        stall->isOpenToilet = 2;
+        stall->openControlToilet();
+    }
+    for (const auto& spot : lv->waitPointPCsList) {
+        spot->isOpened = 2;
+        spot->openControlWaitPoint();
+    }
+    lv->set_waitNextPerson();
+    lv->isPlay = true;
+}
+
+LevelPC* BusiestLevel::level() const {
+    auto* control = root_ ? root_->getComponent<LevelControl>() : nullptr;
+    return control ? control->currentLevel.get() : nullptr;
+}
+
+void BusiestLevel::play() {
+    LevelPC* lv = level();
+    if (!lv)
+        return;
+    for (const auto& spot : lv->waitPointPCsList) {
+        WaitPointPC* w = spot.get();
+        if (!w || !w->isReadyClick || !w->connectedPersonPC)
+            continue;
+        for (const auto& stall : lv->toiletPCsList) {
+            ToiletPC* t = stall.get();
+            if (!t || t->isFull)
+                continue;
+            lv->clickedWaitPoint(*w, 0);
+            if (lv->selectedWaitPointPC.get() != w)
+                break; // an ad customer, which a plain tap does not select
+            lv->clickedToilet(*t, 0);
+            if (!w->isReadyClick)
+                break; // sent
+        }
+        lv->unSelectWaitPoint();
+    }
+}
+
+size_t BusiestLevel::customerCount() const {
+    LevelPC* lv = level();
+    if (!lv)
+        return 0;
+    size_t n = 0;
+    for (const auto& p : lv->allPerson)
+        n += p.alive() ? 1 : 0;
+    return n;
+}
+
+} // namespace sk

@@ -1,0 +1,37 @@
+#pragma once
+// The whole game on its busiest level (definition 6) with every stall and spot open, and a player who
+// keeps sending the waiting customers to free stalls: the scene the frame budget is measured on.
+
+#include "engine/core/World.h"
+#include "engine/services/PlatformServices.h"
+
+#include <cstdint>
+
+namespace sk {
+
+class LevelPC;
+
+class BusiestLevel {
+  public:
+    static constexpr int definition = 6;
+
+    explicit BusiestLevel(uint64_t seed = 1);
+    BusiestLevel(const BusiestLevel&) = delete;
+    BusiestLevel& operator=(const BusiestLevel&) = delete;
+
+    World& world() { return world_; }
+    // Null only when the level could not be built.
+    LevelPC* level() const;
+    // The player's taps: every customer ready on a spot is sent to the first free stall that takes it.
+    // Runs between frames, as taps arrive before the frame that handles them.
+    void play();
+    // Customers alive in the level now.
+    size_t customerCount() const;
+
+  private:
+    World world_;
+    PlatformServices services_;
+    SceneNode* root_ = nullptr;
+};
+
+} // namespace sk
