@@ -121,10 +121,11 @@ TEST(EndToEnd, AHeadlessRunReportsToTheServerAndAdoptsItsAdSettings) {
     const std::string url = banner->substr(at, banner->find('/', at + 7) - at);
 
     const std::string script = (dir.path / "run.txt").string();
-    // Money from the development key, then a purchase of the stall on sale; "net wait" lets each reply
-    // arrive before the run goes on.
+    // Online whatever this machine's interfaces say (the server is on loopback); money from the
+    // development key, then a purchase of the stall on sale; "net wait" lets each reply arrive before
+    // the run goes on.
     std::ofstream(script)
-        << "wait 0.5\nnet wait\nhold S 0.1\ntap stall 2 price\nwait 0.5\nnet wait\nsent\nprefs\n";
+        << "net on\nwait 0.5\nnet wait\nhold S 0.1\ntap stall 2 price\nwait 0.5\nnet wait\nsent\nprefs\n";
     Child game(SK_PROGRAM, {"play", "--headless", "--dev", "--seed", "7", "--data-dir",
                             (dir.path / "data").string(), "--server", url, "--script", script});
     std::string out;
