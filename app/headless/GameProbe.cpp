@@ -69,18 +69,28 @@ Json uiText(const SceneNode* parent, std::string_view path) {
     return text->text;
 }
 
-// The first node in the subtree (the root included, inactive ones too) with this tag and a volume.
-const TriggerVolume* taggedVolume(const SceneNode& root, std::string_view tag) {
+// The first node in the subtree (the root included) with this tag and a volume, taking only shown ones
+// when `shownOnly`.
+const TriggerVolume* findTaggedVolume(const SceneNode& root, std::string_view tag, bool shownOnly) {
     if (root.isDestroyed())
         return nullptr;
     if (root.compareTag(tag))
-        if (const auto* v = root.getComponent<TriggerVolume>())
+        if (const auto* v = root.getComponent<TriggerVolume>(); v && (!shownOnly || v->isActiveAndEnabled()))
             return v;
     for (size_t i = 0; i < root.childCount(); ++i)
         if (const SceneNode* c = root.child(i))
-            if (const TriggerVolume* v = taggedVolume(*c, tag))
+            if (const TriggerVolume* v = findTaggedVolume(*c, tag, shownOnly))
                 return v;
     return nullptr;
+}
+
+// The volume a tap with this tag would hit: an element can carry several with one tag (the video label
+// of a money-or-video offer and the video-only one), of which at most one is shown. A hidden one stands
+// in when none is shown, so the answer can say "hidden".
+const TriggerVolume* taggedVolume(const SceneNode& root, std::string_view tag) {
+    if (const TriggerVolume* shown = findTaggedVolume(root, tag, true))
+        return shown;
+    return findTaggedVolume(root, tag, false);
 }
 
 // The list position of `target` in `list`, or null.

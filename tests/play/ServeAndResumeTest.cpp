@@ -246,5 +246,41 @@ TEST(PlayResume, PurchasesWithMoneyAndByVideoEachSurviveAKillRightAfterThem) {
     EXPECT_EQ(game.quit().exitCode, 0);
 }
 
+// A video-only offer shows only its own video label (the money-or-video label beside it is hidden): the
+// driver's tap must aim at the shown one, as a finger would.
+TEST(PlayVideo, VideoOnlyOfferIsBoughtThroughItsOwnLabel) {
+    TempDir dir;
+    const std::string data = dir.file("data");
+    std::filesystem::create_directories(data);
+    {
+        PlaySession first({data});
+        first.wait(0.5);
+        EXPECT_EQ(first.quit().exitCode, 0);
+        auto store = test::openStore(data);
+        ASSERT_TRUE(store);
+        test::setStoredMember(*store, "gameStrAds", "isRewardedVideo", 1);
+        // Every stall of level 1 on sale, so the video-only ones the set-up draws are offered.
+        test::setStoredMember(*store, "lastLevel", "toiletOpenType",
+                              Json({2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    }
+    PlaySession game({data});
+    const Json s = game.waitUntil(test::playingAndShown, 2, 0.1);
+    int index = -1;
+    for (const auto& e : s["stalls"])
+        if (e["state"] == 1 && e["kind"] == 2 && index < 0)
+            index = e["index"].get<int>();
+    ASSERT_GE(index, 0) << "no video-only stall on sale: " << s.dump();
+    game.wait(1.2); // the rewarded video is ready about a second after start-up
+    game.command("tap stall " + std::to_string(index) + " video");
+    game.wait(0.1);
+    EXPECT_EQ(game.state()["ads"]["showing"], "rewarded");
+    game.command("ad complete");
+    game.wait(1.0 / 60);
+    const Json bought = game.state();
+    EXPECT_EQ(bought["stalls"][size_t(index)]["state"], 2) << "stall " << index << " opens by its video";
+    EXPECT_EQ(game.reports(21).size(), 1u);
+    EXPECT_EQ(game.quit().exitCode, 0);
+}
+
 } // namespace
 } // namespace sk
