@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/TriggerVolume.h"
 #include "engine/scene/Camera.h"
+#include "engine/services/CappedFile.h"
 #include "engine/services/MemoryPrefStore.h"
 #include "engine/services/PlatformServices.h"
 #include "fixtures/ToiletPC.h"
@@ -21,6 +22,7 @@
 #include "prefabs/LevelLayout.h"
 #include "prefabs/LevelPrefab.h"
 #include "presentation/CameraFitter.h"
+#include "tools/TerminalText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -220,20 +222,13 @@ int printLevel(int n, std::ostream& out, std::ostream& err) {
 }
 
 int checkFile(const std::string& path, int definition, std::ostream& out, std::ostream& err) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        err << "error: " << path << ": cannot open the file\n";
-        return 1;
-    }
-    std::string text(maxLayoutBytes + 1, '\0');
-    file.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(file.gcount()));
-    if (text.size() > maxLayoutBytes) {
-        err << "error: " << path << ": larger than " << maxLayoutBytes << " bytes\n";
+    // Capped, and never waiting on a pipe or a device named by mistake.
+    std::string text, why;
+    if (!CappedFile::read(path, maxLayoutBytes, text, why)) {
+        err << "error: " << TerminalText::escaped(path) << ": cannot read the file (" << why << ")\n";
         return 1;
     }
     LevelLayout layout;
-    std::string why;
     if (!readLevelLayout(text, layout, why)) {
         err << "error: " << path << ": " << why << "\n";
         return 1;

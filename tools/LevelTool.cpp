@@ -1,9 +1,12 @@
 #include "tools/LevelTool.h"
 
+#include "engine/services/CappedFile.h"
+
 #include "common/KvFunc.h"
 #include "flow/BuiltInLevels.h"
 #include "flow/JsonLevelProperties.h"
 #include "flow/LevelFieldReader.h"
+#include "tools/TerminalText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -202,14 +205,10 @@ int runLevelTool(const std::vector<std::string>& args, std::istream& input, std:
         return check(text, out, err);
     }
     if (args.size() == 3 && args[1] == "--file") {
-        std::ifstream file(args[2], std::ios::binary);
+        // Capped, and never waiting on a pipe or a device named by mistake.
         std::string text, why;
-        if (!file) {
-            err << "error: " << args[2] << ": cannot open the file\n";
-            return 1;
-        }
-        if (!readAll(file, text, why)) {
-            err << "error: " << args[2] << ": " << why << "\n";
+        if (!CappedFile::read(args[2], kMaxDefinitionBytes, text, why)) {
+            err << "error: " << TerminalText::escaped(args[2]) << ": cannot read the file (" << why << ")\n";
             return 1;
         }
         dropLineEnd(text);

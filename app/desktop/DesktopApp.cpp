@@ -16,6 +16,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/AudioDevice.h"
 #include "engine/scene/SilentAudioDevice.h"
+#include "engine/services/CappedFile.h"
 #include "engine/services/PlatformServices.h"
 #include "prefabs/GameScene.h"
 #include "prefabs/PreviewScene.h"
@@ -41,12 +42,17 @@ namespace {
 
 constexpr const char* defaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+// The font with a size cap, so a wrong --font (a huge file, a pipe) fails with a message.
+bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& why) {
+    std::string bytes;
+    if (!CappedFile::read(path, CappedFile::fontLimit, bytes, why))
         return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !out.empty();
+    if (bytes.empty()) {
+        why = "the file is empty";
+        return false;
+    }
+    out.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 // Ctrl+C or a terminate request ends the loop the way closing the window does, so saving still runs.
@@ -156,8 +162,8 @@ int DesktopApp::run() {
     const std::string fontPath = options_.fontPath.empty() ? defaultFont : options_.fontPath;
     auto renderer = std::make_unique<GlRenderer>();
     std::string error;
-    if (!readFile(fontPath, font)) {
-        error = "cannot read the font " + fontPath;
+    if (std::string why; !readFile(fontPath, font, why)) {
+        error = "cannot read the font " + fontPath + ": " + why;
     } else if (!renderer->init(font, error)) {
         error = "renderer: " + error;
     }

@@ -1,5 +1,7 @@
 #include "engine/services/GameSettings.h"
 
+#include "engine/services/CappedFile.h"
+
 #include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -99,14 +101,10 @@ std::string joined(const std::vector<std::string>& names) {
     return out;
 }
 
+// With a size cap: a settings path that names a huge file or a pipe fails instead of hanging.
 bool readFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return !in.bad();
+    std::string why;
+    return CappedFile::read(path, CappedFile::textLimit, text, why);
 }
 
 } // namespace

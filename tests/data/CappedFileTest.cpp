@@ -1,4 +1,4 @@
-#include "tools/CappedFile.h"
+#include "engine/services/CappedFile.h"
 #include "tests/data/TempDir.h"
 
 #include <gtest/gtest.h>

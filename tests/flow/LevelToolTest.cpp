@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace sk {
 namespace {
 
@@ -69,7 +71,16 @@ TEST(LevelToolTest, CheckReadsStandardInputAndFiles) {
     r = level({"check", "--file", path.string()});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.out.empty());
-    EXPECT_NE(r.err.find("error: " + path.string() + ": cannot open"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("error: " + path.string() + ": cannot read the file"), std::string::npos) << r.err;
+
+    // A pipe named by mistake is refused at once instead of waiting for a writer.
+    const auto fifo = std::filesystem::path(::testing::TempDir()) / "level_tool_fifo";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    r = level({"check", "--file", fifo.string()});
+    std::filesystem::remove(fifo);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
 
     // An endless or wrong input is cut off, not read into memory whole.
     r = level({"check", "-"}, std::string((4u << 20) + 1, '1'));

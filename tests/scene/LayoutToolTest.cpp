@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadCall{{}, 2, "usage:"}, BadCall{{"7"}, 2, "not a definition number"},
                     BadCall{{"1x"}, 2, "not a definition number"}, BadCall{{"--check"}, 2, "usage:"},
                     BadCall{{"--check", "a.json", "--definition", "0"}, 2, "--definition"},
-                    BadCall{{"--check", "/nonexistent/layout.json"}, 1, "cannot open"}));
+                    BadCall{{"--check", "/nonexistent/layout.json"}, 1, "cannot read the file"}));
 
 TEST(LayoutTool, RefusesAFileThatIsNotALayout) {
     ToolRun r = run({"--check", writeTemp("notjson.json", "{ stalls: ")});

@@ -1,4 +1,4 @@
-#include "tools/CappedFile.h"
+#include "engine/services/CappedFile.h"
 
 #include <cerrno>
 #include <cstdint>
