@@ -97,11 +97,19 @@ TEST_F(Reporting, AddValueFormsKeepOrderTextAndEncoding) {
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
+    // Both posts are in flight at once and may arrive in either order: find each by its table.
+    const auto byTable = [&](const std::string& table) -> Fields {
+        for (const auto& r : requests)
+            if (!r.fields.empty() && r.fields.front() == FormBody::Field{"tb", table})
+                return r.fields;
+        return {};
+    };
     EXPECT_EQ(
-        requests[1].fields,
+        byTable("pellinor_game_playing"),
         standardFields(*scene.prefs, "pellinor_game_playing",
                        {{"yes", "1"}, {"no", "0"}, {"minus", "-5"}, {"info", "a&b=c+d [1] %20 Çalışma"}}));
-    EXPECT_EQ(requests[2].fields, standardFields(*scene.prefs, "pellinor_rate_us", {{"star_count", "3"}}));
+    EXPECT_EQ(byTable("pellinor_rate_us"),
+              standardFields(*scene.prefs, "pellinor_rate_us", {{"star_count", "3"}}));
 }
 
 TEST_F(Reporting, DroppedRecordsPostNothingLogNothingAndCallNoListener) {
