@@ -1,5 +1,7 @@
 #include "app/headless/DriverScript.h"
 
+#include "tools/TerminalText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -60,11 +62,13 @@ bool readIndex(std::string_view text, int& out) {
 }
 
 // Shown in messages: what the line said, cut short and without control bytes.
+// A word of the script in single quotes, escaped for the terminal (C0 and C1 controls, bytes that are
+// not UTF-8) and cut between characters.
 std::string quoted(std::string_view text) {
-    std::string out = "'";
-    for (char c : text.substr(0, 60))
-        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
-    return out + (text.size() > 60 ? "...'" : "'");
+    std::string out = TerminalText::quoted(text, 60);
+    out.front() = '\'';
+    out.back() = '\'';
+    return out;
 }
 
 // Seconds of a wait or hold as whole frames of 1/60 s.

@@ -130,6 +130,16 @@ TEST(DriverScript, AMalformedLineSaysWhatIsWrongWithItsLineNumber) {
     // Control bytes in the echoed word do not reach the terminal.
     EXPECT_FALSE(DriverScript::parseLine("\x1b[2Jclear", 1, std::nullopt, command, error));
     EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+    // Nor do C1 controls (a terminal obeys U+009B as an escape), and a long word is cut between
+    // characters, never inside one.
+    EXPECT_FALSE(DriverScript::parseLine("\xC2\x9B"
+                                         "2Jclear",
+                                         1, std::nullopt, command, error));
+    EXPECT_EQ(error.find("\xC2\x9B"), std::string::npos) << error;
+    EXPECT_FALSE(DriverScript::parseLine(std::string(59, 'x') + "\xC3\xA7"
+                                                                "abc",
+                                         1, std::nullopt, command, error));
+    EXPECT_NE(error.find(std::string(59, 'x') + "...'"), std::string::npos) << error;
 }
 
 TEST(DriverScript, AWholeScriptIsCheckedBeforeItIsUsed) {
