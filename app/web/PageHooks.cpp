@@ -2,7 +2,9 @@
 
 #include <emscripten/emscripten.h>
 
+#include <charconv>
 #include <string>
+#include <vector>
 
 namespace sk::page {
 namespace {
@@ -34,6 +36,26 @@ EM_JS(int, sk_page_has_switch, (const char* name), {
     }
 });
 
+// Digits only, up to 20 (the answer's room); anything else is no number.
+// clang-format off
+EM_JS(int, sk_page_switch_value, (const char* name, char* out, int size), {
+    try {
+        var value = new URLSearchParams(location.search).get(UTF8ToString(name));
+        if (value == null || value.length < 1 || value.length > 20)
+            return 0;
+        for (var i = 0; i < value.length; i++) {
+            var c = value.charCodeAt(i);
+            if (c < 48 || c > 57)
+                return 0;
+        }
+        stringToUTF8(value, out, size);
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+
 EM_JS(void, sk_page_pointer_down, (float x, float y), {
     window.stallkeeperPointerDowns = (window.stallkeeperPointerDowns || 0) + 1;
     window.stallkeeperLastPointer = [ x, y ];
@@ -49,6 +71,52 @@ EM_JS(void, sk_page_canvas_rect, (double* out), {
     HEAPF64[(out >> 3) + 2] = r.width;
     HEAPF64[(out >> 3) + 3] = r.height;
 });
+
+// The test calls pass their text and answer through Module.skTestIO rather than the program's heap,
+// so the page needs no allocator of the program's. Calls made while one runs are refused.
+// clang-format off
+EM_JS(void, sk_page_offer_test_calls, (), {
+    var io = Module.skTestIO = { text: "", answer: "", error: null, busy: false };
+    function call(which, text) {
+        if (typeof text != "string")
+            throw new TypeError("stallkeeper: give the text as a string");
+        if (io.busy)
+            throw new Error("stallkeeper: a call is already running");
+        io.text = text;
+        io.answer = "";
+        io.error = "the game did not answer";
+        io.busy = true;
+        try {
+            Module._sk_page_test_call(which);
+        } finally {
+            io.busy = false;
+        }
+        if (io.error != null)
+            throw new Error("stallkeeper: " + io.error);
+        return io.answer.length == 0 ? null : JSON.parse(io.answer);
+    }
+    window.stallkeeper = Object.freeze({
+        command: function (line) { return call(0, line); },
+        aim: function (target) { return call(1, target); }
+    });
+});
+// clang-format on
+
+EM_JS(int, sk_page_test_text_length, (), { return lengthBytesUTF8(Module.skTestIO.text); });
+
+EM_JS(void, sk_page_test_text, (char* out, int size), { stringToUTF8(Module.skTestIO.text, out, size); });
+
+EM_JS(void, sk_page_test_result, (const char* answer, const char* error), {
+    Module.skTestIO.answer = UTF8ToString(answer);
+    Module.skTestIO.error = error ? UTF8ToString(error) : null;
+});
+
+// The calls a test page was given; empty on every other page.
+TestCall testCommand;
+TestCall testAim;
+
+// Far above any command line; a longer text is refused before it is copied.
+constexpr int maxTestText = 1 << 16;
 
 } // namespace
 
@@ -68,6 +136,18 @@ bool hasSwitch(const char* name) {
     return sk_page_has_switch(name) != 0;
 }
 
+std::optional<uint64_t> switchNumber(const char* name) {
+    char text[24] = {};
+    if (!sk_page_switch_value(name, text, int(sizeof text)))
+        return std::nullopt;
+    uint64_t value = 0;
+    const char* end = text + std::char_traits<char>::length(text);
+    const auto [ptr, ec] = std::from_chars(text, end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt; // more than 64 bits
+    return value;
+}
+
 void publishPointerDown(float x, float y) {
     sk_page_pointer_down(x, y);
 }
@@ -82,4 +162,32 @@ CanvasRect canvasRect() {
     return {v[0], v[1], v[2], v[3]};
 }
 
+void offerTestCalls(TestCall command, TestCall aim) {
+    testCommand = std::move(command);
+    testAim = std::move(aim);
+    sk_page_offer_test_calls();
+}
+
 } // namespace sk::page
+
+// The entry window.stallkeeper calls (0: command, 1: aim). Exported whatever the page, it does nothing
+// until the program offered the calls, which it does only on a test page.
+extern "C" EMSCRIPTEN_KEEPALIVE void sk_page_test_call(int which) {
+    using namespace sk::page;
+    if (which != 0 && which != 1)
+        return;
+    const TestCall& call = which == 0 ? testCommand : testAim;
+    if (!call)
+        return;
+    std::string answer, error;
+    const int length = sk_page_test_text_length();
+    if (length > maxTestText) {
+        error = "the text is longer than " + std::to_string(maxTestText) + " bytes";
+    } else {
+        std::vector<char> text(size_t(length) + 1, '\0');
+        sk_page_test_text(text.data(), length + 1);
+        if (!call(std::string_view(text.data(), size_t(length)), answer, error) && error.empty())
+            error = "refused";
+    }
+    sk_page_test_result(answer.c_str(), error.empty() ? nullptr : error.c_str());
+}

@@ -3,6 +3,10 @@
 // wake lock, and a few facts a browser test reads from `window` (pointer presses, frame work time);
 // and what it asks of the page (the address's switches, the canvas's place).
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace sk::page {
@@ -16,6 +20,8 @@ void showError(std::string_view text);
 void keepScreenAwake(bool wanted);
 // Whether the page's address carries the switch ("?preview", "?dev", "?preview&dev").
 bool hasSwitch(const char* name);
+// The whole number the address gives the switch ("?seed=7"), or nothing (absent, empty, not a number).
+std::optional<uint64_t> switchNumber(const char* name);
 // `window.stallkeeperPointerDowns` grows by one; `window.stallkeeperLastPointer` = [x, y] in
 // framebuffer pixels, origin bottom left.
 void publishPointerDown(float x, float y);
@@ -28,5 +34,12 @@ struct CanvasRect {
     double left = 0, top = 0, width = 0, height = 0;
 };
 CanvasRect canvasRect();
+
+// A call from a test page: true with its JSON answer ("" when it has none), or false with why.
+using TestCall = std::function<bool(std::string_view text, std::string& answer, std::string& error)>;
+// Puts `window.stallkeeper` = {command(line), aim(target)} on the page: each passes its text to the
+// call and returns the answer parsed (null for none) or throws an Error with the reason. Only for a
+// page opened as a test: until this is called the program's entry for these calls does nothing.
+void offerTestCalls(TestCall command, TestCall aim);
 
 } // namespace sk::page

@@ -48,6 +48,7 @@ std::vector<uint8_t> readFile(const char* path) {
 WebApp::WebApp() = default;
 
 WebApp::~WebApp() {
+    testDriver_.reset();
     detachServices(services_);
     if (window_)
         glfwDestroyWindow(window_);
@@ -118,12 +119,28 @@ bool WebApp::start() {
     services_.analytics = std::make_unique<JsonLinesAnalytics>("");
     attachServices(world_, services_);
 
-    world_.random().setSeed(Random::entropySeed());
+    // A test page may fix the seed ("?test&seed=7") so its run can be played again, and offers the play
+    // driver's commands to its tests ("?test"); a player's page has none.
+    const bool testPage = page::hasSwitch("test");
+    const std::optional<uint64_t> testSeed = testPage ? page::switchNumber("seed") : std::nullopt;
+    const uint64_t seed = testSeed ? *testSeed : Random::entropySeed();
+    world_.random().setSeed(seed);
+    if (testPage)
+        testDriver_ = std::make_unique<PageDriver>(
+            world_, services_,
+            [this] {
+                tickServices(services_, 1.0f / Time::headlessFrameRate);
+                world_.frame(1.0f / Time::headlessFrameRate);
+            },
+            [this] { lastFrameMs_ = emscripten_get_now(); });
     // "?preview": the preview scene, as --preview does natively.
+    Ref<SceneNode> gameRoot;
     if (page::hasSwitch("preview"))
         buildPreviewScene(world_);
     else
-        buildGameScene(world_, services_);
+        gameRoot = &buildGameScene(world_, services_);
+    if (testDriver_)
+        testDriver_->offer(gameRoot, seed);
     // A tab opened in the background starts paused.
     EmscriptenVisibilityChangeEvent visibility{};
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)

@@ -2,6 +2,7 @@
 // The game in a browser tab: the canvas and its WebGL2 context, touch, mouse and keys, the frame loop
 // driven by the page's animation frames, and the game's services (the store over localStorage).
 
+#include "app/web/PageDriver.h"
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/core/World.h"
 #include "engine/services/PlatformServices.h"
@@ -66,6 +67,9 @@ class WebApp {
 
     double framesRun_ = 0;
     double workMs_ = 0;
+
+    // A test page's driver ("?test"); none on a player's page. After the world, which it reaches.
+    std::unique_ptr<PageDriver> testDriver_;
 };
 
 } // namespace sk
