@@ -1,5 +1,6 @@
 #include "bench/AllocationCounter.h"
 #include "bench/BusiestLevel.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "level/LevelPC.h"
 
 #include <benchmark/benchmark.h>
@@ -70,6 +71,8 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     state.counters["frames_allocating_pct"] = 100.0 * double(framesAllocating) / frames;
     state.counters["customers"] = double(customers) / frames;
     state.counters["nodes"] = double(scene.world().nodeCount());
+    state.counters["volumes"] = double(scene.world().physics().volumeCount());
+    state.counters["contacts"] = double(scene.world().physics().contactCount());
     // The same run gives the same count: a check that a change to the engine left the game as it was.
     if (const LevelPC* level = scene.level())
         state.counters["served"] = double(level->currentPersonCount_FinishedToilet);

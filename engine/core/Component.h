@@ -3,7 +3,9 @@
 
 #include "engine/core/Object.h"
 
+#include <cstdint>
 #include <memory>
+#include <type_traits>
 
 namespace sk {
 
@@ -18,7 +20,11 @@ class Component : public Object {
     World& world() const;
 
     bool enabled() const { return enabled_; }
-    void setEnabled(bool on) { enabled_ = on; }
+    void setEnabled(bool on) {
+        if (on && !enabled_)
+            ++activations_;
+        enabled_ = on;
+    }
     // Enabled, and its node active in the hierarchy.
     bool isActiveAndEnabled() const;
 
@@ -57,9 +63,47 @@ class Component : public Object {
   private:
     friend class SceneNode;
     friend class World;
+
+    // The per-frame hooks a kind overrides. The frame loop visits only the components that have each one,
+    // so the many that have none (renderers, volumes, UI pieces) cost it nothing.
+    enum Hooks : uint8_t { StartHook = 1, UpdateHook = 2, FixedUpdateHook = 4, AllHooks = 7 };
+    template <class C>
+    static constexpr bool declaredBelowComponent(void (C::*)()) {
+        return !std::is_same_v<C, Component>;
+    }
+    template <class C>
+    static constexpr bool declaredBelowComponent(void (C::*)(float)) {
+        return !std::is_same_v<C, Component>;
+    }
+    // Found from the type: a hook T or a base between it and Component declares. Where that cannot be
+    // told (an override out of reach, an overloaded name), the hook counts as there.
+    template <class T>
+    static constexpr uint8_t hooksOf() {
+        uint8_t hooks = 0;
+        if constexpr (requires { declaredBelowComponent(&T::onStart); })
+            hooks |= declaredBelowComponent(&T::onStart) ? StartHook : 0;
+        else
+            hooks |= StartHook;
+        if constexpr (requires { declaredBelowComponent(&T::update); })
+            hooks |= declaredBelowComponent(&T::update) ? UpdateHook : 0;
+        else
+            hooks |= UpdateHook;
+        if constexpr (requires { declaredBelowComponent(&T::fixedUpdate); })
+            hooks |= declaredBelowComponent(&T::fixedUpdate) ? FixedUpdateHook : 0;
+        else
+            hooks |= FixedUpdateHook;
+        return hooks;
+    }
+
+    // Counts every component enabled and every node that became active in the hierarchy: while it stays
+    // the same, a component found waiting inactive for its start is still waiting.
+    inline static uint64_t activations_ = 0;
+
     SceneNode* node_ = nullptr;
     bool enabled_ = true;
     bool started_ = false;
+    // Components made without their type at hand (copies through clone) count as having every hook.
+    uint8_t hooks_ = AllHooks;
 };
 
 } // namespace sk

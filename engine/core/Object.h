@@ -26,9 +26,13 @@ class Object {
 
   private:
     friend class World;
+    friend class Scheduler;
     ObjectId id_;
     ObjectRegistry::Handle handle_;
     bool destroyed_ = false;
+    // Timed calls and routines the scheduler holds for this object, so destroying an object that has
+    // none looks through none of them.
+    mutable uint32_t scheduled_ = 0;
 };
 
 } // namespace sk

@@ -2,11 +2,6 @@
 
 namespace sk {
 
-ObjectRegistry& ObjectRegistry::instance() {
-    static ObjectRegistry registry;
-    return registry;
-}
-
 ObjectRegistry::Handle ObjectRegistry::add(Object* object) {
     uint32_t slot;
     if (!free_.empty()) {

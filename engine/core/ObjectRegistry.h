@@ -16,7 +16,11 @@ class ObjectRegistry {
         uint32_t generation = 0;
     };
 
-    static ObjectRegistry& instance();
+    // Inline, since every Ref read goes through it.
+    static ObjectRegistry& instance() {
+        static ObjectRegistry registry;
+        return registry;
+    }
 
     Handle add(Object* object);
     void remove(Handle handle);

@@ -3,9 +3,16 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace sk {
+
+namespace {
+
+uint64_t nextTransformStamp = 1;
+
+} // namespace
 
 World& Component::world() const {
     return node_->world();
@@ -15,19 +22,93 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !isDestroyed() && node_->activeInHierarchy();
 }
 
-SceneNode::SceneNode(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+SceneNode::SceneNode(World& world, std::string name)
+    : world_(&world), name_(std::move(name)), transformStamp_(nextTransformStamp++) {}
 
 SceneNode::~SceneNode() {
     // Children first, then components, so a component's node is valid while it goes.
     children_.clear();
     components_.clear();
+    // Whatever is still tied to the node (a tween kept by the game) outlives it.
+    while (links_)
+        links_->unlink();
 }
 
-bool SceneNode::activeInHierarchy() const {
-    for (const SceneNode* n = this; n; n = n->parent_)
-        if (!n->active_)
-            return false;
-    return true;
+void SceneNode::setActive(bool active) {
+    if (active == active_)
+        return;
+    active_ = active;
+    refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void SceneNode::refreshActive(bool parentActive) {
+    const bool now = parentActive && active_;
+    if (now == activeInHierarchy_)
+        return; // nothing below changes either
+    activeInHierarchy_ = now;
+    if (now)
+        ++Component::activations_;
+    for (auto& child : children_)
+        child->refreshActive(now);
+}
+
+void SceneNode::transformChanged() {
+    if (transform_.dirty)
+        return; // and so is everything below
+    transform_.dirty = true;
+    transform_.inverseDirty = true;
+    transformStamp_ = nextTransformStamp++;
+    for (auto& child : children_)
+        child->transformChanged();
+}
+
+void SceneNode::updateWorld() const {
+    // Computed the same way as walking the chain from the top each time, so the values are identical.
+    const SceneNode* p = parent();
+    if (p) {
+        const WorldTransform& up = p->cachedWorld();
+        transform_.matrix = up.matrix * localMatrix();
+        transform_.position = Vec3(up.matrix * Vec4(localPosition_, 1));
+        transform_.rotation = glm::normalize(up.rotation * localRotation_);
+        transform_.scale = up.scale * localScale_;
+    } else {
+        transform_.matrix = localMatrix();
+        transform_.position = localPosition_;
+        transform_.rotation = localRotation_;
+        transform_.scale = localScale_;
+    }
+    transform_.dirty = false;
+}
+
+Mat4 SceneNode::worldToLocal() const {
+    const WorldTransform& w = cachedWorld();
+    if (w.inverseDirty) {
+        transform_.inverse = glm::inverse(w.matrix);
+        transform_.inverseDirty = false;
+    }
+    return transform_.inverse;
+}
+
+void SceneNode::setLocalPosition(Vec3 p) {
+    if (sameBits(p, localPosition_))
+        return;
+    localPosition_ = p;
+    transformChanged();
+}
+
+void SceneNode::setLocalRotation(Quat q) {
+    const Quat n = glm::normalize(q);
+    if (sameBits(n, localRotation_))
+        return;
+    localRotation_ = n;
+    transformChanged();
+}
+
+void SceneNode::setLocalScale(Vec3 s) {
+    if (sameBits(s, localScale_))
+        return;
+    localScale_ = s;
+    transformChanged();
 }
 
 SceneNode* SceneNode::parent() const {
@@ -102,13 +183,15 @@ void SceneNode::setParent(SceneNode* newParent, bool keepWorld) {
     siblings.erase(it);
     target->children_.push_back(std::move(self));
     parent_ = target;
+    transformChanged();
+    refreshActive(target->activeInHierarchy_);
 
     if (keepWorld) {
         setPosition(worldPos);
         setRotation(worldRot);
         const Vec3 ps = parent() ? parent()->lossyScale() : Vec3(1);
-        localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                           ps.z != 0 ? worldScale.z / ps.z : 0);
+        setLocalScale(Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                           ps.z != 0 ? worldScale.z / ps.z : 0));
     }
 }
 
@@ -121,34 +204,14 @@ Mat4 SceneNode::localMatrix() const {
     return m;
 }
 
-Mat4 SceneNode::localToWorld() const {
-    const SceneNode* p = parent();
-    return p ? p->localToWorld() * localMatrix() : localMatrix();
-}
-
-Vec3 SceneNode::position() const {
-    const SceneNode* p = parent();
-    return p ? p->transformPoint(localPosition_) : localPosition_;
-}
-
 void SceneNode::setPosition(Vec3 world) {
     const SceneNode* p = parent();
-    localPosition_ = p ? p->inverseTransformPoint(world) : world;
-}
-
-Quat SceneNode::rotation() const {
-    const SceneNode* p = parent();
-    return p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+    setLocalPosition(p ? p->inverseTransformPoint(world) : world);
 }
 
 void SceneNode::setRotation(Quat world) {
     const SceneNode* p = parent();
-    localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
-}
-
-Vec3 SceneNode::lossyScale() const {
-    const SceneNode* p = parent();
-    return p ? p->lossyScale() * localScale_ : localScale_;
+    setLocalRotation(p ? glm::inverse(p->rotation()) * world : world);
 }
 
 void SceneNode::lookAt(Vec3 target, Vec3 worldUp) {
@@ -165,20 +228,29 @@ void SceneNode::lookAt(Vec3 target, Vec3 worldUp) {
 }
 
 void SceneNode::sendToComponents(const std::function<void(Component&)>& fn) const {
-    std::vector<Ref<Component>> listeners;
-    listeners.reserve(components_.size());
-    for (const auto& c : components_)
-        listeners.emplace_back(c.get());
-    for (const Ref<Component>& ref : listeners) {
-        Component* c = ref.get();
+    // The listeners as they are now. A node has a handful, which fit here without an allocation.
+    constexpr size_t inlineCount = 16;
+    std::array<Ref<Component>, inlineCount> inlineListeners;
+    std::vector<Ref<Component>> moreListeners;
+    const size_t count = components_.size();
+    Ref<Component>* listeners = inlineListeners.data();
+    if (count > inlineCount) {
+        moreListeners.resize(count);
+        listeners = moreListeners.data();
+    }
+    for (size_t i = 0; i < count; ++i)
+        listeners[i] = Ref<Component>(components_[i].get());
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = listeners[i].get();
         if (c && c->isActiveAndEnabled())
             fn(*c);
     }
 }
 
-void SceneNode::attach(std::unique_ptr<Component> component) {
+void SceneNode::attach(std::unique_ptr<Component> component, uint8_t hooks) {
     Component& c = *component;
     c.node_ = this;
+    c.hooks_ = hooks;
     components_.push_back(std::move(component));
     world_->registerComponent(c);
     c.onCreate();

@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/NodeLink.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 
@@ -29,9 +30,10 @@ class SceneNode final : public Object {
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
 
     bool activeSelf() const { return active_; }
-    // Active itself and every parent active.
-    bool activeInHierarchy() const;
-    void setActive(bool active) { active_ = active; }
+    // Active itself and every parent active. Kept up to date by setActive and setParent, so reading it
+    // costs no walk to the top.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
 
     // Null for a top-level node.
     SceneNode* parent() const;
@@ -50,29 +52,36 @@ class SceneNode final : public Object {
     void setParent(SceneNode* parent, bool keepWorld = true);
     bool isChildOf(const SceneNode& ancestor) const;
 
+    // The local transform. Setting a value equal to the current one changes nothing (and bumps no stamp).
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p);
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(Quat q);
     Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(Vec3 degrees) { localRotation_ = quatFromEuler(degrees); }
+    void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(quatFromEuler(degrees)); }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s);
 
-    Vec3 position() const;
+    // World values are kept from one read to the next until this node's or a parent's transform changes
+    // (or the node moves to another parent), so repeated reads cost no walk up the hierarchy.
+    Vec3 position() const { return cachedWorld().position; }
     void setPosition(Vec3 world);
-    Quat rotation() const;
+    Quat rotation() const { return cachedWorld().rotation; }
     void setRotation(Quat world);
     Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
     void setEulerAngles(Vec3 degrees) { setRotation(quatFromEuler(degrees)); }
     // The world scale, ignoring any shear from rotated parents.
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const { return cachedWorld().scale; }
 
     Mat4 localMatrix() const;
-    Mat4 localToWorld() const;
-    Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+    Mat4 localToWorld() const { return cachedWorld().matrix; }
+    Mat4 worldToLocal() const;
     Vec3 transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
     Vec3 inverseTransformPoint(Vec3 world) const { return Vec3(worldToLocal() * Vec4(world, 1)); }
+    // Changes whenever this node's world transform may have changed: a local transform of it or of a
+    // parent was set, or it or a parent moved to another parent. What is computed from the world
+    // transform (a volume's world shape) is kept for as long as the stamp stays the same.
+    uint64_t transformStamp() const { return transformStamp_; }
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
@@ -85,7 +94,7 @@ class SceneNode final : public Object {
     T& addComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& c = *owned;
-        attach(std::move(owned));
+        attach(std::move(owned), Component::hooksOf<T>());
         return c;
     }
     template <class T>
@@ -131,8 +140,31 @@ class SceneNode final : public Object {
 
   private:
     friend class World;
+    friend class NodeLink;
+    // The cached world transform: valid while `dirty` is false. A node whose cache is out of date has
+    // every descendant's out of date too, so marking a subtree stops at the first node already marked.
+    struct WorldTransform {
+        Mat4 matrix{1};
+        Mat4 inverse{1};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 position{0};
+        Vec3 scale{1};
+        bool dirty = true;
+        bool inverseDirty = true;
+    };
+
     SceneNode(World& world, std::string name);
-    void attach(std::unique_ptr<Component> component);
+    void attach(std::unique_ptr<Component> component, uint8_t hooks);
+    const WorldTransform& cachedWorld() const {
+        if (transform_.dirty)
+            updateWorld();
+        return transform_;
+    }
+    void updateWorld() const;
+    // This node's world transform and those below it are out of date.
+    void transformChanged();
+    // Recomputes the cached active-in-hierarchy flag here and below, given the parent's.
+    void refreshActive(bool parentActive);
     template <class T>
     void collect(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy())
@@ -149,6 +181,11 @@ class SceneNode final : public Object {
     std::string name_;
     std::string tag_ = "Untagged";
     bool active_ = true;
+    bool activeInHierarchy_ = true;
+    uint64_t transformStamp_ = 0;
+    mutable WorldTransform transform_;
+    // What is tied to this node (its tweens), newest first.
+    NodeLink* links_ = nullptr;
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};

@@ -58,9 +58,12 @@ class Scheduler {
     struct Routine {
         RoutineId id;
         ObjectId owner;
+        ObjectRegistry::Handle handle;
         std::function<bool()> step;
         bool stopped = false;
     };
+    // One timed call or routine of the owner behind `handle` has left the scheduler.
+    static void released(ObjectRegistry::Handle handle);
     std::vector<Call> calls_;
     std::vector<Routine> routines_;
     double now_ = 0;

@@ -38,6 +38,7 @@ SceneNode& World::createNode(std::string name, SceneNode* parent) {
     owner->children_.push_back(std::unique_ptr<SceneNode>(new SceneNode(*this, std::move(name))));
     SceneNode& node = *owner->children_.back();
     node.parent_ = owner;
+    node.activeInHierarchy_ = owner->activeInHierarchy_;
     ++nodeCount_;
     return node;
 }
@@ -93,7 +94,8 @@ SceneNode& World::copyNode(const SceneNode& original, SceneNode* parent) {
             continue;
         }
         cloned->setEnabled(c->enabled());
-        copy.attach(std::move(cloned));
+        // The copy is of the same kind, so it has the original's hooks.
+        copy.attach(std::move(cloned), c->hooks_);
     }
     for (const SceneNode* child : children)
         instantiate(*child, &copy);
@@ -118,14 +120,25 @@ SceneNode* World::findNode(std::string_view name) const {
 }
 
 void World::registerComponent(Component& component) {
-    components_.push_back(Ref<Component>(&component));
-    unstarted_.push_back(Ref<Component>(&component));
+    const Ref<Component> ref(&component);
+    components_.push_back(ref);
+    if (component.hooks_ & Component::UpdateHook)
+        updating_.push_back(ref);
+    if (component.hooks_ & Component::FixedUpdateHook)
+        fixedUpdating_.push_back(ref);
+    if (component.hooks_ & Component::AllHooks)
+        unstarted_.push_back(ref);
 }
 
 void World::markDestroyed(SceneNode& node) {
     node.destroyed_ = true;
     for (size_t i = 0; i < subsystems_.size(); ++i)
         subsystems_[i]->onNodeDestroyed(node);
+    // What is tied to the node ends with it. Always the first tie: ending one may cut others.
+    while (NodeLink* link = node.links_) {
+        link->unlink();
+        link->linkedNodeDestroyed();
+    }
     scheduler_.dropOwner(node);
     for (auto& c : node.components_) {
         c->destroyed_ = true;
@@ -156,10 +169,21 @@ void World::destroyChildren(SceneNode& node) {
 }
 
 void World::flushDestroyed() {
+    if (pendingNodes_.empty() && pendingComponents_.empty())
+        return;
+    // The lists are kept between frames so that destroying allocates nothing; a flush from inside a
+    // destruction hook (a nested frame) uses lists of its own.
+    std::vector<Ref<Component>> ownComponents;
+    std::vector<Ref<SceneNode>> ownNodes;
+    std::vector<SceneNode*> ownStack;
+    const bool nested = flushing_;
+    flushing_ = true;
+    auto& components = nested ? ownComponents : flushComponents_;
+    auto& nodes = nested ? ownNodes : flushNodes_;
+    auto& stack = nested ? ownStack : flushStack_;
     // Destruction hooks may destroy more; keep going until nothing is pending.
     while (!pendingNodes_.empty() || !pendingComponents_.empty()) {
-        auto components = std::move(pendingComponents_);
-        pendingComponents_.clear();
+        components.swap(pendingComponents_);
         for (auto& ref : components) {
             Component* c = ref.get();
             if (!c)
@@ -168,13 +192,13 @@ void World::flushDestroyed() {
             auto& list = c->node().components_;
             std::erase_if(list, [&](const auto& owned) { return owned.get() == c; });
         }
-        auto nodes = std::move(pendingNodes_);
-        pendingNodes_.clear();
+        components.clear();
+        nodes.swap(pendingNodes_);
         for (auto& ref : nodes) {
             SceneNode* n = ref.get();
             if (!n || !n->parent_)
                 continue; // already gone with a destroyed parent
-            std::vector<SceneNode*> stack{n};
+            stack.assign(1, n);
             while (!stack.empty()) {
                 SceneNode* s = stack.back();
                 stack.pop_back();
@@ -187,38 +211,57 @@ void World::flushDestroyed() {
             auto& siblings = n->parent_->children_;
             std::erase_if(siblings, [&](const auto& owned) { return owned.get() == n; });
         }
+        nodes.clear();
     }
-    std::erase_if(components_, [](const Ref<Component>& r) { return !r; });
+    flushing_ = nested;
+    const auto gone = [](const Ref<Component>& r) { return !r; };
+    std::erase_if(components_, gone);
+    std::erase_if(updating_, gone);
+    std::erase_if(fixedUpdating_, gone);
 }
 
 void World::startComponents() {
-    // onStart may make more components; those wait for the next pass. Inactive ones stay in the list.
-    auto waiting = std::move(unstarted_);
-    unstarted_.clear();
-    std::vector<Ref<Component>> still;
-    for (auto& ref : waiting) {
+    // onStart may make more components; those wait for the next pass, after the ones still waiting.
+    // Inactive ones stay in the list. Worked in place: a pass started from inside an onStart (a
+    // nested frame) takes only the components made since this pass began.
+    const size_t from = startFrom_;
+    const size_t count = unstarted_.size();
+    const uint64_t epoch = Component::activations_;
+    // Nothing was enabled or activated since the last pass: those it left waiting are waiting still.
+    const size_t first = from == 0 && epoch == unstartedEpoch_ ? std::min(unstartedChecked_, count) : from;
+    if (count == first)
+        return;
+    startFrom_ = count;
+    size_t kept = first;
+    for (size_t i = first; i < count; ++i) {
+        const Ref<Component> ref = unstarted_[i]; // a copy: onStart may grow the list
         Component* c = ref.get();
-        if (!c || c->isDestroyed())
+        if (!c || c->destroyed_)
             continue;
-        if (c->isActiveAndEnabled()) {
+        if (c->enabled_ && c->node_->activeInHierarchy_) {
             c->started_ = true;
             c->onStart();
         } else {
-            still.push_back(ref);
+            unstarted_[kept++] = ref;
         }
     }
-    // Those made during this pass are newer: they go after the ones still waiting.
-    still.insert(still.end(), unstarted_.begin(), unstarted_.end());
-    unstarted_ = std::move(still);
+    unstarted_.erase(unstarted_.begin() + long(kept), unstarted_.begin() + long(count));
+    startFrom_ = from;
+    if (from == 0) {
+        // Only what this pass saw before anything changed counts as checked.
+        const bool unchanged = Component::activations_ == epoch;
+        unstartedChecked_ = unchanged ? kept : 0;
+        unstartedEpoch_ = epoch;
+    }
 }
 
 void World::runFixedStep() {
     time_.inFixedStep = true;
     time_.deltaTime = Time::fixedDeltaTime;
-    const size_t count = components_.size();
+    const size_t count = fixedUpdating_.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i].get();
-        if (c && c->started_ && c->isActiveAndEnabled())
+        Component* c = fixedUpdating_[i].get();
+        if (c && runsNow(*c))
             c->fixedUpdate(Time::fixedDeltaTime);
     }
     // Only those there when the step began: one added meanwhile starts with the next step.
@@ -257,10 +300,10 @@ void World::frame(float realSeconds) {
     for (size_t i = 0; i < parts; ++i)
         subsystems_[i]->onBeforeUpdate(dt);
     startComponents();
-    const size_t count = components_.size();
+    const size_t count = updating_.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i].get();
-        if (c && c->started_ && c->isActiveAndEnabled())
+        Component* c = updating_[i].get();
+        if (c && runsNow(*c))
             c->update(dt);
     }
     scheduler_.runDueCalls(time_.time);

@@ -121,6 +121,11 @@ class World {
     void runFixedStep();
     // Calls onStart on each component that has not had it and is now active and enabled.
     void startComponents();
+    // Started, enabled, not destroyed, and its node active in the hierarchy: what the loop asks of a
+    // component before each fixedUpdate and update.
+    static bool runsNow(const Component& c) {
+        return c.started_ && c.enabled_ && !c.destroyed_ && c.node_->activeInHierarchy_;
+    }
     SceneNode& copyNode(const SceneNode& original, SceneNode* parent);
     void flushDestroyed();
     // The engine's own subsystems, in the order they run (WorldSubsystems.cpp).
@@ -142,9 +147,24 @@ class World {
     UIEventSystem* ui_ = nullptr;
     Ref<Camera> mainCamera_;
     std::vector<Ref<Component>> components_;
-    std::vector<Ref<Component>> unstarted_; // waiting for onStart, in creation order
+    // Those whose kind has the hook, in creation order (a subset of components_).
+    std::vector<Ref<Component>> updating_;
+    std::vector<Ref<Component>> fixedUpdating_;
+    // Waiting for onStart, in creation order; only kinds with one of the three hooks wait.
+    std::vector<Ref<Component>> unstarted_;
+    // Where the components made during the start pass now running begin in unstarted_ (0 outside one).
+    size_t startFrom_ = 0;
+    // The first unstartedChecked_ of unstarted_ were found inactive when Component::activations_ stood at
+    // unstartedEpoch_; while it still does, a pass skips them.
+    size_t unstartedChecked_ = 0;
+    uint64_t unstartedEpoch_ = 0;
     std::vector<Ref<SceneNode>> pendingNodes_;
     std::vector<Ref<Component>> pendingComponents_;
+    // flushDestroyed's working lists, kept for their capacity.
+    std::vector<Ref<SceneNode>> flushNodes_;
+    std::vector<Ref<Component>> flushComponents_;
+    std::vector<SceneNode*> flushStack_;
+    bool flushing_ = false;
     size_t nodeCount_ = 0;
 };
 

@@ -36,4 +36,11 @@ WorldShape BoxVolume::worldShape() const {
     return WorldShape::box(worldCenter, axes, glm::abs(size) * 0.5f * lengths);
 }
 
+bool BoxVolume::settingsUnchanged() const {
+    const bool unchanged = sameBits(center, keptCenter_) && sameBits(size, keptSize_);
+    keptCenter_ = center;
+    keptSize_ = size;
+    return unchanged;
+}
+
 } // namespace sk

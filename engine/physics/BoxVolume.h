@@ -19,6 +19,13 @@ class BoxVolume : public TriggerVolume {
     WorldShape worldShape() const override;
 
     std::unique_ptr<Component> clone() const override;
+
+  protected:
+    bool settingsUnchanged() const override;
+
+  private:
+    mutable Vec3 keptCenter_{};
+    mutable Vec3 keptSize_{};
 };
 
 } // namespace sk

@@ -12,9 +12,14 @@ namespace sk {
 
 namespace {
 
+// isActiveAndEnabled, spelled out so that the pass over every volume does not call out for it.
+bool isLive(const TriggerVolume& v) {
+    return v.enabled() && !v.isDestroyed() && v.node().activeInHierarchy();
+}
+
 bool isLive(const Ref<TriggerVolume>& ref) {
     const TriggerVolume* v = ref.get();
-    return v && v->isActiveAndEnabled();
+    return v && isLive(*v);
 }
 
 bool isFinite(Vec3 v) {
@@ -78,53 +83,78 @@ void PhysicsWorld::step() {
         removed_ = 0;
     }
 
-    // Each active volume's world shape, once per pass. One placed at infinity or NaN touches nothing.
+    // Each active volume's world shape, kept by the volume while it does not move. One placed at
+    // infinity or NaN touches nothing.
     active_.clear();
     bool anyMoving = false;
+    bool sameVolumes = true; // the same volumes active as at the last step, in the same order
     for (const Entry& e : volumes_) {
         TriggerVolume* v = e.volume.get();
-        if (!v || !v->isActiveAndEnabled())
+        if (!v || !isLive(*v))
             continue;
-        const WorldShape shape = v->worldShape();
+        const WorldShape& shape = v->cachedWorldShape();
         if (!isFinite(shape.boundsMin) || !isFinite(shape.boundsMax))
             continue;
-        active_.push_back({v, e.order, shape, v->movingBody});
+        const size_t k = active_.size();
+        sameVolumes = sameVolumes && k < lastActive_.size() && lastActive_[k] == e.order;
+        active_.push_back({v, e.order, &shape, v->movingBody, false});
         anyMoving = anyMoving || v->movingBody;
+    }
+    sameVolumes = sameVolumes && active_.size() == lastActive_.size();
+    if (!sameVolumes) {
+        lastActive_.clear();
+        for (const Active& a : active_)
+            lastActive_.push_back(a.order);
     }
 
     // Pairs with a moving side: each moving volume against the volumes whose x range can reach its own
-    // (found by bisection in a list sorted by the left edge), a pair of two moving ones taken once, from
+    // (found by bisection in the list sorted by the left edge), a pair of two moving ones taken once, from
     // its earlier side. active_ is in creation order, so i < j gives first < second.
     found_.clear();
     if (anyMoving) {
-        sweep_.clear();
+        float totalWidth = 0;
+        for (const Active& a : active_)
+            totalWidth += a.shape->boundsMax.x - a.shape->boundsMin.x;
+        constexpr float wideFactor = 8;
+        const float wideFrom = wideFactor * totalWidth / float(active_.size());
+        wide_.clear();
         float widest = 0;
         for (size_t k = 0; k < active_.size(); ++k) {
-            const WorldShape& s = active_[k].shape;
-            sweep_.push_back({s.boundsMin.x, uint32_t(k)});
-            widest = std::max(widest, s.boundsMax.x - s.boundsMin.x);
-        }
-        std::sort(sweep_.begin(), sweep_.end(), [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
-        auto byMinX = [](const Edge& e, float x) { return e.minX < x; };
-        for (size_t i = 0; i < active_.size(); ++i) {
-            const Active& m = active_[i];
-            if (!m.moving)
-                continue;
-            auto it = std::lower_bound(sweep_.begin(), sweep_.end(), m.shape.boundsMin.x - widest, byMinX);
-            for (; it != sweep_.end() && it->minX <= m.shape.boundsMax.x; ++it) {
-                const size_t j = it->index;
-                const Active& o = active_[j];
-                if (j == i || (o.moving && j < i) || !m.shape.overlaps(o.shape))
-                    continue;
-                if (i < j)
-                    found_.push_back(
-                        {m.order, o.order, Ref<TriggerVolume>(m.volume), Ref<TriggerVolume>(o.volume)});
-                else
-                    found_.push_back(
-                        {o.order, m.order, Ref<TriggerVolume>(o.volume), Ref<TriggerVolume>(m.volume)});
+            const float width = active_[k].shape->boundsMax.x - active_[k].shape->boundsMin.x;
+            if (width > wideFrom) {
+                active_[k].wide = true;
+                wide_.push_back(uint32_t(k));
+            } else {
+                widest = std::max(widest, width);
             }
         }
+
+        if (sameVolumes && sweep_.size() == active_.size()) {
+            // Last step's order with this step's edges: bodies move a little per step, so insertion
+            // puts the few that passed a neighbour back in place.
+            for (Edge& edge : sweep_)
+                edge.minX = active_[edge.index].shape->boundsMin.x;
+            for (size_t k = 1; k < sweep_.size(); ++k) {
+                const Edge edge = sweep_[k];
+                size_t at = k;
+                for (; at > 0 && edge.minX < sweep_[at - 1].minX; --at)
+                    sweep_[at] = sweep_[at - 1];
+                sweep_[at] = edge;
+            }
+        } else {
+            sweep_.clear();
+            for (size_t k = 0; k < active_.size(); ++k)
+                sweep_.push_back({active_[k].shape->boundsMin.x, uint32_t(k)});
+            std::sort(sweep_.begin(), sweep_.end(),
+                      [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
+        }
+        for (size_t i = 0; i < active_.size(); ++i)
+            if (active_[i].moving)
+                findPairs(i, widest);
         std::sort(found_.begin(), found_.end());
+    } else {
+        // Nothing to compare against next time: the sweep is rebuilt once something moves.
+        sweep_.clear();
     }
 
     // Compare with the previous pass. An ended pair whose sides are both still active exits; one with
@@ -157,6 +187,30 @@ void PhysicsWorld::step() {
     stepping_ = false;
 }
 
+void PhysicsWorld::findPairs(size_t i, float widest) {
+    const Active& m = active_[i];
+    const WorldShape& shape = *m.shape;
+    auto byMinX = [](const Edge& e, float x) { return e.minX < x; };
+    // No narrow volume that starts further left than this can reach the body.
+    auto it = std::lower_bound(sweep_.begin(), sweep_.end(), shape.boundsMin.x - widest, byMinX);
+    for (; it != sweep_.end() && it->minX <= shape.boundsMax.x; ++it)
+        if (!active_[it->index].wide)
+            record(i, it->index);
+    for (const uint32_t j : wide_)
+        record(i, j);
+}
+
+void PhysicsWorld::record(size_t i, size_t j) {
+    const Active& m = active_[i];
+    const Active& o = active_[j];
+    if (j == i || (o.moving && j < i) || !m.shape->overlaps(*o.shape))
+        return;
+    if (i < j)
+        found_.push_back({m.order, o.order, Ref<TriggerVolume>(m.volume), Ref<TriggerVolume>(o.volume)});
+    else
+        found_.push_back({o.order, m.order, Ref<TriggerVolume>(o.volume), Ref<TriggerVolume>(m.volume)});
+}
+
 void PhysicsWorld::reportCollision(SceneNode& a, SceneNode& b, Vec3 point) {
     const Ref<SceneNode> sides[2][2] = {{Ref<SceneNode>(a), Ref<SceneNode>(b)},
                                         {Ref<SceneNode>(b), Ref<SceneNode>(a)}};
@@ -173,7 +227,8 @@ void PhysicsWorld::reportCollision(SceneNode& a, SceneNode& b, Vec3 point) {
 
 void PhysicsWorld::deliver(const Contact& pair, bool enter) {
     const Ref<TriggerVolume> sides[2][2] = {{pair.a, pair.b}, {pair.b, pair.a}};
-    std::vector<Ref<Component>> listeners;
+    // Kept between events (a pass never runs inside another, so neither does a delivery).
+    std::vector<Ref<Component>>& listeners = listeners_;
     for (const auto& side : sides) {
         if (!isLive(pair.a) || !isLive(pair.b)) {
             if (enter)
@@ -213,7 +268,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Ray& ray, float maxDistan
         TriggerVolume* v = e.volume.get();
         if (!v || !v->isActiveAndEnabled())
             continue;
-        const float t = v->worldShape().raycast(ray.origin, direction, maxDistance);
+        const float t = v->cachedWorldShape().raycast(ray.origin, direction, maxDistance);
         if (t < 0)
             continue;
         SceneNode& node = v->node();

@@ -74,8 +74,9 @@ class PhysicsWorld : public Subsystem {
     struct Active {
         TriggerVolume* volume;
         uint64_t order;
-        WorldShape shape;
+        const WorldShape* shape; // the volume's cached shape, untouched until the pass delivers
         bool moving;
+        bool wide;
     };
     struct Edge {
         float minX;
@@ -94,12 +95,23 @@ class PhysicsWorld : public Subsystem {
     uint64_t nextOrder_ = 1;
     size_t removed_ = 0;
     bool stepping_ = false;
+    // Searches the volumes that can touch active_[i] (a moving one) and records the new pairs.
+    void findPairs(size_t i, float widest);
+    void record(size_t i, size_t j);
+
     // Reused between steps to avoid allocating in the fixed loop.
     std::vector<Active> active_;
     std::vector<Contact> found_;
+    // Every active volume by its left edge. Kept from step to step while the same volumes stay active,
+    // so it is nearly sorted already and only re-sorted by insertion.
     std::vector<Edge> sweep_;
+    std::vector<uint64_t> lastActive_; // the orders of the volumes in active_ at the last step
+    // Volumes much wider than the rest (a wide exit volume): tested against each moving body directly,
+    // so they do not widen every body's search window in the sweep.
+    std::vector<uint32_t> wide_;
     std::vector<Contact> exits_;
     std::vector<Contact> enters_;
+    std::vector<Ref<Component>> listeners_;
 };
 
 } // namespace sk

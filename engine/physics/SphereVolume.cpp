@@ -18,4 +18,11 @@ WorldShape SphereVolume::worldShape() const {
     return WorldShape::sphere(Vec3(m * Vec4(center, 1)), radius * scale);
 }
 
+bool SphereVolume::settingsUnchanged() const {
+    const bool unchanged = sameBits(center, keptCenter_) && sameBits(radius, keptRadius_);
+    keptCenter_ = center;
+    keptRadius_ = radius;
+    return unchanged;
+}
+
 } // namespace sk

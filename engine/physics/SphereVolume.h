@@ -17,6 +17,13 @@ class SphereVolume : public TriggerVolume {
     WorldShape worldShape() const override;
 
     std::unique_ptr<Component> clone() const override;
+
+  protected:
+    bool settingsUnchanged() const override;
+
+  private:
+    mutable Vec3 keptCenter_{};
+    mutable float keptRadius_{};
 };
 
 } // namespace sk

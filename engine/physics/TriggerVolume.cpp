@@ -13,4 +13,14 @@ void TriggerVolume::onDestroy() {
     world().physics().remove(*this);
 }
 
+const WorldShape& TriggerVolume::cachedWorldShape() const {
+    const bool same = settingsUnchanged();
+    const uint64_t stamp = node().transformStamp();
+    if (!same || stamp != shapeStamp_) {
+        shape_ = worldShape();
+        shapeStamp_ = stamp;
+    }
+    return shape_;
+}
+
 } // namespace sk

@@ -22,15 +22,23 @@ class TriggerVolume : public Component {
 
     // The volume in world space, from the node's current transform.
     virtual WorldShape worldShape() const = 0;
+    // The same, kept from the last call while neither the node's transform stamp nor the volume's own
+    // settings have changed: the contact pass reads every volume each step, and most never move.
+    const WorldShape& cachedWorldShape() const;
 
   protected:
     TriggerVolume() = default;
+    // Whether the settings the shape is made from (centre, size, radius) are those of the last call;
+    // remembers the current ones. A kind that does not say rebuilds its shape every time.
+    virtual bool settingsUnchanged() const { return false; }
 
   private:
     friend class PhysicsWorld;
     // Position in the world's creation order; meaningful while registered.
     uint64_t physicsOrder_ = 0;
     bool registered_ = false;
+    mutable WorldShape shape_;
+    mutable uint64_t shapeStamp_ = 0; // node stamps start at 1
 };
 
 } // namespace sk

@@ -51,8 +51,15 @@ float Camera::aspect() const {
 }
 
 Vec2 Camera::halfExtentAtUnitDepth() const {
+    const Vec2 v = world().viewportSize();
+    if (halfKnown_ && sameBits(fieldOfView, halfForFieldOfView_) && sameBits(v, halfForViewport_))
+        return half_;
     const float halfHeight = std::tan(glm::radians(safeFieldOfView(fieldOfView)) * 0.5f);
-    return Vec2(halfHeight * aspect(), halfHeight);
+    half_ = Vec2(halfHeight * aspect(), halfHeight);
+    halfForFieldOfView_ = fieldOfView;
+    halfForViewport_ = v;
+    halfKnown_ = true;
+    return half_;
 }
 
 Mat4 Camera::viewMatrix() const {

@@ -41,6 +41,13 @@ class Camera : public Component {
     // Half the view's height and width at one unit in front of the camera.
     Vec2 halfExtentAtUnitDepth() const;
     Vec2 viewport() const;
+
+    // The half extent for the field of view and viewport it was last worked out for: bubbles are
+    // projected every frame, and the tangent only changes with them.
+    mutable float halfForFieldOfView_ = 0;
+    mutable Vec2 halfForViewport_{0};
+    mutable Vec2 half_{0};
+    mutable bool halfKnown_ = false;
 };
 
 } // namespace sk

@@ -41,6 +41,10 @@ Tween& Tween::onComplete(Callback fn) {
 Tween& Tween::setTarget(SceneNode* node) {
     target_ = node;
     hasTarget_ = node != nullptr;
+    if (node && isActive())
+        link(*node);
+    else
+        unlink();
     return *this;
 }
 
@@ -97,6 +101,7 @@ void Tween::release() {
     // Callbacks may hold the last references to the game objects (or to this tween): let them go.
     driver_ = {};
     onComplete_ = nullptr;
+    unlink();
 }
 
 void Tween::killByTarget(const SceneNode& node) {

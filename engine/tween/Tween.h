@@ -1,6 +1,7 @@
 #pragma once
 // A running animation: waits its delay, captures its start, drives a value over its duration, then completes.
 
+#include "engine/core/NodeLink.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneNode.h"
 
@@ -11,7 +12,9 @@ namespace sk {
 
 class Material;
 
-class Tween : public std::enable_shared_from_this<Tween> {
+// Tied to its target node (NodeLink), so destroying the node ends its tweens without looking through
+// every other tween.
+class Tween : public std::enable_shared_from_this<Tween>, private NodeLink {
   public:
     using Callback = std::function<void()>;
 
@@ -92,6 +95,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
 
   private:
     enum class Phase { Delaying, Running, Complete, Killed };
+    // The target node is being destroyed: the tween ends without completing.
+    void linkedNodeDestroyed() override { kill(); }
     bool stillValid() const;
     void finish();
     void finishNow();

@@ -24,7 +24,8 @@ void TweenManager::update(float deltaTime) {
     // Only the tweens present now: those added by completions wait for the next frame.
     const size_t count = tweens_.size();
     for (size_t i = 0; i < count; ++i) {
-        const TweenPtr t = tweens_[i];
+        // The list keeps the tween alive until the erase below, even if the vector grows meanwhile.
+        Tween* t = tweens_[i].get();
         if (t->isActive() && !t->nested_)
             t->advance(dt);
     }

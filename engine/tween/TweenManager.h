@@ -35,8 +35,8 @@ class TweenManager : public Subsystem {
     void killTarget(const SceneNode& node);
     // The same for tweens of a material's colour.
     void killTarget(const Material& material);
-    // The node is being destroyed: its tweens go.
-    void onNodeDestroyed(const SceneNode& node) override { killTarget(node); }
+    // A node being destroyed loses its tweens through the tie each tween keeps to its target node
+    // (NodeLink), not through this manager, so the cost follows the node's own tweens.
     // Tweens advance once per frame, after the timed calls and routines.
     void onFrame(float deltaTime) override { update(deltaTime); }
     // Running or waiting top-level tweens and sequences (not the tweens nested in sequences).

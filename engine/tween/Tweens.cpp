@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Material.h"
+#include "engine/tween/PathTween.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
@@ -124,44 +125,9 @@ TweenPtr Tweens::moveZ(SceneNode& node, float to, float seconds) {
 }
 
 TweenPtr Tweens::movePath(SceneNode& node, std::vector<Vec3> points, float seconds) {
-    struct Path {
-        std::vector<Vec3> points;
-        std::vector<float> distance; // along the path to each point
-    };
-    Ref<SceneNode> ref(node);
-    auto path = std::make_shared<Path>();
-    auto waypoints = std::make_shared<std::vector<Vec3>>(std::move(points));
-    Tween::Driver d{[ref, path, waypoints] {
-                        SceneNode* n = ref.get();
-                        if (!n)
-                            return;
-                        path->points.clear();
-                        path->points.push_back(n->position());
-                        path->points.insert(path->points.end(), waypoints->begin(), waypoints->end());
-                        path->distance.assign(1, 0.0f);
-                        for (size_t i = 1; i < path->points.size(); ++i)
-                            path->distance.push_back(path->distance.back() +
-                                                     glm::length(path->points[i] - path->points[i - 1]));
-                    },
-                    [ref, path](float t) {
-                        SceneNode* n = ref.get();
-                        if (!n || path->points.empty())
-                            return;
-                        const auto& dist = path->distance;
-                        const float s = t * dist.back();
-                        // The first point further along than s ends the segment we are on; zero-length
-                        // segments are skipped because their end is not further along.
-                        const auto after = std::upper_bound(dist.begin(), dist.end(), s);
-                        if (t >= 1 || after == dist.end()) {
-                            n->setPosition(path->points.back());
-                            return;
-                        }
-                        const size_t i = size_t(after - dist.begin());
-                        const float f = (s - dist[i - 1]) / (dist[i] - dist[i - 1]);
-                        n->setPosition(glm::mix(path->points[i - 1], path->points[i], f));
-                    },
-                    {}};
-    return launch(node.world(), seconds, &node, std::move(d));
+    auto tween = std::make_shared<PathTween>(node, std::move(points), seconds);
+    node.world().tweens().add(tween);
+    return tween;
 }
 
 TweenPtr Tweens::rotate(SceneNode& node, Vec3 degrees, float seconds) {

@@ -1,0 +1,34 @@
+#pragma once
+// A tie from something that belongs to a node (a tween on it) to the node, listed on the node itself.
+
+namespace sk {
+
+class SceneNode;
+
+// Destroying a node ends exactly what is tied to it, found through the node's own list rather than by
+// looking through everything of that kind.
+class NodeLink {
+  public:
+    NodeLink(const NodeLink&) = delete;
+    NodeLink& operator=(const NodeLink&) = delete;
+
+    // Ties this to `node`, cutting any earlier tie.
+    void link(SceneNode& node);
+    void unlink();
+    SceneNode* linkedNode() const { return node_; }
+
+  protected:
+    NodeLink() = default;
+    virtual ~NodeLink();
+    // The node has been marked for destruction (the tie is already cut).
+    virtual void linkedNodeDestroyed() = 0;
+
+  private:
+    friend class SceneNode;
+    friend class World;
+    SceneNode* node_ = nullptr;
+    NodeLink* previous_ = nullptr;
+    NodeLink* next_ = nullptr;
+};
+
+} // namespace sk
