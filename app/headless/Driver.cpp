@@ -1,5 +1,6 @@
 #include "app/headless/Driver.h"
 
+#include "app/headless/AutoPlay.h"
 #include "app/headless/DriverScript.h"
 #include "app/headless/PlayDriver.h"
 #include "app/headless/PlayOptions.h"
@@ -24,6 +25,8 @@ std::optional<int> runToolCommand(int argc, char** argv) {
         return runLevelTool(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "prefs") == 0)
         return runPrefsTool(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "autoplay") == 0)
+        return AutoPlay::main(argc - 2, argv + 2);
     return std::nullopt;
 }
 
@@ -38,6 +41,7 @@ std::string programUsage(std::string_view windowOptions) {
         "                                              (stallkeeper play --help lists them)\n"
         "       stallkeeper level check|show ...       level definitions (stallkeeper level --help)\n"
         "       stallkeeper prefs dump [--data-dir D]  what the store holds (stallkeeper prefs --help)\n"
+        "       stallkeeper autoplay [OPTIONS]         a bot plays levels and prints the balancing table\n"
         "\n"
         "options:\n";
     text += PlayOptions::optionsHelp();
