@@ -2,8 +2,10 @@
 // preview scene ("?preview"), takes touches and clicks at the right framebuffer pixels, pauses while
 // hidden, has its icon, and the page explains itself when WebGL2 is missing; the game keeps its player
 // record across reloads (its opening counter rises by one), still plays with storage blocked, and
-// holds a screen wake lock, taken again after the tab was hidden. Prints one line with the reason on
-// the first failure.
+// holds a screen wake lock, taken again after the tab was hidden. A play-through on a phone-sized touch
+// screen serves customers and buys by touch, resumes after a reload and plays a rewarded video through
+// the ad overlay, driven by the page's test commands ("?test"), which a player's page does not offer.
+// Prints one line with the reason on the first failure.
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -51,6 +53,26 @@ function serve() {
     });
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// Nothing but the test server is reached from a page: the game's reports go to the settings' URL on
+// this machine, where another program may listen; they fail instead, which is no error of the page.
+async function newContext(browser, base, options = {}) {
+  const context = await browser.newContext(options);
+  await context.route((url) => url.origin !== base, (route) => route.abort());
+  return context;
+}
+
+// Console errors, apart from the failed loads of blocked requests (the reports).
+function watchConsoleErrors(page, base) {
+  const errors = [];
+  page.on('console', (m) => {
+    if (m.type() !== 'error') return;
+    const from = m.location() && m.location().url;
+    if (/^Failed to load resource/.test(m.text()) && from && new URL(from).origin !== base) return;
+    errors.push(m.text());
+  });
+  return errors;
 }
 
 async function waitFor(page, fn, arg, what, timeout = 30000) {
@@ -120,7 +142,7 @@ async function expectPress(page, press, css, viewport, ratio, what) {
 async function testGame(browser, base, report) {
   const viewport = { width: 360, height: 640 };
   const ratio = 2;
-  const context = await browser.newContext({ viewport, deviceScaleFactor: ratio, hasTouch: true });
+  const context = await newContext(browser, base, { viewport, deviceScaleFactor: ratio, hasTouch: true });
   const page = await context.newPage();
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
@@ -221,7 +243,7 @@ async function openingCount(page) {
 // The game plays on the lasting store: its start-up counts each opening in the player record, and
 // the count survives a reload. No key of the program's own is left beside the game's.
 async function testPlayerRecord(browser, base) {
-  const context = await browser.newContext();
+  const context = await newContext(browser, base);
   const page = await context.newPage();
   try {
     await openGame(page, () => page.goto(base + '/'));
@@ -283,7 +305,7 @@ async function setTabHidden(page, hidden) {
 // The game keeps the screen awake while it is shown; a browser that refuses gets one console line.
 async function testWakeLock(browser, base) {
   for (const refuse of [false, true]) {
-    const context = await browser.newContext();
+    const context = await newContext(browser, base);
     const page = await context.newPage();
     const lines = [];
     page.on('console', (m) => { if (m.text().startsWith('Stallkeeper:')) lines.push(m.text()); });
@@ -314,7 +336,7 @@ async function testWakeLock(browser, base) {
 }
 
 async function testStore(browser, base) {
-  const context = await browser.newContext();
+  const context = await newContext(browser, base);
   const page = await context.newPage();
   try {
     for (const phase of ['write', 'read']) {
@@ -329,7 +351,7 @@ async function testStore(browser, base) {
 }
 
 async function testNoWebGL2(browser, base) {
-  const context = await browser.newContext();
+  const context = await newContext(browser, base);
   const page = await context.newPage();
   try {
     await page.addInitScript(() => {
@@ -353,7 +375,7 @@ async function testNoWebGL2(browser, base) {
 // A page that may not touch localStorage (a privacy setting) still plays: it starts on both loads and
 // its clock runs.
 async function testBlockedStorage(browser, base) {
-  const context = await browser.newContext();
+  const context = await newContext(browser, base);
   const page = await context.newPage();
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
@@ -369,6 +391,295 @@ async function testBlockedStorage(browser, base) {
                     'a second of play with localStorage blocked');
     }
     check(pageErrors.length === 0, `with localStorage blocked the page threw: ${pageErrors[0]}`);
+  } finally {
+    await context.close();
+  }
+}
+
+// ---- The play-through, driven by the page's test commands ("?test") -----------------------------
+
+const walkingToStall = 3; // a customer sent to a stall (the game's person modes)
+const blankType = 10; // a customer who takes any stall type
+const blankDirection = 0;
+const resumedLine = 'oğlum kayıtlı level varmış ya la'; // the game's log line for a resumed level
+
+// The page's driver: commands and aims run in the page; a refusal becomes a Failure with its reason.
+function driverOf(page) {
+  const call = async (kind, text) => {
+    try {
+      return await page.evaluate(([k, t]) => window.stallkeeper[k](t), [kind, text]);
+    } catch (e) {
+      throw new Failure(`${kind}("${text}") was refused: ${String(e.message).split('\n')[0]}`);
+    }
+  };
+  const game = {
+    command: (line) => call('command', line),
+    aim: (target) => call('aim', target),
+    state: () => call('command', 'state'),
+    // Steps the simulated clock until `done(state)` or `limit` seconds have passed; the last state.
+    async waitUntil(done, limit, step = 0.25) {
+      let s = await game.state();
+      for (let t = 0; !done(s) && t < limit; t += step) {
+        await game.command(`wait ${step}`);
+        s = await game.state();
+      }
+      return s;
+    },
+  };
+  return game;
+}
+
+const playingAndShown = (s) => s && s.phase === 'playing' && s.hud.loading === false && s.hud.game === true;
+const statesOf = (list) => list.map((e) => e.state);
+
+// The stall a customer's requirement accepts: open, free, and of its number, direction and type.
+function matchingStall(s, customer) {
+  return s.stalls.find((t) => t.state === 2 && !t.full &&
+                              (customer.number <= 0 || t.number === customer.number) &&
+                              (customer.direction === blankDirection || t.direction === customer.direction) &&
+                              (customer.type === blankType || t.type === customer.type));
+}
+
+// Touches `target` where the driver aims, as a finger on the screen would (a touch start and end at
+// that CSS point), then lets a few frames of game time take it.
+async function touch(page, game, target) {
+  const aim = await game.aim(target);
+  check(aim.status === 'aimed', `${target} cannot be touched: ${aim.why}`);
+  await page.touchscreen.tap(aim.css[0], aim.css[1]);
+  await game.command('wait 0.05');
+}
+
+// A customer standing ready is sent by touch to a stall that matches it; its coin lands. The money it
+// brought.
+async function serveOne(page, game) {
+  const ready = (st) => st.spots.some((p) => p.ready &&
+                                             st.customers.some((c) => c.spot === p.index && c.stall === null));
+  let s = await game.waitUntil(ready, 40);
+  check(ready(s), 'no customer came to stand ready on a spot in 40 s of game time');
+  const spot = s.spots.find((p) => p.ready && s.customers.some((c) => c.spot === p.index && c.stall === null));
+  const customer = s.customers.find((c) => c.spot === spot.index && c.stall === null);
+  const stall = matchingStall(s, customer);
+  check(stall, `no open free stall matches customer ${JSON.stringify(customer)}`);
+
+  await touch(page, game, `spot ${spot.index}`);
+  s = await game.state();
+  check(s.selectedSpot === spot.index, `a touch on spot ${spot.index} with a customer ready selected ${s.selectedSpot}`);
+  await touch(page, game, `stall ${stall.index}`);
+  s = await game.state();
+  const sent = s.customers.find((c) => c.id === customer.id);
+  check(sent && sent.mode === walkingToStall, `a touch on matching stall ${stall.index} did not send the customer: ` +
+        JSON.stringify(sent));
+  check(s.stalls[stall.index].full === true, `stall ${stall.index} is not taken by the customer sent to it`);
+  check(s.selectedSpot === null, 'the selection stays after the customer was sent');
+
+  const before = s;
+  await game.command('wait 35');
+  s = await game.state();
+  check(s.money === before.money + customer.money,
+        `the coin brought ${s.money - before.money}, the customer's record says ${customer.money}`);
+  check(s.coinsInFlight === 0, `${s.coinsInFlight} coins still fly 35 s after the customer was sent`);
+  check(s.served === before.served + 1, `served went from ${before.served} to ${s.served}`);
+  check(s.hud.counter === String(s.money), `the counter shows "${s.hud.counter}" for ${s.money} money`);
+  return customer.money;
+}
+
+// The level snapshot the game keeps in its store, as the driver's prefs show it.
+async function storedSnapshot(game) {
+  const prefs = await game.command('prefs');
+  check(typeof prefs.lastLevel === 'string', `the store holds no level snapshot: ${JSON.stringify(prefs)}`);
+  return JSON.parse(prefs.lastLevel);
+}
+
+// The same level, area, element states and money, and the game says it resumed a stored level.
+async function expectResumed(game, before, what) {
+  const s = await game.waitUntil(playingAndShown, 5, 0.1);
+  check(playingAndShown(s), `after ${what} the level does not play: ${s.phase}`);
+  check(s.levelNumber === before.levelNumber, `after ${what} level ${s.levelNumber} plays, not ${before.levelNumber}`);
+  check(JSON.stringify(statesOf(s.stalls)) === JSON.stringify(statesOf(before.stalls)),
+        `after ${what} the stalls are ${statesOf(s.stalls)}, were ${statesOf(before.stalls)}`);
+  check(JSON.stringify(statesOf(s.spots)) === JSON.stringify(statesOf(before.spots)),
+        `after ${what} the spots are ${statesOf(s.spots)}, were ${statesOf(before.spots)}`);
+  check(s.money === before.money, `after ${what} the money is ${s.money}, was ${before.money}`);
+  check(s.hud.counter === String(before.money), `after ${what} the counter shows "${s.hud.counter}"`);
+  check(s.camera.area === before.camera.area, `after ${what} the camera is on area ${s.camera.area}`);
+  const log = (await game.command('log')).log;
+  check(log.filter((l) => l.includes(resumedLine)).length === 1, `after ${what} the game did not resume its stored level`);
+  return s;
+}
+
+// The player's records as the game stored them in localStorage (texts kept as JSON strings).
+function editStoredRecord(page, key, member, value) {
+  return page.evaluate(([k, m, v]) => {
+    const raw = localStorage.getItem('stallkeeper:' + k);
+    const record = raw === null ? {} : JSON.parse(JSON.parse(raw));
+    record[m] = v;
+    localStorage.setItem('stallkeeper:' + k, JSON.stringify(JSON.stringify(record)));
+  }, [key, member, value]);
+}
+
+// The first element on sale that a video buys: ["stall"|"spot", index], or null.
+function videoOffer(s) {
+  for (const [list, word] of [['stalls', 'stall'], ['spots', 'spot']]) {
+    const e = s[list].find((x) => x.state === 1 && (x.kind === 2 || x.kind === 3));
+    if (e) return [word, e.index];
+  }
+  return null;
+}
+
+// The share of the page's pixels near the ad overlay's backdrop colour.
+const adBackdrop = [26, 31, 56]; // 0.10 0.12 0.22
+
+async function testPlayThrough(browser, base, report) {
+  const viewport = { width: 390, height: 844 };
+  const ratio = 3;
+  const context = await newContext(browser, base, { viewport, deviceScaleFactor: ratio, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  const consoleErrors = watchConsoleErrors(page, base);
+  const started = Date.now();
+  try {
+    const url = base + '/?test&seed=7';
+    await openGame(page, () => page.goto(url));
+    const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    check(size[0] === 1170 && size[1] === 2532, `the canvas backing store is ${size}, not 1170 x 2532`);
+    const game = driverOf(page);
+    let s = await game.waitUntil(playingAndShown, 5, 0.1);
+    check(playingAndShown(s), `the level does not play after 5 s: ${JSON.stringify(s.hud)}`);
+    check(s.seed === 7, `the page plays seed ${s.seed}, not the 7 its address asks for`);
+
+    // Customers served by touch until the cheapest stall on sale for money can be bought.
+    const forMoney = (st) => st.stalls.filter((t) => t.state === 1 && (t.kind === 1 || t.kind === 3))
+      .sort((a, b) => a.price - b.price)[0];
+    const offer = forMoney(s);
+    check(offer, 'no stall is on sale for money at the start of the level');
+    let earned = 0;
+    for (let round = 0; earned < offer.price; round++) {
+      check(round < 6, `six customers brought ${earned}, less than the ${offer.price} of stall ${offer.index}`);
+      earned += await serveOne(page, game);
+    }
+
+    const before = await game.state();
+    await touch(page, game, `stall ${offer.index} price`);
+    const bought = await game.state();
+    check(bought.stalls[offer.index].state === 2, `a touch on stall ${offer.index}'s price did not buy it`);
+    check(bought.money === before.money - offer.price,
+          `the purchase took ${before.money - bought.money}, the price is ${offer.price}`);
+    check(bought.hud.counter === String(bought.money), `after the purchase the counter shows "${bought.hud.counter}"`);
+    const snapshot = await storedSnapshot(game);
+    check(JSON.stringify(snapshot.toiletOpenType) === JSON.stringify(statesOf(bought.stalls)) &&
+          snapshot.moneyTotal === bought.money,
+          `the stored snapshot (${snapshot.toiletOpenType}, ${snapshot.moneyTotal}) is not what the level shows`);
+
+    await openGame(page, () => page.reload());
+    await expectResumed(driverOf(page), bought, 'a reload');
+
+    // A rewarded video bought through the overlay by touch: videos on offer from the next start.
+    await editStoredRecord(page, 'gameStrAds', 'isRewardedVideo', 1);
+    await openGame(page, () => page.reload());
+    s = await expectResumed(game, bought, 'a reload with videos on offer');
+    const video = videoOffer(s);
+    check(video, `seed 7 no longer puts a video offer on sale after the purchase: ${JSON.stringify(s.stalls.map((e) => [e.state, e.kind]))}`);
+    const [word, index] = video;
+    const list = word + 's';
+    s = await game.waitUntil((st) => st.ads.initialised, 3, 0.1);
+    check(s.ads.initialised, 'the ad service is not ready 3 s after the start');
+    await game.command('wait 1'); // the video loads
+
+    // Closed early by its close button: no reward.
+    await touch(page, game, `${word} ${index} video`);
+    s = await game.state();
+    check(s.ads.showing === 'rewarded', `a touch on ${word} ${index}'s video label shows ${s.ads.showing}`);
+    const shot = await analyse(page, await page.screenshot(), [adBackdrop]);
+    check(shot.shares[0] > 0.5, `the ad overlay covers ${(shot.shares[0] * 100).toFixed(1)}% of the page`);
+    await game.command('wait 2');
+    const held = await game.state();
+    check(held.time === s.time, `the game ran ${held.time - s.time} s under the ad`);
+    await touch(page, game, 'ad close');
+    s = await game.state();
+    check(s.ads.showing === null, `a touch on the close button left the ${s.ads.showing} ad on screen`);
+    check(s[list][index].state === 1, `a video closed early bought ${word} ${index}`);
+
+    // Watched to the end: the countdown runs out and the element opens, for no money.
+    await game.command('wait 1');
+    await touch(page, game, `${word} ${index} video`);
+    s = await game.state();
+    check(s.ads.showing === 'rewarded', `a second touch on the video label shows ${s.ads.showing}`);
+    const shown = s.ads.shown.rewarded;
+    await game.command('wait 16');
+    s = await game.state();
+    check(s.ads.showing === null, 'the rewarded ad is still on screen after its countdown');
+    check(s[list][index].state === 2, `a video watched to the end did not buy ${word} ${index}`);
+    check(s.money === bought.money, `the video cost ${bought.money - s.money} money`);
+    check(s.ads.shown.rewarded === shown, `${s.ads.shown.rewarded - shown} more rewarded ads started by themselves`);
+
+    await openGame(page, () => page.reload());
+    await expectResumed(game, s, 'a reload after the video');
+
+    check(pageErrors.length === 0, `the page threw: ${pageErrors[0]}`);
+    check(consoleErrors.length === 0, `the console shows an error: ${consoleErrors[0]}`);
+    report.push(`play-through on 390 x 844 at ratio 3: ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  } finally {
+    await context.close();
+  }
+}
+
+// The test commands: refusals say why; a player's page (no "?test") offers none, not even through the
+// program's own entry.
+async function testDriverCalls(browser, base) {
+  const context = await newContext(browser, base);
+  const page = await context.newPage();
+  try {
+    await openGame(page, () => page.goto(base + '/?test'));
+    const cases = [
+      // [text, what the answer or the refusal must match]
+      ['', /^null$/],
+      ['# a comment', /^null$/],
+      ['wait 0.5', /^null$/],
+      ['state', /"phase"/],
+      ['bogus', /unknown command/],
+      ['tap stall 999', /names nothing/],
+      ['quit', /reload the page/],
+      ['crash', /reload the page/],
+      ['state\nstate', /one command a call/],
+      ['x'.repeat(70000), /longer than/],
+    ];
+    for (const [text, want] of cases) {
+      const got = await page.evaluate((t) => {
+        try { return JSON.stringify(window.stallkeeper.command(t)); } catch (e) { return 'refused: ' + e.message; }
+      }, text);
+      check(want.test(got), `command("${text.slice(0, 20)}") gave ${got.slice(0, 120)}`);
+    }
+    const notText = await page.evaluate(() => { try { window.stallkeeper.command(42); return 'taken'; } catch (e) { return e.name; } });
+    check(notText === 'TypeError', `a command that is not a text was ${notText}`);
+    const aims = [
+      ['stall 0', /"aimed"/],
+      ['stall 999', /refused/],
+      ['ad close', /"hidden"/],
+      ['wobble', /refused/],
+    ];
+    for (const [text, want] of aims) {
+      const got = await page.evaluate((t) => {
+        try { return JSON.stringify(window.stallkeeper.aim(t)); } catch (e) { return 'refused: ' + e.message; }
+      }, text);
+      check(want.test(got), `aim("${text}") gave ${got}`);
+    }
+
+    await openGame(page, () => page.goto(base + '/?seed=7'));
+    const offered = await page.evaluate(() => [typeof window.stallkeeper, typeof Module.skTestIO]);
+    check(offered[0] === 'undefined' && offered[1] === 'undefined', `a player's page offers the test calls: ${offered}`);
+    // The program's entry itself does nothing there: a minute of waiting asked through it is not run.
+    const ran = await page.evaluate(() => {
+      Module.skTestIO = { text: 'wait 60', answer: '', error: 'untouched' };
+      Module._sk_page_test_call(0);
+      const answer = Module.skTestIO.error;
+      delete Module.skTestIO;
+      return { answer };
+    });
+    check(ran.answer === 'untouched', `a player's page ran a test command (${ran.answer})`);
+    await page.waitForFunction(() => window.stallkeeperStats && window.stallkeeperStats.frames > 5, null, { timeout: 10000 });
+    const time = await page.evaluate(() => window.stallkeeperStats.worldTime);
+    check(time < 30, `a player's page ran ${time} s of game time in a moment`);
   } finally {
     await context.close();
   }
@@ -400,6 +711,8 @@ async function main() {
     // These two need the game's start-up (the player record, the screen sleep setting).
     await testPlayerRecord(browser, base);
     await testWakeLock(browser, base);
+    await testDriverCalls(browser, base);
+    await testPlayThrough(browser, base, report);
   } finally {
     if (browser) await browser.close();
     server.close();
