@@ -398,6 +398,8 @@ async function testBlockedStorage(browser, base) {
 
 // ---- The play-through, driven by the page's test commands ("?test") -----------------------------
 
+// A phone: 390 x 844 CSS pixels at device pixel ratio 3, a 1170 x 2532 framebuffer.
+const phone = { width: 390, height: 844, ratio: 3 };
 const walkingToStall = 3; // a customer sent to a stall (the game's person modes)
 const blankType = 10; // a customer who takes any stall type
 const blankDirection = 0;
@@ -445,8 +447,15 @@ function matchingStall(s, customer) {
 async function touch(page, game, target) {
   const aim = await game.aim(target);
   check(aim.status === 'aimed', `${target} cannot be touched: ${aim.why}`);
+  const downs = (await pointerState(page)).downs;
   await page.touchscreen.tap(aim.css[0], aim.css[1]);
   await game.command('wait 0.05');
+  const after = await pointerState(page);
+  check(after.downs === downs + 1, `one touch on ${target} gave ${after.downs - downs} presses`);
+  // The program reports presses in framebuffer pixels from the bottom left; the aim counts from the top.
+  const want = [aim.pixel[0], phone.height * phone.ratio - aim.pixel[1]];
+  check(Math.abs(after.last[0] - want[0]) <= 3 && Math.abs(after.last[1] - want[1]) <= 3,
+        `the touch on ${target} arrived at (${after.last.map(Math.round)}), aimed at (${want.map(Math.round)})`);
 }
 
 // A customer standing ready is sent by touch to a stall that matches it; its coin lands. The money it
@@ -530,9 +539,8 @@ function videoOffer(s) {
 const adBackdrop = [26, 31, 56]; // 0.10 0.12 0.22
 
 async function testPlayThrough(browser, base, report) {
-  const viewport = { width: 390, height: 844 };
-  const ratio = 3;
-  const context = await newContext(browser, base, { viewport, deviceScaleFactor: ratio, hasTouch: true, isMobile: true });
+  const context = await newContext(browser, base, { viewport: { width: phone.width, height: phone.height },
+                                                    deviceScaleFactor: phone.ratio, hasTouch: true, isMobile: true });
   const page = await context.newPage();
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
@@ -542,7 +550,8 @@ async function testPlayThrough(browser, base, report) {
     const url = base + '/?test&seed=7';
     await openGame(page, () => page.goto(url));
     const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-    check(size[0] === 1170 && size[1] === 2532, `the canvas backing store is ${size}, not 1170 x 2532`);
+    check(size[0] === phone.width * phone.ratio && size[1] === phone.height * phone.ratio,
+          `the canvas backing store is ${size}, not the phone's 1170 x 2532`);
     const game = driverOf(page);
     let s = await game.waitUntil(playingAndShown, 5, 0.1);
     check(playingAndShown(s), `the level does not play after 5 s: ${JSON.stringify(s.hud)}`);
