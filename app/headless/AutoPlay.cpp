@@ -35,7 +35,7 @@ using Videos = AutoPlayRules::Videos;
 
 // Simulated seconds between two looks at the game: a player's glance, short next to a customer's
 // patience and a stall visit.
-constexpr double step = 0.25;
+constexpr double step = 0.5;
 // A look far enough ahead that an offer or a customer that could not be taken is tried again.
 constexpr double retryAfter = 2.0;
 // Start-up, the end screen and the way to the next level take seconds; far longer means it is stuck.
@@ -217,11 +217,10 @@ std::set<std::string> AutoPlay::passedOffers(double now) const {
     return out;
 }
 
-Json AutoPlay::serve(const AutoPlayRules::Serve& chosen, Row& /*row*/) {
+Json AutoPlay::serve(const AutoPlayRules::Serve& chosen, double now) {
     command("tap spot " + std::to_string(chosen.spot));
-    Json s = state();
-    const double now = number(s, "time");
     if (chosen.video) {
+        const Json s = state();
         if (adShowing(s) != "rewarded") {
             // No video ready yet: the customer waits and is asked again later.
             customerRetry_[chosen.customer] = now + retryAfter;
@@ -232,14 +231,10 @@ Json AutoPlay::serve(const AutoPlayRules::Serve& chosen, Row& /*row*/) {
             customerRetry_[chosen.customer] = never;
             return state();
         }
-        s = state();
     }
-    if (!s.contains("selectedSpot") || s["selectedSpot"] != chosen.spot) {
-        customerRetry_[chosen.customer] = now + retryAfter;
-        return s;
-    }
+    // A spot tap that selected nothing makes the stall tap a harmless miss, seen in the state after it.
     command("tap stall " + std::to_string(chosen.stall));
-    s = state();
+    Json s = state();
     const Json* stall = element(s, true, chosen.stall);
     if (stall && flag(*stall, "full"))
         sent_.insert(chosen.customer);
@@ -248,12 +243,10 @@ Json AutoPlay::serve(const AutoPlayRules::Serve& chosen, Row& /*row*/) {
     return s;
 }
 
-Json AutoPlay::buy(const AutoPlayRules::Purchase& p, Row& row) {
+Json AutoPlay::buy(const AutoPlayRules::Purchase& p, int moneyBefore, double now, Row& row) {
     const std::string target = AutoPlayRules::target(p.stall, p.index);
-    const int before = integer(state(), "money");
     command("tap " + target + (p.video ? " video" : " price"));
     Json s = state();
-    const double now = number(s, "time");
     if (p.video) {
         if (adShowing(s) != "rewarded") {
             offerRetry_[target] = now + retryAfter;
@@ -270,7 +263,7 @@ Json AutoPlay::buy(const AutoPlayRules::Purchase& p, Row& row) {
             ++row.boughtByVideo;
         } else {
             ++row.boughtByMoney;
-            row.spent += before - integer(s, "money");
+            row.spent += moneyBefore - integer(s, "money");
         }
     } else if (!offerRetry_.count(target) || offerRetry_[target] != never) {
         offerRetry_[target] = now + retryAfter;
@@ -327,6 +320,7 @@ AutoPlay::Row AutoPlay::playLevel() {
         }
         if (phase == "endPanel") {
             row.finished = true;
+            row.late = row.time - playStart > timeLimitSeconds;
             break;
         }
         const double now = number(s, "time");
@@ -347,7 +341,7 @@ AutoPlay::Row AutoPlay::playLevel() {
         row.time = number(s, "playTime");
         row.arrived = integer(s, "arrived");
         row.served = integer(s, "served");
-        if (row.time - playStart > timeLimitSeconds) {
+        if (row.time - playStart > giveUpSeconds) {
             row.note = "time limit";
             break;
         }
@@ -368,15 +362,14 @@ AutoPlay::Row AutoPlay::playLevel() {
             const auto chosen = AutoPlayRules::chooseServe(s, options_.videos, passedCustomers(now));
             if (!chosen)
                 break;
-            s = serve(*chosen, row);
+            s = serve(*chosen, now);
             acted = true;
         }
-        // Once the finish shows, the money is saved for it.
-        if (!finishShown)
-            if (const auto p = AutoPlayRules::choosePurchase(s, options_.videos, passedOffers(now))) {
-                s = buy(*p, row);
-                acted = true;
-            }
+        // What it can afford is bought even while the finish shows: more stalls and spots earn faster.
+        if (const auto p = AutoPlayRules::choosePurchase(s, options_.videos, passedOffers(now))) {
+            s = buy(*p, integer(s, "money"), now, row);
+            acted = true;
+        }
         if (!acted) {
             command("wait " + std::to_string(step));
             s = state();
@@ -398,6 +391,7 @@ int AutoPlay::play(std::FILE* out) {
         std::fputs(tableHeader().c_str(), out);
         std::fflush(out);
     }
+    int code = 0;
     for (int played = 0; played < options_.levels; ++played) {
         const Row row = playLevel();
         const std::string line =
@@ -406,10 +400,12 @@ int AutoPlay::play(std::FILE* out) {
         std::fflush(out);
         if (!row.finished)
             return 1;
+        if (row.late)
+            code = 1;
         if (played + 1 < options_.levels && !command("tap button EndUI/NextButton"))
             return 1;
     }
-    return 0;
+    return code;
 }
 
 Json AutoPlay::rowJson(const Row& row, Videos videos) {
@@ -419,6 +415,7 @@ Json AutoPlay::rowJson(const Row& row, Videos videos) {
     j["level"] = row.level;
     j["definition"] = row.definition;
     j["finished"] = row.finished;
+    j["withinLimit"] = row.finished && !row.late;
     j["note"] = row.note;
     j["time"] = std::round(row.time * 10) / 10;
     j["arrived"] = row.arrived;
@@ -442,7 +439,8 @@ std::string AutoPlay::tableHeader() {
 }
 
 std::string AutoPlay::tableLine(const Row& row, Videos videos) {
-    const std::string result = row.finished ? "finished" : (row.note.empty() ? "stopped" : row.note);
+    const std::string result =
+        row.finished ? (row.late ? "late" : "finished") : (row.note.empty() ? "stopped" : row.note);
     char buf[256];
     std::snprintf(buf, sizeof buf, "%6llu %-6s %5d %3d %-12s %7.1f %7d %6d %4d %7d %7d %5d %5d %4d %6.0fx\n",
                   static_cast<unsigned long long>(row.seed),

@@ -27,6 +27,8 @@ class AutoPlay {
         int level = 0;
         int definition = 0;
         bool finished = false;
+        // Finished, but only after the time limit.
+        bool late = false;
         // Why a level that did not finish stopped ("time limit", "never started", ...).
         std::string note;
         // The level's own play clock when the finish was tapped (or when the bot gave up).
@@ -43,14 +45,16 @@ class AutoPlay {
         double speed = 0;
     };
 
-    // A level not finished after this much of its own play clock is given up.
+    // A level not finished after this much of its own play clock is reported late; the bot plays on
+    // until the finish (so the levels after it are measured too) or gives up at four times the limit.
     static constexpr double timeLimitSeconds = 30 * 60;
+    static constexpr double giveUpSeconds = 4 * timeLimitSeconds;
 
     // `answers`: the stream the driver writes its JSON lines to; the bot reads and empties it.
     AutoPlay(PlayDriver& driver, std::FILE* answers, const AutoPlayOptions& options, uint64_t seed);
 
     // Plays the asked number of levels, printing each row on `out` as it is done. 0 when every level
-    // was finished; 1 when one was not (the run stops there).
+    // was finished within the time limit; 1 when one was late or not finished (the run stops there).
     int play(std::FILE* out);
 
     static Json rowJson(const Row& row, AutoPlayRules::Videos videos);
@@ -71,9 +75,10 @@ class AutoPlay {
     Row playLevel();
     // An ad on screen or the rating prompt: dealt with as the options say. True when one was there.
     bool handleOverlays(const Json& state, Row& row);
-    // Sends one customer; the state afterwards.
-    Json serve(const AutoPlayRules::Serve& serve, Row& row);
-    Json buy(const AutoPlayRules::Purchase& purchase, Row& row);
+    // Sends one customer; the state afterwards. `now`: the game clock of the state it was chosen from.
+    Json serve(const AutoPlayRules::Serve& serve, double now);
+    // Buys one offer; the state afterwards.
+    Json buy(const AutoPlayRules::Purchase& purchase, int moneyBefore, double now, Row& row);
     // Ends the ad on screen as the options say; true when it was watched to the end.
     bool endAd();
 
