@@ -102,6 +102,10 @@ class Component : public Object {
     SceneNode* node_ = nullptr;
     bool enabled_ = true;
     bool started_ = false;
+    // The hooks whose loop left it out while its node is inactive (World::wake brings it back).
+    uint8_t asleep_ = 0;
+    // Its place in the world's creation order of components.
+    uint64_t registration_ = 0;
     // Components made without their type at hand (copies through clone) count as having every hook.
     uint8_t hooks_ = AllHooks;
 };

@@ -22,6 +22,8 @@ class NodeLink {
     virtual ~NodeLink();
     // The node has been marked for destruction (the tie is already cut).
     virtual void linkedNodeDestroyed() = 0;
+    // The node has just become active in the hierarchy (the tie stays).
+    virtual void linkedNodeActivated() {}
 
   private:
     friend class SceneNode;

@@ -46,8 +46,10 @@ void SceneNode::refreshActive(bool parentActive) {
     if (now == activeInHierarchy_)
         return; // nothing below changes either
     activeInHierarchy_ = now;
-    if (now)
+    if (now) {
         ++Component::activations_;
+        world_->wake(*this);
+    }
     for (auto& child : children_)
         child->refreshActive(now);
 }

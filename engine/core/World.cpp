@@ -121,11 +121,12 @@ SceneNode* World::findNode(std::string_view name) const {
 
 void World::registerComponent(Component& component) {
     const Ref<Component> ref(&component);
+    component.registration_ = nextRegistration_++;
     components_.push_back(ref);
     if (component.hooks_ & Component::UpdateHook)
-        updating_.push_back(ref);
+        updating_.entries.push_back({ref, component.registration_});
     if (component.hooks_ & Component::FixedUpdateHook)
-        fixedUpdating_.push_back(ref);
+        fixedUpdating_.entries.push_back({ref, component.registration_});
     if (component.hooks_ & Component::AllHooks)
         unstarted_.push_back(ref);
 }
@@ -216,8 +217,78 @@ void World::flushDestroyed() {
     flushing_ = nested;
     const auto gone = [](const Ref<Component>& r) { return !r; };
     std::erase_if(components_, gone);
-    std::erase_if(updating_, gone);
-    std::erase_if(fixedUpdating_, gone);
+    updating_.hasGaps = true;
+    fixedUpdating_.hasGaps = true;
+    closeGaps(updating_);
+    closeGaps(fixedUpdating_);
+}
+
+template <class Call>
+void World::runHook(HookList& list, uint8_t hook, Call call) {
+    // Only those there when the loop began: one added meanwhile waits for the next one.
+    size_t i = 0;
+    size_t end = list.entries.size();
+    list.cursors.push_back({&i, &end});
+    for (; i < end; ++i) {
+        Component* c = list.entries[i].component.get();
+        if (!c)
+            continue;
+        if (!c->node_->activeInHierarchy_) {
+            c->asleep_ |= hook;
+            list.entries[i].component.reset();
+            list.hasGaps = true;
+            continue;
+        }
+        if (runsNow(*c))
+            call(*c);
+    }
+    list.cursors.pop_back();
+    closeGaps(list);
+}
+
+void World::closeGaps(HookList& list) {
+    // Never under a running loop, whose places would shift.
+    if (!list.hasGaps || !list.cursors.empty())
+        return;
+    std::erase_if(list.entries, [](const Hooked& h) { return !h.component; });
+    list.hasGaps = false;
+}
+
+void World::putBack(HookList& list, Component& component) {
+    auto& entries = list.entries;
+    const auto it = std::lower_bound(entries.begin(), entries.end(), component.registration_,
+                                     [](const Hooked& h, uint64_t order) { return h.order < order; });
+    if (it != entries.end() && it->order == component.registration_) {
+        it->component = Ref<Component>(&component); // its emptied place is still there
+        return;
+    }
+    const size_t at = size_t(it - entries.begin());
+    entries.insert(it, {Ref<Component>(&component), component.registration_});
+    // A loop already past this place has had this component's turn; one before it is yet to come.
+    for (const HookList::Cursor& cursor : list.cursors) {
+        if (at <= *cursor.at)
+            ++*cursor.at;
+        if (at <= *cursor.end)
+            ++*cursor.end;
+    }
+}
+
+void World::wake(SceneNode& node) {
+    for (const auto& owned : node.components_) {
+        Component& c = *owned;
+        if (c.asleep_ & Component::UpdateHook)
+            putBack(updating_, c);
+        if (c.asleep_ & Component::FixedUpdateHook)
+            putBack(fixedUpdating_, c);
+        c.asleep_ = 0;
+    }
+    // What sleeps elsewhere (a volume the contact pass left out) is tied to the node. Each may untie
+    // itself, so the next one is read before the call.
+    for (NodeLink* link = node.links_; link;) {
+        NodeLink* next = link->next_;
+        link->linkedNodeActivated();
+        link = next;
+    }
 }
 
 void World::startComponents() {
@@ -258,12 +329,8 @@ void World::startComponents() {
 void World::runFixedStep() {
     time_.inFixedStep = true;
     time_.deltaTime = Time::fixedDeltaTime;
-    const size_t count = fixedUpdating_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = fixedUpdating_[i].get();
-        if (c && runsNow(*c))
-            c->fixedUpdate(Time::fixedDeltaTime);
-    }
+    runHook(fixedUpdating_, Component::FixedUpdateHook,
+            [](Component& c) { c.fixedUpdate(Time::fixedDeltaTime); });
     // Only those there when the step began: one added meanwhile starts with the next step.
     const size_t parts = subsystems_.size();
     for (size_t i = 0; i < parts; ++i)
@@ -300,12 +367,7 @@ void World::frame(float realSeconds) {
     for (size_t i = 0; i < parts; ++i)
         subsystems_[i]->onBeforeUpdate(dt);
     startComponents();
-    const size_t count = updating_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = updating_[i].get();
-        if (c && runsNow(*c))
-            c->update(dt);
-    }
+    runHook(updating_, Component::UpdateHook, [dt](Component& c) { c.update(dt); });
     scheduler_.runDueCalls(time_.time);
     scheduler_.runRoutines();
     for (size_t i = 0; i < parts; ++i)

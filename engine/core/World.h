@@ -147,9 +147,35 @@ class World {
     UIEventSystem* ui_ = nullptr;
     Ref<Camera> mainCamera_;
     std::vector<Ref<Component>> components_;
-    // Those whose kind has the hook, in creation order (a subset of components_).
-    std::vector<Ref<Component>> updating_;
-    std::vector<Ref<Component>> fixedUpdating_;
+    // Those whose kind has the hook, in creation order (a subset of components_), less those asleep: a
+    // component found on an inactive node leaves its list (its place is emptied) and comes back in order
+    // the moment its node becomes active again, so the loops never visit the many on inactive nodes
+    // (templates, hidden variants) frame after frame.
+    struct Hooked {
+        Ref<Component> component; // null: asleep or deleted
+        uint64_t order = 0;       // Component::registration_
+    };
+    struct HookList {
+        std::vector<Hooked> entries;
+        // The loops running over the list (a frame run from inside a hook nests them): where each is and
+        // where it stops, moved on when a component comes back ahead of them.
+        struct Cursor {
+            size_t* at;
+            size_t* end;
+        };
+        std::vector<Cursor> cursors;
+        bool hasGaps = false;
+    };
+    HookList updating_;
+    HookList fixedUpdating_;
+    uint64_t nextRegistration_ = 1;
+    // Runs `call` on each runnable component of the list, putting to sleep those on inactive nodes.
+    template <class Call>
+    void runHook(HookList& list, uint8_t hook, Call call);
+    static void putBack(HookList& list, Component& component);
+    static void closeGaps(HookList& list);
+    // The node has just become active in the hierarchy: its sleeping components come back.
+    void wake(SceneNode& node);
     // Waiting for onStart, in creation order; only kinds with one of the three hooks wait.
     std::vector<Ref<Component>> unstarted_;
     // Where the components made during the start pass now running begin in unstarted_ (0 outside one).

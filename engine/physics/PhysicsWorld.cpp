@@ -31,7 +31,7 @@ bool isFinite(Vec3 v) {
 PhysicsWorld::~PhysicsWorld() = default;
 
 size_t PhysicsWorld::volumeCount() const {
-    return volumes_.size() - removed_;
+    return volumes_.size() - removed_ + sleeping_;
 }
 
 void PhysicsWorld::add(TriggerVolume& volume) {
@@ -42,9 +42,35 @@ void PhysicsWorld::add(TriggerVolume& volume) {
     volumes_.push_back({Ref<TriggerVolume>(&volume), volume.physicsOrder_});
 }
 
+void PhysicsWorld::putToSleep(Entry& entry, TriggerVolume& volume) {
+    entry.volume.reset();
+    ++removed_;
+    ++sleeping_;
+    volume.sleep_.link(volume.node());
+}
+
+void PhysicsWorld::wake(TriggerVolume& volume) {
+    if (!volume.registered_)
+        return;
+    --sleeping_;
+    const uint64_t order = volume.physicsOrder_;
+    auto it = std::lower_bound(volumes_.begin(), volumes_.end(), order,
+                               [](const Entry& e, uint64_t o) { return e.order < o; });
+    if (it != volumes_.end() && it->order == order) {
+        it->volume = Ref<TriggerVolume>(&volume); // its emptied entry is still there
+        --removed_;
+        return;
+    }
+    volumes_.insert(it, {Ref<TriggerVolume>(&volume), order});
+}
+
 void PhysicsWorld::remove(TriggerVolume& volume) {
     if (!volume.registered_)
         return;
+    if (volume.sleep_.linkedNode()) {
+        volume.sleep_.unlink();
+        --sleeping_;
+    }
     volume.registered_ = false;
     const uint64_t order = volume.physicsOrder_;
     dropContactsOf(order);
@@ -88,10 +114,15 @@ void PhysicsWorld::step() {
     active_.clear();
     bool anyMoving = false;
     bool sameVolumes = true; // the same volumes active as at the last step, in the same order
-    for (const Entry& e : volumes_) {
+    for (Entry& e : volumes_) {
         TriggerVolume* v = e.volume.get();
-        if (!v || !isLive(*v))
+        if (!v)
             continue;
+        if (!isLive(*v)) {
+            if (!v->isDestroyed() && !v->node().activeInHierarchy())
+                putToSleep(e, *v);
+            continue;
+        }
         const WorldShape& shape = v->cachedWorldShape();
         if (!isFinite(shape.boundsMin) || !isFinite(shape.boundsMax))
             continue;

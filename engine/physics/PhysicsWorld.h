@@ -85,6 +85,9 @@ class PhysicsWorld : public Subsystem {
 
     void add(TriggerVolume& volume);
     void remove(TriggerVolume& volume);
+    // A volume on an inactive node leaves the list the pass goes through until its node is active.
+    void putToSleep(Entry& entry, TriggerVolume& volume);
+    void wake(TriggerVolume& volume);
     void dropContactsOf(uint64_t order);
     void forget(const Contact& pair);
     void deliver(const Contact& pair, bool enter);
@@ -93,7 +96,8 @@ class PhysicsWorld : public Subsystem {
     std::vector<Entry> volumes_;    // in creation order; removed volumes leave a null Ref until compacted
     std::vector<Contact> contacts_; // sorted
     uint64_t nextOrder_ = 1;
-    size_t removed_ = 0;
+    size_t removed_ = 0;  // emptied entries not yet erased
+    size_t sleeping_ = 0; // registered volumes out of the list while their node is inactive
     bool stepping_ = false;
     // Searches the volumes that can touch active_[i] (a moving one) and records the new pairs.
     void findPairs(size_t i, float widest);

@@ -6,7 +6,14 @@
 namespace sk {
 
 void TriggerVolume::onCreate() {
+    sleep_.volume = this;
     world().physics().add(*this);
+}
+
+void TriggerVolume::Sleep::linkedNodeActivated() {
+    unlink();
+    if (volume)
+        volume->world().physics().wake(*volume);
 }
 
 void TriggerVolume::onDestroy() {

@@ -2,6 +2,7 @@
 // A contact volume on a node: reports enter and exit against other volumes and can be hit by rays.
 
 #include "engine/core/Component.h"
+#include "engine/core/NodeLink.h"
 #include "engine/physics/WorldShape.h"
 
 #include <cstdint>
@@ -34,9 +35,22 @@ class TriggerVolume : public Component {
 
   private:
     friend class PhysicsWorld;
+    // Tied to the node while the contact pass leaves the volume out for its node being inactive; the
+    // node becoming active brings it back.
+    class Sleep final : public NodeLink {
+      public:
+        TriggerVolume* volume = nullptr;
+        ~Sleep() override = default;
+
+      private:
+        void linkedNodeDestroyed() override {}
+        void linkedNodeActivated() override;
+    };
+
     // Position in the world's creation order; meaningful while registered.
     uint64_t physicsOrder_ = 0;
     bool registered_ = false;
+    Sleep sleep_;
     mutable WorldShape shape_;
     mutable uint64_t shapeStamp_ = 0; // node stamps start at 1
 };

@@ -251,6 +251,61 @@ TEST(FrameHooks, ACopyMadeThroughCloneKeepsTheHooksOfItsKind) {
     EXPECT_EQ(copy.localPosition(), Vec3(0));
 }
 
+struct Waker : Component {
+    SceneNode* target = nullptr;
+    bool on = true;
+    void update(float) override {
+        if (target)
+            target->setActive(on);
+    }
+};
+
+// Components on inactive nodes are left out of the loop until their node becomes active again. One
+// woken during the pass is updated in it if its turn is still to come, as if it had never been left out.
+TEST(SleepingComponents, AWokenComponentHasItsTurnInCreationOrder) {
+    const struct {
+        const char* what;
+        bool sleeperFirst;
+        int updatesInTheWakingFrame;
+    } cases[] = {
+        {"woken by a later component: its turn has passed", true, 0},
+        {"woken by an earlier component: its turn is still to come", false, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        World world;
+        SceneNode& hidden = world.createNode("Hidden");
+        SceneNode& other = world.createNode("Other");
+        Counter* sleeper = nullptr;
+        if (k.sleeperFirst)
+            sleeper = &world.createNode("Sleeper", &hidden).addComponent<Counter>();
+        Waker& waker = other.addComponent<Waker>();
+        Counter& bystander = other.addComponent<Counter>();
+        if (!k.sleeperFirst)
+            sleeper = &world.createNode("Sleeper", &hidden).addComponent<Counter>();
+        world.frame(1.0f / 60);
+        hidden.setActive(false);
+        world.advance(0.1); // left out from now on
+        EXPECT_EQ(sleeper->updates, 1);
+
+        waker.target = &hidden;
+        world.frame(1.0f / 60);
+        EXPECT_EQ(sleeper->updates, 1 + k.updatesInTheWakingFrame);
+        world.frame(1.0f / 60);
+        EXPECT_EQ(sleeper->updates, 2 + k.updatesInTheWakingFrame);
+        EXPECT_EQ(bystander.updates, 9);
+
+        // Put to sleep again by its parent and woken by being moved to the top level.
+        waker.target = nullptr;
+        hidden.setActive(false);
+        world.advance(0.1);
+        const int before = sleeper->updates;
+        sleeper->node().setParent(nullptr);
+        world.frame(1.0f / 60);
+        EXPECT_EQ(sleeper->updates, before + 1);
+    }
+}
+
 struct Starter : Component {
     int starts = 0;
     int updates = 0;

@@ -108,8 +108,17 @@ TEST(PhysicsSweep, ReportsWhatAFullComparisonFindsWhileEverythingChanges) {
             if (!n.activeSelf())
                 std::erase_if(s.heard, [&](const Pair& p) { return p.first == v || p.second == v; });
         }
+        if (step % 53 == 0) {
+            // The shelf itself switched off and on: the volumes on it with it.
+            s.shelf.setActive(!s.shelf.activeSelf());
+            if (!s.shelf.activeSelf())
+                std::erase_if(s.heard, [&](const Pair& p) {
+                    return p.first->node().isChildOf(s.shelf) || p.second->node().isChildOf(s.shelf);
+                });
+        }
         physics.step();
         ASSERT_EQ(s.heard, s.expected()) << "step " << step;
+        ASSERT_EQ(physics.volumeCount(), s.volumes.size());
         ASSERT_EQ(physics.contactCount(), s.heard.size()) << "step " << step;
     }
 }
