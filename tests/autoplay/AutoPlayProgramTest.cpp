@@ -1,0 +1,123 @@
+// The built program's autoplay end to end: from a stored state near the end of level 1 it finishes
+// that level and plays level 2 through, taking the ad settings from the stand-in server; and its
+// command line.
+
+#include "engine/backends/sqlite/SqlitePrefStore.h"
+#include "tests/data/TempDir.h"
+#include "tests/driver/ProgramRun.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace sk {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using test::ProgramRun;
+using test::TempDir;
+
+std::vector<Json> jsonLines(const std::string& text) {
+    std::vector<Json> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(Json::parse(line, nullptr, false));
+    return out;
+}
+
+// Level 1 with everything open and 500 short of the finish (5000): the bot has to serve to end it.
+std::string levelOneNearItsEnd() {
+    Json s = Json::object();
+    s["levelNumber"] = 1;
+    s["gameTime"] = 100;
+    s["toiletOpenType"] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+    s["waitPointOpenType"] = {2, 2, 2, 2};
+    s["moneyTotal"] = 4500;
+    s["camerePositionIndex"] = 3;
+    s["currentPersonCount_FinishedToilet"] = 9;
+    s["currentPersonCount_Total"] = 12;
+    return s.dump();
+}
+
+TEST(AutoPlayProgram, FinishesTheStoredLevelAndTheNextWithVideosFromTheNextLevelOn) {
+    TempDir dir;
+    const std::string data = dir.file("data");
+    std::filesystem::create_directories(data);
+    // A first start makes the player's records; then the level is laid out as if played for a while.
+    const auto first =
+        ProgramRun::run({"play", "--headless", "--server", "", "--data-dir", data}, "wait 0.5\nquit\n");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    {
+        std::string error;
+        auto store = SqlitePrefStore::open(data + "/prefs.db", error);
+        ASSERT_TRUE(store) << error;
+        ASSERT_TRUE(store->setString("lastLevel", levelOneNearItsEnd()));
+    }
+
+    const auto run =
+        ProgramRun::run({"autoplay", "--levels", "2", "--seed", "1", "--data-dir", data, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<Json> rows = jsonLines(run.out);
+    ASSERT_EQ(rows.size(), 2u) << run.out;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Json& r = rows[i];
+        SCOPED_TRACE(r.dump());
+        EXPECT_EQ(r["level"], int(i) + 1);
+        EXPECT_EQ(r["definition"], int(i) + 1);
+        EXPECT_EQ(r["seed"], 1);
+        EXPECT_EQ(r["videos"], "watch");
+        EXPECT_EQ(r["finished"], true);
+        EXPECT_EQ(r["withinLimit"], true);
+        EXPECT_GT(r["served"].get<int>(), 0);
+        EXPECT_LE(r["served"].get<int>() + r["lost"].get<int>(), r["arrived"].get<int>());
+        EXPECT_GT(r["speed"].get<double>(), 0);
+    }
+    // Level 1 resumed with everything open: nothing to buy, the missing 500 earned by serving.
+    EXPECT_EQ(rows[0]["boughtByMoney"], 0);
+    EXPECT_EQ(rows[0]["spent"], 0);
+    EXPECT_GE(rows[0]["earned"].get<int>(), 500);
+    EXPECT_EQ(rows[0]["boughtByVideo"], 0) << "the server's video switch applies from the next level";
+    // Level 2 from its start: bought out with money and videos, then finished (7000).
+    EXPECT_GT(rows[1]["boughtByVideo"].get<int>(), 0) << "the shipped ad settings reached the game";
+    EXPECT_GE(rows[1]["earned"].get<int>() - rows[1]["spent"].get<int>(), 7000);
+
+    // It played on the stored state: the store now holds the level after the two it finished.
+    std::string error;
+    auto store = SqlitePrefStore::openReadOnly(data + "/prefs.db", error);
+    ASSERT_TRUE(store) << error;
+    const Json player = Json::parse(store->getString("gameStr"), nullptr, false);
+    ASSERT_TRUE(player.is_object());
+    EXPECT_EQ(player["levelNo"], 3);
+}
+
+TEST(AutoPlayProgram, CommandLineMistakesStopWithExitCodeTwoAndHelpExitsZero) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"autoplay", "--help"}, 0, "usage: stallkeeper autoplay"},
+        {{"autoplay", "--videos", "sometimes"}, 2, "--videos takes watch, skip or never"},
+        {{"autoplay", "--levels", "0"}, 2, "--levels takes a number from 1"},
+        {{"autoplay", "--levels", "3x"}, 2, "--levels takes a number from 1"},
+        {{"autoplay", "--seed", "-1"}, 2, "--seed takes a whole number"},
+        {{"autoplay", "--data-dir="}, 2, "--data-dir needs a folder"},
+        {{"autoplay", "--json=yes"}, 2, "--json takes no value"},
+        {{"autoplay", "--levles", "2"}, 2, "unknown option '--levles'"},
+        {{"autoplay", "twelve"}, 2, "unexpected word 'twelve'"},
+        {{"--help"}, 0, "stallkeeper autoplay"},
+    };
+    for (const Case& c : cases) {
+        const auto r = ProgramRun::run(c.args);
+        const std::string said = r.out + r.err;
+        EXPECT_EQ(r.exitCode, c.code) << c.args.back() << ": " << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.args.back() << ": " << said;
+    }
+}
+
+} // namespace
+} // namespace sk
