@@ -4,9 +4,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include <cstddef>
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace sk {
 
@@ -29,17 +28,17 @@ float wrapDegrees(float degrees);
 // is taken.
 Quat lookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
 // Equal bit for bit: how caches tell a value set again from a changed one (a NaN equals itself here).
-template <class T>
-bool sameBits(const T& a, const T& b) {
-    static_assert(sizeof(T) % sizeof(uint32_t) == 0);
-    // Word by word rather than through memcmp, which the compiler leaves as a call.
-    constexpr size_t words = sizeof(T) / sizeof(uint32_t);
-    uint32_t x[words];
-    uint32_t y[words];
-    std::memcpy(x, &a, sizeof(T));
-    std::memcpy(y, &b, sizeof(T));
-    for (size_t i = 0; i < words; ++i)
-        if (x[i] != y[i])
+inline bool sameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+template <class V>
+requires requires(const V& v) {
+    V::length();
+    float(v[0]);
+}
+bool sameBits(const V& a, const V& b) {
+    for (int i = 0; i < int(V::length()); ++i)
+        if (!sameBits(float(a[i]), float(b[i])))
             return false;
     return true;
 }
