@@ -466,6 +466,16 @@ int AutoPlay::main(int argc, char** argv) {
     std::fprintf(stderr, "stallkeeper autoplay: the browser build has no headless play\n");
     return 1;
 #else
+    if (!options->dataDir.empty()) {
+        // The store would fall back to one for this run only and the rows would look as usual.
+        std::error_code ec;
+        if (std::filesystem::exists(options->dataDir, ec) &&
+            !std::filesystem::is_directory(options->dataDir, ec)) {
+            std::fprintf(stderr, "stallkeeper autoplay: --data-dir %s is not a folder\n",
+                         options->dataDir.c_str());
+            return 2;
+        }
+    }
     std::string scratch;
     PlayOptions play;
     play.headless = true;

@@ -107,6 +107,7 @@ TEST(AutoPlayProgram, CommandLineMistakesStopWithExitCodeTwoAndHelpExitsZero) {
         {{"autoplay", "--seed", "-1"}, 2, "--seed takes a whole number"},
         {{"autoplay", "--data-dir="}, 2, "--data-dir needs a folder"},
         {{"autoplay", "--json=yes"}, 2, "--json takes no value"},
+        {{"autoplay", "--data-dir", SK_PROGRAM}, 2, "is not a folder"},
         {{"autoplay", "--levles", "2"}, 2, "unknown option '--levles'"},
         {{"autoplay", "twelve"}, 2, "unexpected word 'twelve'"},
         {{"--help"}, 0, "stallkeeper autoplay"},
