@@ -41,12 +41,25 @@ std::string_view objectName(TapObject object) {
     return "target";
 }
 
+// The controller found last time while it lives, else found again: a search walks every component of
+// the world, and the driver asks for the state often (the autoplay bot twice a simulated second).
+template <class T>
+T* cached(const World& world, Ref<T>& last);
+
 template <class T>
 T* firstLive(const World& world) {
     for (T* t : world.componentsOfType<T>())
         if (!t->isDestroyed() && !t->node().isDestroyed())
             return t;
     return nullptr;
+}
+
+template <class T>
+T* cached(const World& world, Ref<T>& last) {
+    if (T* t = last.get(); t && !t->isDestroyed() && !t->node().isDestroyed())
+        return t;
+    last = firstLive<T>(world);
+    return last.get();
 }
 
 Json vec3(Vec3 v) {
@@ -194,9 +207,9 @@ Json finishOf(const LevelPC& level) {
 } // namespace
 
 Json GameProbe::stateJson(uint64_t seed) const {
-    const LevelControl* control = firstLive<LevelControl>(world_);
+    const LevelControl* control = cached(world_, levelControl_);
     const LevelPC* level = control ? control->liveLevel() : nullptr;
-    const PanelMain* main = firstLive<PanelMain>(world_);
+    const PanelMain* main = cached(world_, panelMain_);
     const PanelGame* game = main ? main->panelGame.get() : nullptr;
 
     Json j;
@@ -257,7 +270,7 @@ Json GameProbe::stateJson(uint64_t seed) const {
     j["coinsInFlight"] = game ? game->coinsInFlight() : 0;
 
     // The outside world: the ad service, the rating prompt, the no-internet screen and the network.
-    const MainControl* mc = firstLive<MainControl>(world_);
+    const MainControl* mc = cached(world_, mainControl_);
     const PlatformServices* services = mc ? mc->services : nullptr;
     const auto* ads = services ? dynamic_cast<const SimulatedAdService*>(services->ads.get()) : nullptr;
     Json showing = nullptr;
@@ -282,7 +295,7 @@ Json GameProbe::stateJson(uint64_t seed) const {
 
 Json GameProbe::sentJson() const {
     Json records = Json::array();
-    const MainControl* mc = firstLive<MainControl>(world_);
+    const MainControl* mc = cached(world_, mainControl_);
     if (!mc)
         return Json{{"sent", records}};
     // The start-up sender's one record comes before any of the game's.
@@ -301,7 +314,7 @@ Json GameProbe::sentJson() const {
 
 TapAim GameProbe::tapTarget(TapObject object, int index, TapPart part) const {
     TapAim aim;
-    const LevelControl* control = firstLive<LevelControl>(world_);
+    const LevelControl* control = cached(world_, levelControl_);
     const LevelPC* level = control ? control->liveLevel() : nullptr;
     // Built by appending: GCC 12 warns falsely (-Wrestrict) on " " + std::string.
     std::string what(objectName(object));
@@ -348,7 +361,7 @@ TapAim GameProbe::tapTarget(TapObject object, int index, TapPart part) const {
 
 SceneNode* GameProbe::hudRoot() const {
     // The game's HUD root carries its PanelMain.
-    if (PanelMain* panel = firstLive<PanelMain>(world_))
+    if (PanelMain* panel = cached(world_, panelMain_))
         return &panel->node();
     // Without the game (the preview scene), the first overlay below the root stands in.
     SceneNode* root = root_.get();

@@ -14,6 +14,9 @@
 namespace sk {
 
 class World;
+class LevelControl;
+class PanelMain;
+class MainControl;
 class TriggerVolume;
 
 class GameProbe {
@@ -42,6 +45,9 @@ class GameProbe {
   private:
     World& world_;
     Ref<SceneNode> root_;
+    mutable Ref<LevelControl> levelControl_;
+    mutable Ref<PanelMain> panelMain_;
+    mutable Ref<MainControl> mainControl_;
 };
 
 } // namespace sk
