@@ -4,7 +4,6 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include <bit>
 #include <cstdint>
 
 namespace sk {
@@ -28,8 +27,9 @@ float wrapDegrees(float degrees);
 // is taken.
 Quat lookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
 // Equal bit for bit: how caches tell a value set again from a changed one (a NaN equals itself here).
+// The builtin, not std::bit_cast, which the browser toolchain's library lacks.
 inline bool sameBits(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    return __builtin_bit_cast(uint32_t, a) == __builtin_bit_cast(uint32_t, b);
 }
 template <class V>
 requires requires(const V& v) {
