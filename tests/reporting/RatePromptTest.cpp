@@ -45,6 +45,15 @@ struct RatePrompt : ::testing::Test {
     }
 };
 
+// The last rating record the server took: other records of the run (the start-up record, a level start)
+// may be in flight at the same moment and arrive after it.
+std::optional<std::string> lastRatingStars(const std::vector<RecordingServer::Request>& requests) {
+    for (auto r = requests.rbegin(); r != requests.rend(); ++r)
+        if (r->table() == "pellinor_rate_us")
+            return reportedValue(r->fields, "star_count");
+    return std::nullopt;
+}
+
 TEST_F(RatePrompt, FirstRunMakesTheCountersAndThePanelStartsClosed) {
     ReportingScene scene(services->services);
     EXPECT_FALSE(scene.rate->isOpen());
@@ -116,9 +125,7 @@ TEST_F(RatePrompt, StarsFillUpToTheOneTouchedAndLikeReportsThemAndOpensTheStore)
     EXPECT_FALSE(scene.rate->isOpen());
     EXPECT_EQ(services->device().openedUrls,
               std::vector<std::string>{"market://details?id=org.stallkeeper.test"});
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.back().table(), "pellinor_rate_us");
-    EXPECT_EQ(reportedValue(requests.back().fields, "star_count"), "5");
+    EXPECT_EQ(lastRatingStars(server.requests()), "5");
 }
 
 TEST_F(RatePrompt, LikeWithoutStarsReportsZeroAndOtherIndexesLeaveItOpen) {
@@ -129,7 +136,7 @@ TEST_F(RatePrompt, LikeWithoutStarsReportsZeroAndOtherIndexesLeaveItOpen) {
     EXPECT_TRUE(scene.rate->isOpen());
     scene.rate->buttonClickedIndex(0);
     ASSERT_TRUE(scene.settle());
-    EXPECT_EQ(reportedValue(server.requests().back().fields, "star_count"), "0");
+    EXPECT_EQ(lastRatingStars(server.requests()), "0");
     EXPECT_EQ(services->device().openedUrls.size(), 1u);
 }
 
