@@ -29,6 +29,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -322,6 +324,13 @@ int DesktopApp::run() {
                     frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
                 }
                 glfwSwapBuffers(window);
+                // For measuring launch time: the first swap on the monotonic clock the launcher reads too.
+                if (frameCount == 0 && std::getenv("SK_REPORT_FIRST_FRAME")) {
+                    timespec ts{};
+                    clock_gettime(CLOCK_MONOTONIC, &ts);
+                    std::fprintf(stderr, "first frame at monotonic %.3f ms\n",
+                                 double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6);
+                }
                 ++frameCount;
                 if (options_.frames > 0 && frameCount >= options_.frames)
                     break;
@@ -336,10 +345,12 @@ int DesktopApp::run() {
                 for (double v : frameMs)
                     sum += v;
                 const glm::ivec2 size = framebufferSize();
-                std::printf(
-                    "frames %zu at %d x %d: mean %.3f ms, median %.3f ms, 95%% %.3f ms, max %.3f ms\n",
-                    frameMs.size(), size.x, size.y, sum / double(frameMs.size()), sorted[sorted.size() / 2],
-                    sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)], sorted.back());
+                std::printf("frames %zu at %d x %d: mean %.3f ms, median %.3f ms, 95%% %.3f ms, 99%% %.3f "
+                            "ms, max %.3f ms\n",
+                            frameMs.size(), size.x, size.y, sum / double(frameMs.size()),
+                            sorted[sorted.size() / 2],
+                            sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)],
+                            sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)], sorted.back());
             }
         }
         if (flush_)

@@ -124,6 +124,7 @@ std::string_view DesktopOptions::optionsHelp() {
            "  --frames N           stop after N frames\n"
            "  --report-frame-time  time N frames (default 600) unthrottled and print the figures\n"
            "  --font FILE          the font (default the system's DejaVu Sans)\n"
+           "With SK_REPORT_FIRST_FRAME set, the first frame's swap is logged on the monotonic clock.\n"
            "Without a display (no DISPLAY or WAYLAND_DISPLAY) the game plays headless. With --script in a\n"
            "window, the commands drive the game there and the window closes when they end.\n";
 }

@@ -158,10 +158,21 @@ bool SqlitePrefStore::prepare(std::string& error) {
         return false;
     if (mode != "wal")
         Log::write("Store: write-ahead journal not available for " + path_ + ", using " + mode);
-    // Every write that returned must outlive a crash of the process and of the machine; writes are
-    // few (a handful per level), so the cost of syncing each one does not matter.
-    if (!execute(db_, "PRAGMA synchronous=FULL", error) || !execute(db_, createTable, error))
+    // A write that returned outlives a killed process (it is in the log, which the next open reads);
+    // a power cut may lose the writes since the log's last sync (at a checkpoint), never the file's
+    // consistency. Snapshots are written during play, where a disk sync each time would cost frames.
+    // The log is copied back into the file (about 3 ms) only here, at launch, and when the store
+    // closes (SQLite does that on closing the last connection), never inside a write: writes are few
+    // (a handful per level), so the log stays small in between. Without the log (a file system that
+    // refuses it), every write keeps waiting for its sync.
+    const char* sync = mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL";
+    if (!execute(db_, sync, error) || !execute(db_, "PRAGMA wal_autocheckpoint=0", error) ||
+        !execute(db_, createTable, error))
         return false;
+    if (mode == "wal") {
+        std::string ignored; // a reader holding the log back only shortens this one; never an error
+        execute(db_, "PRAGMA wal_checkpoint(PASSIVE)", ignored);
+    }
     return prepareStatements(true, error);
 }
 
