@@ -261,6 +261,9 @@ void LevelControl::nextLevel(int32_t index) {
         // The old level is gone for every later call, even before the frame ends.
         currentLevel.reset();
         tearingDown_ = true;
+        // Behind the loading screen: the store's log goes back into its file here, off the play.
+        if (PrefStore* store = prefStore())
+            store->checkpoint();
         rateUsBetweenLevels();
         world().scheduler().callAfter(*this, 0.4f, [this] { nextLevel(2); });
         break;

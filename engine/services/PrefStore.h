@@ -41,6 +41,10 @@ class PrefStore {
             return ReadStatus::Missing;
         return isInt(key) ? ReadStatus::Int : ReadStatus::String;
     }
+    // A quiet moment (between levels): a store that keeps a write-ahead log copies it back into its
+    // file now, which takes a few milliseconds, so the log stays small and a power cut can lose only
+    // the writes made after it. Nothing to do for other stores.
+    virtual void checkpoint() {}
     // Copies whatever `from` holds, as stored (an unreadable value too, where the store can), to `to`.
     // False when there is nothing to copy or the copy could not be written.
     virtual bool copyKey(std::string_view from, std::string_view to) {

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -154,6 +155,31 @@ TEST(SqlitePrefStore, ReopeningKeepsEveryKeyAndItsKind) {
     EXPECT_EQ(store->getInt("isMyPrefs"), 1);
     EXPECT_FALSE(store->hasKey("gone"));
     EXPECT_EQ(queryText(file, "PRAGMA journal_mode"), "wal");
+}
+
+// The write-ahead log grows with the snapshots of play and is copied back into the file between levels:
+// it must not keep growing over a long session, and nothing written may be lost by the copy.
+TEST(SqlitePrefStore, ACheckpointEmptiesTheLogAndKeepsEveryWrite) {
+    TempDir dir;
+    const std::string file = dir.file("prefs.db");
+    std::string error;
+    auto store = SqlitePrefStore::open(file, error);
+    ASSERT_TRUE(store) << error;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(store->setString("lastLevel", std::string(200, char('a' + i % 26)) + std::to_string(i)));
+    const auto logSize = [&] {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file + "-wal", ec);
+        return ec ? 0 : size;
+    };
+    EXPECT_GT(logSize(), 100000u) << "each write adds to the log";
+    store->checkpoint();
+    EXPECT_EQ(logSize(), 0u);
+    EXPECT_EQ(store->getString("lastLevel"), std::string(200, char('a' + 299 % 26)) + "299");
+    store.reset();
+    store = SqlitePrefStore::open(file, error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->getString("lastLevel"), std::string(200, char('a' + 299 % 26)) + "299");
 }
 
 TEST(SqlitePrefStore, AWriteIsVisibleToAnotherConnectionAtOnce) {

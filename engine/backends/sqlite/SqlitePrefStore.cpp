@@ -161,12 +161,14 @@ bool SqlitePrefStore::prepare(std::string& error) {
     // A write that returned outlives a killed process (it is in the log, which the next open reads);
     // a power cut may lose the writes since the log's last sync (at a checkpoint), never the file's
     // consistency. Snapshots are written during play, where a disk sync each time would cost frames.
-    // The log is copied back into the file (about 3 ms) only here, at launch, and when the store
-    // closes (SQLite does that on closing the last connection), never inside a write: writes are few
-    // (a handful per level), so the log stays small in between. Without the log (a file system that
-    // refuses it), every write keeps waiting for its sync.
+    // The log is copied back into the file (about 3 ms) here at launch, at every change of level
+    // (`checkpoint`, behind the loading screen) and when the store closes (SQLite does that on closing
+    // the last connection), not inside the writes of play. A level writes a few hundred snapshots at
+    // most, so the log stays a few megabytes; should one level write far more, SQLite copies it back
+    // by itself at 2000 pages (8 MB) as a backstop. Without the log (a file system that refuses it),
+    // every write keeps waiting for its sync.
     const char* sync = mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL";
-    if (!execute(db_, sync, error) || !execute(db_, "PRAGMA wal_autocheckpoint=0", error) ||
+    if (!execute(db_, sync, error) || !execute(db_, "PRAGMA wal_autocheckpoint=2000", error) ||
         !execute(db_, createTable, error))
         return false;
     if (mode == "wal") {
@@ -404,6 +406,14 @@ std::vector<std::string> SqlitePrefStore::keys(std::string& why) const {
 
 bool SqlitePrefStore::isInt(std::string_view key) const {
     return read(key).kind == Entry::Kind::Int;
+}
+
+void SqlitePrefStore::checkpoint() {
+    if (!db_ || readOnly_)
+        return;
+    // TRUNCATE also empties the log file; a reader holding it back only makes this one shorter.
+    std::string ignored;
+    execute(db_, "PRAGMA wal_checkpoint(TRUNCATE)", ignored);
 }
 
 } // namespace sk

@@ -36,6 +36,7 @@ class SqlitePrefStore : public PrefStore {
     ReadStatus status(std::string_view key, std::string* why = nullptr) const override;
     // Copies the row as stored, kind and value, whatever they hold.
     bool copyKey(std::string_view from, std::string_view to) override;
+    void checkpoint() override;
 
     // Every key, as keys(); `why` is set when the list stops early at data that cannot be read.
     std::vector<std::string> keys(std::string& why) const;
