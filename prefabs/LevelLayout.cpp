@@ -128,6 +128,14 @@ class Reader {
         return true;
     }
 
+    // A member that may be absent: absent keeps `out` as it is, present must read with `read`.
+    template <class T>
+    bool member(const Json& object, std::string_view key, const std::string& path, T& out,
+                bool (Reader::*read)(const Json&, const std::string&, T&)) {
+        const auto it = object.find(key);
+        return it == object.end() || (this->*read)(*it, join(path, key), out);
+    }
+
     // An object whose members are all among `known`.
     bool object(const Json& j, const std::string& path, std::initializer_list<std::string_view> known) {
         if (!j.is_object())
@@ -151,9 +159,8 @@ class Reader {
     bool box(const Json& j, const std::string& path, LevelLayout::Box& out) {
         if (!object(j, path, {"center", "size"}))
             return false;
-        if (j.contains("center") && !vec3(j["center"], path + ".center", out.center))
-            return false;
-        if (j.contains("size") && !vec3(j["size"], path + ".size", out.size))
+        if (!member(j, "center", path, out.center, &Reader::vec3) ||
+            !member(j, "size", path, out.size, &Reader::vec3))
             return false;
         if (out.size.x <= 0 || out.size.y <= 0 || out.size.z <= 0)
             return fail(path + ".size", "every side must be greater than 0");
@@ -172,9 +179,9 @@ bool readLayout(const Json& doc, LevelLayout& out, Reader& r) {
                    "exitVolume", "nextArea", "nextAreaVolume", "bubbleSizeControlPoint",
                    "bubbleSizeControlPoint2", "floor", "floorColor", "decor"}))
         return false;
-    if (doc.contains("ground") && !r.integer(doc["ground"], "ground", out.ground))
+    if (!r.member(doc, "ground", "", out.ground, &Reader::integer))
         return false;
-    if (doc.contains("name") && !r.text(doc["name"], "name", out.name))
+    if (!r.member(doc, "name", "", out.name, &Reader::text))
         return false;
     if (doc.contains("cameras")) {
         const Json& a = doc["cameras"];
@@ -186,9 +193,9 @@ bool readLayout(const Json& doc, LevelLayout& out, Reader& r) {
             LevelLayout::CameraPose c;
             if (!r.object(a[i], p, {"position", "euler"}))
                 return false;
-            if (a[i].contains("position") && !r.vec3(a[i]["position"], p + ".position", c.position))
+            if (!r.member(a[i], "position", p, c.position, &Reader::vec3))
                 return false;
-            if (a[i].contains("euler") && !r.vec3(a[i]["euler"], p + ".euler", c.euler))
+            if (!r.member(a[i], "euler", p, c.euler, &Reader::vec3))
                 return false;
             out.cameras.push_back(c);
         }
@@ -203,13 +210,13 @@ bool readLayout(const Json& doc, LevelLayout& out, Reader& r) {
             LevelLayout::Stall s;
             if (!r.object(a[i], p, {"area", "number", "position", "yaw"}))
                 return false;
-            if (a[i].contains("area") && !r.integer(a[i]["area"], p + ".area", s.area))
+            if (!r.member(a[i], "area", p, s.area, &Reader::integer))
                 return false;
-            if (a[i].contains("number") && !r.integer(a[i]["number"], p + ".number", s.number))
+            if (!r.member(a[i], "number", p, s.number, &Reader::integer))
                 return false;
-            if (a[i].contains("position") && !r.vec3(a[i]["position"], p + ".position", s.position))
+            if (!r.member(a[i], "position", p, s.position, &Reader::vec3))
                 return false;
-            if (a[i].contains("yaw") && !r.number(a[i]["yaw"], p + ".yaw", s.yaw))
+            if (!r.member(a[i], "yaw", p, s.yaw, &Reader::number))
                 return false;
             if (s.area < 0)
                 return r.fail(p + ".area", "must be 0 or more");
@@ -226,11 +233,11 @@ bool readLayout(const Json& doc, LevelLayout& out, Reader& r) {
             LevelLayout::Spot s;
             if (!r.object(a[i], p, {"area", "position", "yaw"}))
                 return false;
-            if (a[i].contains("area") && !r.integer(a[i]["area"], p + ".area", s.area))
+            if (!r.member(a[i], "area", p, s.area, &Reader::integer))
                 return false;
-            if (a[i].contains("position") && !r.vec3(a[i]["position"], p + ".position", s.position))
+            if (!r.member(a[i], "position", p, s.position, &Reader::vec3))
                 return false;
-            if (a[i].contains("yaw") && !r.number(a[i]["yaw"], p + ".yaw", s.yaw))
+            if (!r.member(a[i], "yaw", p, s.yaw, &Reader::number))
                 return false;
             if (s.area < 0)
                 return r.fail(p + ".area", "must be 0 or more");
@@ -253,7 +260,7 @@ bool readLayout(const Json& doc, LevelLayout& out, Reader& r) {
                 return r.fail(p + ".z", "missing");
             if (!r.number(a[i]["z"], p + ".z", z))
                 return false;
-            if (a[i].contains("y") && !r.number(a[i]["y"], p + ".y", y))
+            if (!r.member(a[i], "y", p, y, &Reader::number))
                 return false;
             if (!a[i].contains("x"))
                 return r.fail(p + ".x", "missing");
@@ -272,7 +279,7 @@ bool readLayout(const Json& doc, LevelLayout& out, Reader& r) {
             out.walkRows.push_back(std::move(row));
         }
     }
-    if (doc.contains("exitParent") && !r.vec3(doc["exitParent"], "exitParent", out.exitParent))
+    if (!r.member(doc, "exitParent", "", out.exitParent, &Reader::vec3))
         return false;
     if (doc.contains("exitPoints")) {
         const Json& a = doc["exitPoints"];
@@ -286,21 +293,19 @@ bool readLayout(const Json& doc, LevelLayout& out, Reader& r) {
             out.exitPoints.push_back(v);
         }
     }
-    if (doc.contains("exitVolume") && !r.box(doc["exitVolume"], "exitVolume", out.exitVolume))
+    if (!r.member(doc, "exitVolume", "", out.exitVolume, &Reader::box))
         return false;
-    if (doc.contains("nextArea") && !r.vec3(doc["nextArea"], "nextArea", out.nextArea))
+    if (!r.member(doc, "nextArea", "", out.nextArea, &Reader::vec3))
         return false;
-    if (doc.contains("nextAreaVolume") && !r.box(doc["nextAreaVolume"], "nextAreaVolume", out.nextAreaVolume))
+    if (!r.member(doc, "nextAreaVolume", "", out.nextAreaVolume, &Reader::box))
         return false;
-    if (doc.contains("bubbleSizeControlPoint") &&
-        !r.vec3(doc["bubbleSizeControlPoint"], "bubbleSizeControlPoint", out.bubbleSizeControlPoint))
+    if (!r.member(doc, "bubbleSizeControlPoint", "", out.bubbleSizeControlPoint, &Reader::vec3))
         return false;
-    if (doc.contains("bubbleSizeControlPoint2") &&
-        !r.vec3(doc["bubbleSizeControlPoint2"], "bubbleSizeControlPoint2", out.bubbleSizeControlPoint2))
+    if (!r.member(doc, "bubbleSizeControlPoint2", "", out.bubbleSizeControlPoint2, &Reader::vec3))
         return false;
-    if (doc.contains("floor") && !r.box(doc["floor"], "floor", out.floor))
+    if (!r.member(doc, "floor", "", out.floor, &Reader::box))
         return false;
-    if (doc.contains("floorColor") && !r.text(doc["floorColor"], "floorColor", out.floorColor))
+    if (!r.member(doc, "floorColor", "", out.floorColor, &Reader::text))
         return false;
     if (doc.contains("decor")) {
         const Json& a = doc["decor"];
@@ -312,13 +317,13 @@ bool readLayout(const Json& doc, LevelLayout& out, Reader& r) {
             LevelLayout::Decor d;
             if (!r.object(a[i], p, {"name", "position", "size", "color"}))
                 return false;
-            if (a[i].contains("name") && !r.text(a[i]["name"], p + ".name", d.name))
+            if (!r.member(a[i], "name", p, d.name, &Reader::text))
                 return false;
-            if (a[i].contains("position") && !r.vec3(a[i]["position"], p + ".position", d.position))
+            if (!r.member(a[i], "position", p, d.position, &Reader::vec3))
                 return false;
-            if (a[i].contains("size") && !r.vec3(a[i]["size"], p + ".size", d.size))
+            if (!r.member(a[i], "size", p, d.size, &Reader::vec3))
                 return false;
-            if (a[i].contains("color") && !r.text(a[i]["color"], p + ".color", d.color))
+            if (!r.member(a[i], "color", p, d.color, &Reader::text))
                 return false;
             out.decor.push_back(std::move(d));
         }
