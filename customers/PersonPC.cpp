@@ -9,6 +9,7 @@
 #include "engine/tween/Tweens.h"
 #include "fixtures/WaitPointPC.h"
 #include "flow/MainControl.h"
+#include "level/KVCatch.h"
 #include "level/LevelPC.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
@@ -27,9 +28,11 @@ void PersonPC::firstSetting(LevelPC& level_, PersonProperties personProperties_,
     waiting_Toilet = waiting_Toilet_;
 
     if (PanelGame* panel = panelGame(); panel && panel->sampleBubble) {
-        SceneNode& made = world().instantiate(*panel->sampleBubble, panel->parentBuble.get());
-        made.setActive(false);
-        bubble = Ref<SceneNode>(&made);
+        if (!reuseBubble(*panel->sampleBubble, panel->parentBuble.get())) {
+            SceneNode& made = world().instantiate(*panel->sampleBubble, panel->parentBuble.get());
+            made.setActive(false);
+            bubble = Ref<SceneNode>(&made);
+        }
     } else {
         Log::write("bubble template yok: " + node().name());
     }
@@ -38,8 +41,14 @@ void PersonPC::firstSetting(LevelPC& level_, PersonProperties personProperties_,
     const int variants = int(std::min<size_t>(personTypePCs.size(), 5));
     personTypeIndex = variants > 0 ? world().random().range(0, variants) : 0;
     for (const auto& variant : personTypePCs)
-        if (PersonTypePC* v = variant.get())
+        if (PersonTypePC* v = variant.get()) {
             v->node().setActive(false);
+            // The body's own material copies now, so the red tint of a later visit in this look
+            // copies nothing mid-play.
+            if (SceneNode* mesh = v->node().find(v->node().name()))
+                if (auto* renderer = mesh->getComponent<MeshRenderer>())
+                    renderer->instanceMaterials();
+        }
     if (variants > 0) {
         if (PersonTypePC* chosen = personTypePCs[size_t(personTypeIndex)].get()) {
             currentPersonTypePC = Ref<PersonTypePC>(chosen);
@@ -175,6 +184,96 @@ void PersonPC::destroyPerson() {
     bubble = {};
     isBubble = false;
     stopFade();
+}
+
+void PersonPC::retire() {
+    stopAnimation();
+    if (kvSequence_wait)
+        kvSequence_wait->kill();
+    stopFade();
+    isBubble = false;
+    if (SceneNode* b = bubble.get(); b && !b->isDestroyed()) {
+        b->setActive(false);
+        world().recycle(*b);
+    }
+    SceneNode& self = node();
+    self.setActive(false);
+    // Out from under the stall it sat in.
+    if (LevelPC* lv = level.get(); lv && self.parent() != &lv->node())
+        self.setParent(&lv->node(), false);
+    world().recycle(self, {this});
+    // The parts built with the customer point at it under its new handle.
+    for (const auto& variant : personTypePCs)
+        if (PersonTypePC* v = variant.get())
+            v->person = Ref<PersonPC>(this);
+    for (KVCatch* c : self.getComponentsInChildren<KVCatch>(true))
+        if (c->catchReceiver.get() == nullptr)
+            c->catchReceiver = Ref<KV_CatchReceiver>(static_cast<KV_CatchReceiver*>(this));
+}
+
+namespace {
+
+// A node and its subtree set back to the template's activity, placement and the state of the parts
+// play changes (animator, tint, pose), pairwise by child index.
+void restoreParts(SceneNode& copy, const SceneNode& original) {
+    copy.setActive(original.activeSelf());
+    copy.setLocalPosition(original.localPosition());
+    copy.setLocalRotation(original.localRotation());
+    copy.setLocalScale(original.localScale());
+    if (auto* a = copy.getComponent<Animator>())
+        if (const auto* t = original.getComponent<Animator>()) {
+            for (const auto& [name, on] : t->parameters())
+                a->setBool(name, on);
+            a->speed = t->speed;
+        }
+    if (auto* r = copy.getComponent<MeshRenderer>())
+        if (const auto* t = original.getComponent<MeshRenderer>())
+            for (size_t i = 0; i < r->materials.size() && i < t->materials.size(); ++i)
+                if (r->materials[i] && t->materials[i] && r->materials[i] != t->materials[i])
+                    r->materials[i]->color = t->materials[i]->color;
+    if (auto* p = copy.getComponent<PersonTypePC>())
+        p->resetPose();
+    const size_t n = std::min(copy.childCount(), original.childCount());
+    for (size_t i = 0; i < n; ++i)
+        restoreParts(*copy.child(i), *original.child(i));
+}
+
+} // namespace
+
+void PersonPC::resetLike(const PersonPC& sample) {
+    SceneNode& self = node();
+    const SceneNode& t = sample.node();
+    // Last among the level's children, as a new copy would be.
+    if (SceneNode* parent = self.parent())
+        self.setSiblingIndex(parent->childCount() - 1);
+    // The bubble anchor back from the look it followed to its place in the template.
+    if (SceneNode* anchor = bubblePoint.get(); anchor && anchor->parent() != &self) {
+        anchor->setParent(&self, false);
+        if (const SceneNode* original = sample.bubblePoint.get())
+            anchor->setSiblingIndex(size_t(std::max(0, original->siblingIndex())));
+    }
+    self.setName(t.name());
+    self.setTag(t.tag());
+    restoreParts(self, t);
+
+    level = {};
+    wayPoints.clear();
+    connectedWaitPointPC = {};
+    isBubble = false;
+    personProperties = PersonProperties();
+    personMode = EnumPersonMode::Blank;
+    currentPersonTypePC = {};
+    personTypeIndex = 0;
+    animator = {};
+    avatar = {};
+    skinnedMeshRenderer = {};
+    connectedToilet = {};
+    waiting_waitPoint = waiting_Toilet = waiting_waitPoint1 = waiting_waitPoint2 = 0;
+    isAdsOpen = isStop = isLook = isPlay = isWaitingAnimation = false;
+    vectorsExit.clear();
+    kvSequence1 = kvSequence2 = kvSequence_wait = nullptr;
+    bubblefark = Vec2(0, 0);
+    fadeRoutine_ = 0;
 }
 
 void PersonPC::onDestroy() {

@@ -77,6 +77,14 @@ class PersonPC : public KV_CatchReceiver {
     void stopAnimation();
     // Just before the level destroys the node: ends every walk, the fade and the bubble.
     void destroyPerson();
+    // Instead of destroyPerson and destruction, when the customer has left through the exit: every
+    // walk, tween, routine and contact of it and its bubble ends, both are hidden, and the customer
+    // takes a new id, so every Ref to it reads null as if it were gone. It waits under the level to be
+    // taken again with resetLike.
+    void retire();
+    // A retired customer taken again: node, parts, looks and fields as in a fresh copy of `sample`
+    // (the template), its bubble kept for firstSetting to set back.
+    void resetLike(const PersonPC& sample);
 
     // Walks the body along `wayPoints` with the look target slightly ahead.
     void walked(std::vector<Vec3> wayPoints_, bool walksExit);
@@ -102,6 +110,8 @@ class PersonPC : public KV_CatchReceiver {
     // Screen position of a world point through the main camera; false without a camera.
     bool toScreen(Vec3 world, Vec2& out) const;
     void stopFade();
+    // The kept bubble set back to a fresh copy of the HUD's template; false when there is none to keep.
+    bool reuseBubble(const SceneNode& sample, SceneNode* parent);
 
     Scheduler::RoutineId fadeRoutine_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "level/LevelPC.h"
 #include "presentation/PanelGame.h"
 
+#include <algorithm>
 #include <string>
 
 namespace sk {
@@ -33,7 +34,42 @@ UIImage* imageAt(SceneNode& root, const char* path) {
     return n ? n->getComponent<UIImage>() : nullptr;
 }
 
+// A kept bubble's node and subtree set back to the template's: activity, placement, and what play
+// changes in images and texts, pairwise by child index.
+void restoreBubble(SceneNode& copy, const SceneNode& original) {
+    copy.setActive(original.activeSelf());
+    copy.setLocalPosition(original.localPosition());
+    copy.setLocalRotation(original.localRotation());
+    copy.setLocalScale(original.localScale());
+    if (auto* image = copy.getComponent<UIImage>())
+        if (const auto* t = original.getComponent<UIImage>()) {
+            image->color = t->color;
+            image->sprite = t->sprite;
+        }
+    if (auto* text = copy.getComponent<UIText>())
+        if (const auto* t = original.getComponent<UIText>()) {
+            text->text = t->text;
+            text->color = t->color;
+        }
+    const size_t n = std::min(copy.childCount(), original.childCount());
+    for (size_t i = 0; i < n; ++i)
+        restoreBubble(*copy.child(i), *original.child(i));
+}
+
 } // namespace
+
+bool PersonPC::reuseBubble(const SceneNode& sample, SceneNode* parent) {
+    SceneNode* kept = bubble.get();
+    if (!kept || kept->isDestroyed() || kept->parent() != parent || !parent)
+        return false;
+    // Last under the HUD's bubbles, as a new copy would be (drawn over the older ones).
+    kept->setSiblingIndex(parent->childCount() - 1);
+    restoreBubble(*kept, sample);
+    kept->setName(sample.name());
+    kept->setTag(sample.tag());
+    kept->setActive(false);
+    return true;
+}
 
 bool PersonPC::toScreen(Vec3 worldPoint, Vec2& out) const {
     Camera* camera = world().mainCamera();

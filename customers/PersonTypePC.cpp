@@ -8,6 +8,12 @@
 
 namespace sk {
 
+void PersonTypePC::resetPose() {
+    phase_ = 0;
+    rested_ = false;
+    restPosition_ = Vec3(0);
+}
+
 void PersonTypePC::update(float dt) {
     auto* animator = node().getComponent<Animator>();
     SceneNode* mesh = node().find(node().name());

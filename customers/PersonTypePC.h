@@ -17,6 +17,8 @@ class PersonTypePC : public Component {
 
     // Walk bob and sit pose of the mesh node, driven by "isWalk" and "isSit".
     void update(float dt) override;
+    // Back to the pose of a fresh copy, for a customer taken again.
+    void resetPose();
 
   private:
     float phase_ = 0;

@@ -128,6 +128,10 @@ class LevelPC : public KV_CatchReceiver {
     std::vector<WaitPointPC*> freeWaitPoints() const;
     // Drops the customers that no longer exist from the level's lists.
     void dropDeadPersons();
+    // A customer who left through the exit, taken back for reuse; null when none waits.
+    PersonPC* takeRetiredPerson();
+    // Customers who left, hidden under the level, reused instead of copying the template again.
+    std::vector<Ref<PersonPC>> retiredPersons_;
     // Writes the snapshot through the game controller.
     void saveLevel();
     // LevelControl.addMoney without a coin flight.

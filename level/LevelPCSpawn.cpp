@@ -220,13 +220,19 @@ void LevelPC::createNextPerson(EnumGenericPersonProperties enumGenericPersonProp
         Log::write("Person şablonu yok");
         return;
     }
-    SceneNode& made = world().instantiate(sample->node(), &node());
-    made.setPosition(sample->node().position());
-    auto* person = made.getComponent<PersonPC>();
-    if (!person) {
-        Log::write("Person şablonunda PersonPC yok");
-        KvFunc::kvDestroyObject(&made);
-        return;
+    PersonPC* person = takeRetiredPerson();
+    if (person) {
+        person->resetLike(*sample);
+        person->node().setPosition(sample->node().position());
+    } else {
+        SceneNode& made = world().instantiate(sample->node(), &node());
+        made.setPosition(sample->node().position());
+        person = made.getComponent<PersonPC>();
+        if (!person) {
+            Log::write("Person şablonunda PersonPC yok");
+            KvFunc::kvDestroyObject(&made);
+            return;
+        }
     }
     person->firstSetting(*this, record, time1, time2);
     nextPersonPCList.emplace_back(person);
@@ -333,8 +339,19 @@ void LevelPC::onCatchEnter(KVCatch& kvCatch, TriggerVolume& other, EnumCatchType
     std::erase_if(nextPersonPCList, [person](const Ref<PersonPC>& p) { return p.get() == person; });
     if (personAds == person)
         personAds = nullptr;
-    person->destroyPerson();
-    KvFunc::kvDestroyObject(&person->node());
+    // Kept for the next arrival instead of destroyed: copying the template is most of a frame's cost.
+    person->retire();
+    retiredPersons_.emplace_back(person);
+}
+
+PersonPC* LevelPC::takeRetiredPerson() {
+    while (!retiredPersons_.empty()) {
+        PersonPC* person = retiredPersons_.back().get();
+        retiredPersons_.pop_back();
+        if (person && !person->isDestroyed())
+            return person;
+    }
+    return nullptr;
 }
 
 void LevelPC::gameEnd() {

@@ -24,6 +24,9 @@ class NodeLink {
     virtual void linkedNodeDestroyed() = 0;
     // The node has just become active in the hierarchy (the tie stays).
     virtual void linkedNodeActivated() {}
+    // Whether the tie ends when its node is taken back for reuse (World::recycle), as on destruction;
+    // a tie that only waits for the node to wake stays.
+    virtual bool endsOnRecycle() const { return true; }
 
   private:
     friend class SceneNode;

@@ -23,6 +23,8 @@ class Object {
 
   protected:
     Object();
+    // A new id and handle for an object taken back for reuse (World::recycle).
+    void renew();
 
   private:
     friend class World;

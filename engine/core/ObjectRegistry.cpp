@@ -16,6 +16,15 @@ ObjectRegistry::Handle ObjectRegistry::add(Object* object) {
     return {slot, slots_[slot].generation};
 }
 
+ObjectRegistry::Handle ObjectRegistry::renew(Handle handle) {
+    if (handle.slot >= slots_.size() || slots_[handle.slot].generation != handle.generation)
+        return handle;
+    Slot& s = slots_[handle.slot];
+    if (++s.generation == 0)
+        s.generation = 1;
+    return {handle.slot, s.generation};
+}
+
 void ObjectRegistry::remove(Handle handle) {
     if (handle.slot >= slots_.size())
         return;

@@ -24,6 +24,8 @@ class ObjectRegistry {
 
     Handle add(Object* object);
     void remove(Handle handle);
+    // The same slot under a new generation: every handle to the object's earlier life stops resolving.
+    Handle renew(Handle handle);
     Object* resolve(uint32_t slot, uint32_t generation) const {
         if (slot >= slots_.size())
             return nullptr;

@@ -25,6 +25,9 @@ class Subsystem {
     // The node is being destroyed: marked now, deleted when the frame ends. Called for each node of a
     // destroyed subtree, parent first.
     virtual void onNodeDestroyed(const SceneNode& /*node*/) {}
+    // The node is taken back for reuse (World::recycle): forget what is known of it, as on
+    // destruction, and treat it as new from now on. Called for each node of the subtree, parent first.
+    virtual void onNodeRecycled(SceneNode& /*node*/) {}
 };
 
 } // namespace sk

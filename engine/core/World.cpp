@@ -122,7 +122,7 @@ SceneNode* World::findNode(std::string_view name) const {
 void World::registerComponent(Component& component) {
     const Ref<Component> ref(&component);
     component.registration_ = nextRegistration_++;
-    components_.push_back(ref);
+    components_.push_back({ref, component.registration_});
     if (component.hooks_ & Component::UpdateHook)
         updating_.entries.push_back({ref, component.registration_});
     if (component.hooks_ & Component::FixedUpdateHook)
@@ -167,6 +167,73 @@ void World::destroy(Component& component) {
 void World::destroyChildren(SceneNode& node) {
     for (auto& child : node.children_)
         destroy(*child);
+}
+
+void World::recycle(SceneNode& root, std::initializer_list<Object*> renewed) {
+    if (root.isDestroyed() || &root == root_.get())
+        return;
+    releaseNode(root);
+    // After the scheduler has let go of them under their old handles.
+    for (Object* o : renewed)
+        if (o && !o->isDestroyed())
+            o->renew();
+    reorderNode(root);
+    std::erase_if(components_, [](const Hooked& h) { return !h.component; });
+    closeGaps(updating_);
+    closeGaps(fixedUpdating_);
+}
+
+void World::releaseNode(SceneNode& node) {
+    for (size_t i = 0; i < subsystems_.size(); ++i)
+        subsystems_[i]->onNodeRecycled(node);
+    // Ending one tie may cut others on the same node, so the search starts over each time.
+    for (;;) {
+        NodeLink* link = node.links_;
+        while (link && !link->endsOnRecycle())
+            link = link->next_;
+        if (!link)
+            break;
+        link->unlink();
+        link->linkedNodeDestroyed();
+    }
+    scheduler_.dropOwner(node);
+    for (auto& c : node.components_)
+        scheduler_.dropOwner(*c);
+    for (auto& child : node.children_)
+        releaseNode(*child);
+}
+
+void World::reorderNode(SceneNode& node) {
+    const auto vacate = [](std::vector<Hooked>& entries, uint64_t order) {
+        const auto it = std::lower_bound(entries.begin(), entries.end(), order,
+                                         [](const Hooked& h, uint64_t o) { return h.order < o; });
+        if (it != entries.end() && it->order == order)
+            it->component.reset();
+    };
+    for (auto& owned : node.components_) {
+        Component& c = *owned;
+        if (c.isDestroyed())
+            continue;
+        const uint64_t old = c.registration_;
+        vacate(components_, old);
+        c.registration_ = nextRegistration_++;
+        components_.push_back({Ref<Component>(&c), c.registration_});
+        for (auto [hook, list] : {std::pair{Component::UpdateHook, &updating_},
+                                  std::pair{Component::FixedUpdateHook, &fixedUpdating_}}) {
+            if (!(c.hooks_ & hook))
+                continue;
+            vacate(list->entries, old);
+            list->hasGaps = true;
+            if (node.activeInHierarchy_) {
+                c.asleep_ &= uint8_t(~hook);
+                putBack(*list, c);
+            } else {
+                c.asleep_ |= hook;
+            }
+        }
+    }
+    for (auto& child : node.children_)
+        reorderNode(*child);
 }
 
 void World::flushDestroyed() {
@@ -215,8 +282,7 @@ void World::flushDestroyed() {
         nodes.clear();
     }
     flushing_ = nested;
-    const auto gone = [](const Ref<Component>& r) { return !r; };
-    std::erase_if(components_, gone);
+    std::erase_if(components_, [](const Hooked& h) { return !h.component; });
     updating_.hasGaps = true;
     fixedUpdating_.hasGaps = true;
     closeGaps(updating_);

@@ -12,6 +12,7 @@
 #include "engine/core/Subsystem.h"
 #include "engine/core/Time.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,12 @@ class World {
     void destroy(SceneNode& node);
     void destroy(Component& component);
     void destroyChildren(SceneNode& node);
+    // Takes a subtree back for reuse as though it had just been made, instead of destroying it and
+    // copying its template again: its tweens end without completing, its timed calls, routines and
+    // contacts are dropped, its components and volumes take new places at the end of the creation
+    // order, and each object in `renewed` gets a new id and handle, so every Ref to its earlier life
+    // reads null. The caller puts back whatever state its kind keeps. Meant for an inactive subtree.
+    void recycle(SceneNode& root, std::initializer_list<Object*> renewed = {});
 
     // Top-level nodes in order.
     const std::vector<std::unique_ptr<SceneNode>>& roots() const { return root_->children(); }
@@ -108,7 +115,7 @@ class World {
     std::vector<T*> componentsOfType() const {
         std::vector<T*> out;
         for (const auto& r : components_)
-            if (auto* t = dynamic_cast<T*>(r.get()); t && !t->isDestroyed())
+            if (auto* t = dynamic_cast<T*>(r.component.get()); t && !t->isDestroyed())
                 out.push_back(t);
         return out;
     }
@@ -128,6 +135,9 @@ class World {
     }
     SceneNode& copyNode(const SceneNode& original, SceneNode* parent);
     void flushDestroyed();
+    // recycle's two passes: what is tied to each node ends; then its components take new places.
+    void releaseNode(SceneNode& node);
+    void reorderNode(SceneNode& node);
     // The engine's own subsystems, in the order they run (WorldSubsystems.cpp).
     void addEngineSubsystems();
 
@@ -146,7 +156,6 @@ class World {
     PhysicsWorld* physics_ = nullptr;
     UIEventSystem* ui_ = nullptr;
     Ref<Camera> mainCamera_;
-    std::vector<Ref<Component>> components_;
     // Those whose kind has the hook, in creation order (a subset of components_), less those asleep: a
     // component found on an inactive node leaves its list (its place is emptied) and comes back in order
     // the moment its node becomes active again, so the loops never visit the many on inactive nodes
@@ -166,6 +175,8 @@ class World {
         std::vector<Cursor> cursors;
         bool hasGaps = false;
     };
+    // Every component, in creation order (recycled ones move to the end).
+    std::vector<Hooked> components_;
     HookList updating_;
     HookList fixedUpdating_;
     uint64_t nextRegistration_ = 1;

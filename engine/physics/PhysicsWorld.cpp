@@ -98,6 +98,14 @@ void PhysicsWorld::onNodeDestroyed(const SceneNode& node) {
             remove(*v);
 }
 
+void PhysicsWorld::onNodeRecycled(SceneNode& node) {
+    for (const auto& c : node.components())
+        if (auto* v = dynamic_cast<TriggerVolume*>(c.get()); v && v->registered_) {
+            remove(*v);
+            add(*v);
+        }
+}
+
 void PhysicsWorld::step() {
     // A listener that runs the world from inside a delivery must not start a nested pass.
     if (stepping_)

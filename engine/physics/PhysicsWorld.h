@@ -43,6 +43,9 @@ class PhysicsWorld : public Subsystem {
     void reportCollision(SceneNode& a, SceneNode& b, Vec3 point);
     // The node is being destroyed: its volumes' contacts are dropped without events.
     void onNodeDestroyed(const SceneNode& node) override;
+    // Its volumes lose their contacts without exit events and come back last in the contact order,
+    // as new volumes would.
+    void onNodeRecycled(SceneNode& node) override;
 
     // Every active volume the ray passes through within `maxDistance` (world units along the ray),
     // including one whose inside the ray starts in (distance 0). The hits come in the creation order

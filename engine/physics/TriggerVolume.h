@@ -45,6 +45,8 @@ class TriggerVolume : public Component {
       private:
         void linkedNodeDestroyed() override {}
         void linkedNodeActivated() override;
+        // PhysicsWorld::onNodeRecycled registers the volume again, which unties this.
+        bool endsOnRecycle() const override { return false; }
     };
 
     // Position in the world's creation order; meaningful while registered.

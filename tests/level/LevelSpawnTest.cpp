@@ -7,7 +7,9 @@
 #include "customers/EnumGenericPersonProperties.h"
 #include "customers/EnumPersonMode.h"
 #include "customers/EnumToiletType.h"
+#include "customers/PersonTypePC.h"
 #include "engine/physics/TriggerVolume.h"
+#include "level/KVCatch.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +322,71 @@ TEST(LevelSpawn, DestroyedLevelIsNotCalledBack) {
     f.world.destroy(*f.levelNode);
     f.world.advance(5);
     EXPECT_FALSE(f.lc->currentLevel);
+}
+
+} // namespace
+} // namespace sk::test
+
+namespace sk::test {
+namespace {
+
+// Every node's activity and local placement, depth first, as a fresh copy of the template has them.
+void collectShape(const SceneNode& n, std::vector<std::string>& out) {
+    const Vec3 p = n.localPosition(), e = n.localEulerAngles(), s = n.localScale();
+    out.push_back(n.name() + (n.activeSelf() ? " on " : " off ") + std::to_string(p.x + 3 * p.y + 7 * p.z) +
+                  " " + std::to_string(e.x + 3 * e.y + 7 * e.z) + " " +
+                  std::to_string(s.x + 3 * s.y + 7 * s.z));
+    for (size_t i = 0; i < n.childCount(); ++i)
+        collectShape(*n.child(i), out);
+}
+
+// A customer who leaves through the exit is kept and taken for the next arrival: to the rest of the
+// game it is gone (its Ref reads null, it has a new id) and the one that comes back is a fresh copy.
+TEST(LevelSpawn, ACustomerWhoLeftComesBackAsAFreshCopy) {
+    LevelFixture f;
+    f.setUp();
+    f.level->startPerson();
+    ASSERT_EQ(f.level->allPerson.size(), 1u);
+    const Ref<PersonPC> gone = f.level->allPerson[0];
+    PersonPC* person = gone.get();
+    const ObjectId oldId = person->id();
+    person->walkStartPoint(nullptr, 6);
+    f.world.advance(0.5);
+    auto* body = person->node().getComponentInChildren<TriggerVolume>(true);
+    ASSERT_NE(body, nullptr);
+    auto* exitCatch = f.exitVolume->getComponent<KVCatch>();
+    f.level->onCatchEnter(*exitCatch, *body, EnumCatchType::DestroyPerson, EnumCatchType::Person);
+    EXPECT_EQ(gone.get(), nullptr);
+    EXPECT_TRUE(f.level->allPerson.empty());
+    EXPECT_FALSE(person->node().activeInHierarchy());
+    f.world.advance(0.05);
+
+    f.level->createNextPerson(EnumGenericPersonProperties::Normal);
+    ASSERT_FALSE(f.level->allPerson.empty());
+    PersonPC* again = f.level->allPerson.back().get();
+    ASSERT_EQ(again, person);
+    EXPECT_GT(again->id(), oldId);
+    EXPECT_EQ(again->personMode, EnumPersonMode::Blank);
+    EXPECT_FALSE(again->isLook);
+    EXPECT_EQ(again->node().parent(), f.levelNode);
+    // The parts reach it under its new handle.
+    auto* kvCatch = again->node().getComponentInChildren<KVCatch>(true);
+    ASSERT_NE(kvCatch, nullptr);
+    EXPECT_EQ(kvCatch->catchReceiver.get(), static_cast<KV_CatchReceiver*>(again));
+
+    // The same shape as a fresh copy given the same look.
+    SceneNode& fresh = f.world.instantiate(f.lc->samplerPerson->node(), f.levelNode);
+    auto* copy = fresh.getComponent<PersonPC>();
+    copy->firstSetting(*f.level, again->personProperties, f.level->time1, f.level->time2);
+    for (size_t i = 0; i < copy->personTypePCs.size(); ++i)
+        copy->personTypePCs[i]->node().setActive(i == size_t(again->personTypeIndex));
+    if (copy->bubblePoint && again->avatar)
+        copy->bubblePoint->setParent(&copy->personTypePCs[size_t(again->personTypeIndex)]->node(), true);
+    fresh.setPosition(again->node().position());
+    std::vector<std::string> reused, made;
+    collectShape(again->node(), reused);
+    collectShape(fresh, made);
+    EXPECT_EQ(reused, made);
 }
 
 } // namespace
