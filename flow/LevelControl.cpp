@@ -74,8 +74,6 @@ void LevelControl::newGame(int32_t index) {
         switch (state) {
         case 0: {
             globalSpeed = 1;
-            if (!sampleLevels.empty() && sampleLevels[0])
-                sampleLevels[0]->node().setActive(false);
             if (SceneNode* pooling = gamePooling.get())
                 pooling->setActive(false);
             if (SceneNode* ground = gameGround.get())

@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "flow/JsonLevelSave.h"
 
@@ -28,7 +29,9 @@ class LevelControl : public Component {
     bool isPlay = false;
     Ref<SceneNode> gameGround;
     Ref<SceneNode> gamePooling;
-    std::vector<Ref<LevelPC>> sampleLevels;
+    // The level templates by ground number (ground 1 first); a level is built from its template only
+    // when it is played, so no other level is kept in memory.
+    std::vector<PrefabPtr> sampleLevels;
     Ref<ToiletPC> sampleToilet;
     Ref<PersonPC> samplerPerson;
     Ref<LevelPC> currentLevel;

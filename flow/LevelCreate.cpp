@@ -146,22 +146,22 @@ void LevelCreate::levelCerate1_Level() {
                      ", there are " + std::to_string(control->sampleLevels.size()));
         return;
     }
-    const LevelPC& sample = *control->sampleLevels[size_t(ground) - 1];
-    if (auto problem = templateProblem(record, sample); !problem.empty()) {
-        failCreation("level " + std::to_string(n) + " on template " + std::to_string(ground) + ": " +
-                     problem);
-        return;
-    }
 
-    SceneNode& copy = world().instantiate(sample.node(), Vec3(0), Quat(1, 0, 0, 0), nullptr);
+    SceneNode& copy = world().instantiate(control->sampleLevels[size_t(ground) - 1], nullptr);
     LevelPC* level = copy.getComponent<LevelPC>();
     if (!level) {
         world().destroy(copy);
         failCreation("template " + std::to_string(ground) + " carries no level");
         return;
     }
+    if (auto problem = templateProblem(record, *level); !problem.empty()) {
+        world().destroy(copy);
+        failCreation("level " + std::to_string(n) + " on template " + std::to_string(ground) + ": " +
+                     problem);
+        return;
+    }
     copy.setParent(control->gameGround.get(), true);
-    copy.setLocalPosition(sample.node().localPosition());
+    copy.setLocalPosition(Vec3(0));
     copy.setActive(true);
     control->currentLevel = level;
     // Every live level reports itself as level 1; the player's number stays with the controller.

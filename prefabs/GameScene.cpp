@@ -11,7 +11,6 @@
 #include "flow/LevelControl.h"
 #include "flow/LevelCreate.h"
 #include "flow/MainControl.h"
-#include "level/LevelPC.h"
 #include "prefabs/CameraPrefab.h"
 #include "prefabs/CustomerPrefab.h"
 #include "prefabs/HudPrefab.h"
@@ -105,19 +104,13 @@ SceneNode& buildGameScene(World& world, PlatformServices& services) {
     SceneNode& ground = world.createNode("GameGround", &root);
     control.gameGround = &ground;
 
-    // Templates wait here, inactive, until level creation copies them.
+    // Templates wait here, inactive, until level creation copies them. The level templates are only
+    // prefabs: each level is built when it is played.
     SceneNode& pooling = world.createNode("GamePooling", &root);
     pooling.setActive(false);
     control.gamePooling = &pooling;
-    for (int g = 1; g <= groundCount; ++g) {
-        const PrefabPtr prefab = LevelPrefab::builtIn(g);
-        if (!prefab) {
-            control.sampleLevels.emplace_back();
-            continue;
-        }
-        SceneNode& level = world.instantiate(prefab, &pooling);
-        control.sampleLevels.emplace_back(level.getComponent<LevelPC>());
-    }
+    for (int g = 1; g <= groundCount; ++g)
+        control.sampleLevels.push_back(LevelPrefab::builtIn(g));
     SceneNode& person = buildCustomerTemplate(world, &pooling);
     control.samplerPerson = person.getComponent<PersonPC>();
     SceneNode& stall = world.instantiate(stallPrefab(), &pooling);

@@ -120,8 +120,7 @@ FlowScene::FlowScene(PlatformServices& services_, FlowOptions options) : service
     templates.setActive(false);
     for (int g = 1; g <= options.templates; ++g) {
         const LevelLayout layout = options.layout ? options.layout(g) : fixtureLayout(g);
-        SceneNode& t = LevelPrefab::make(layout)->instantiate(world, &templates);
-        c.sampleLevels.push_back(t.getComponent<LevelPC>());
+        c.sampleLevels.push_back(LevelPrefab::make(layout));
     }
     if (options.withCustomers)
         c.samplerPerson = buildCustomerTemplate(world, &templates).getComponent<PersonPC>();

@@ -117,10 +117,26 @@ TEST_F(GameSceneTest, SetsEveryReferenceTheControllersRead) {
     ASSERT_EQ(c.sampleLevels.size(), 6u);
     for (size_t g = 0; g < 6; ++g) {
         ASSERT_TRUE(c.sampleLevels[g]) << g;
-        EXPECT_TRUE(c.sampleLevels[g]->node().isChildOf(*c.gamePooling));
-        EXPECT_EQ(c.sampleLevels[g]->node().name(), "Level" + std::to_string(g + 1));
+        EXPECT_EQ(c.sampleLevels[g]->name(), "Level" + std::to_string(g + 1));
     }
     EXPECT_NE(world.mainCamera(), nullptr);
+}
+
+// Only the level being played is in the scene: templates are built when their level is, and a level
+// that is replaced leaves nothing behind.
+TEST_F(GameSceneTest, HoldsNoLevelButTheOnePlayed) {
+    const auto levelsInScene = [&] { return root->getComponentsInChildren<LevelPC>(true).size(); };
+    EXPECT_EQ(levelsInScene(), 0u);
+    world.advance(1.0);
+    ASSERT_TRUE(control().currentLevel);
+    EXPECT_EQ(levelsInScene(), 1u);
+    EXPECT_TRUE(control().currentLevel->node().isChildOf(*control().gameGround));
+
+    LevelPC& six = build(6);
+    EXPECT_EQ(levelsInScene(), 1u);
+    EXPECT_EQ(six.node().name(), "Level6");
+    build(1);
+    EXPECT_EQ(levelsInScene(), 1u);
 }
 
 TEST_F(GameSceneTest, StartsLevelOneWithItsFirstStatesOnCameraZero) {
