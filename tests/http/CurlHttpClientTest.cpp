@@ -1,4 +1,5 @@
 #include "engine/backends/curl/CurlHttpClient.h"
+#include "engine/core/ScopedLogCapture.h"
 #include "engine/core/World.h"
 #include "engine/services/FormBody.h"
 #include "engine/services/HttpPump.h"
@@ -198,6 +199,24 @@ TEST_F(CurlHttpClientTest, OnlyHttpUrlsAreSent) {
         EXPECT_EQ(result->kind, HttpResultKind::connectionError);
         EXPECT_EQ(result->text, "");
     }
+}
+
+// Without libcurl the game still runs: every post fails at once as a connection error, and the
+// reason is logged once, not at every post.
+TEST_F(CurlHttpClientTest, WithoutTheLibraryEveryPostFailsAndTheLogSaysOnce) {
+    ScopedLogCapture log;
+    CurlHttpClient client({}, "libcurl-that-is-not-there.so.4");
+    for (int i = 0; i < 2; ++i) {
+        const auto result = postOnce(client, server.url("/echo"));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->kind, HttpResultKind::connectionError);
+        EXPECT_NE(result->error.find("reporting is off"), std::string::npos) << result->error;
+    }
+    EXPECT_EQ(client.inFlight(), 0u);
+    int lines = 0;
+    for (const auto& line : log.lines())
+        lines += line.rfind("HTTP: libcurl-that-is-not-there.so.4 cannot be loaded (", 0) == 0;
+    EXPECT_EQ(lines, 1);
 }
 
 TEST_F(CurlHttpClientTest, InFlightCountsUntilTheCallbackHasReturned) {

@@ -1,8 +1,9 @@
 #include "engine/backends/curl/CurlHttpClient.h"
 
-#include <curl/curl.h>
+#include "engine/backends/curl/CurlLibrary.h"
+#include "engine/core/Log.h"
 
-#include <mutex>
+#include <curl/curl.h>
 
 namespace sk {
 
@@ -17,6 +18,7 @@ struct ReplyBuffer {
 } // namespace
 
 struct CurlHttpClient::Request {
+    const CurlLibrary* lib = nullptr;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::string body;
@@ -29,9 +31,9 @@ struct CurlHttpClient::Request {
     Request& operator=(const Request&) = delete;
     ~Request() {
         if (easy)
-            curl_easy_cleanup(easy);
+            lib->easy_cleanup(easy);
         if (headers)
-            curl_slist_free_all(headers);
+            lib->slist_free_all(headers);
     }
 };
 
@@ -70,31 +72,47 @@ HttpResultKind kindOf(int code) {
 
 } // namespace
 
-CurlHttpClient::CurlHttpClient(Limits limits) : limits_(limits) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
-}
+CurlHttpClient::CurlHttpClient(Limits limits, std::string library)
+    : limits_(limits), libraryName_(std::move(library)) {}
 
 CurlHttpClient::~CurlHttpClient() {
     cancelAll();
     if (multi_)
-        curl_multi_cleanup(multiOf(multi_));
+        lib_->multi_cleanup(multiOf(multi_));
+}
+
+bool CurlHttpClient::start() {
+    if (startTried_)
+        return multi_ != nullptr;
+    startTried_ = true;
+    std::string error;
+    lib_ = CurlLibrary::open(libraryName_, error);
+    if (!lib_) {
+        startError_ = "reporting is off: " + libraryName_ + " cannot be loaded";
+        Log::write("HTTP: " + libraryName_ + " cannot be loaded (" + error + "); reporting is off");
+        return false;
+    }
+    multi_ = lib_->multi_init();
+    if (!multi_)
+        startError_ = "the HTTP client could not start";
+    return multi_ != nullptr;
 }
 
 HttpClient::RequestId CurlHttpClient::post(std::string_view url, std::string body,
                                            std::string_view contentType, Callback callback) {
     const RequestId id = nextId_++;
-    if (!multi_) {
-        fail(std::move(callback), "the HTTP client could not start");
-        return id;
-    }
     if (!isHttpUrl(url)) {
         fail(std::move(callback), "only http and https URLs are sent");
         return id;
     }
+    if (!start()) {
+        fail(std::move(callback), startError_);
+        return id;
+    }
+    const CurlLibrary& curl = *lib_;
     auto request = std::make_unique<Request>();
-    request->easy = curl_easy_init();
+    request->lib = lib_.get();
+    request->easy = curl.easy_init();
     if (!request->easy) {
         fail(std::move(callback), "the HTTP client could not start a request");
         return id;
@@ -103,31 +121,31 @@ HttpClient::RequestId CurlHttpClient::post(std::string_view url, std::string bod
     request->reply.maxBytes = limits_.maxReplyBytes;
     request->callback = std::move(callback);
     const std::string contentHeader = "Content-Type: " + std::string(contentType);
-    request->headers = curl_slist_append(nullptr, contentHeader.c_str());
+    request->headers = curl.slist_append(nullptr, contentHeader.c_str());
     // An empty Expect keeps libcurl from waiting for a "100 Continue" on larger bodies.
-    request->headers = curl_slist_append(request->headers, "Expect:");
+    request->headers = curl.slist_append(request->headers, "Expect:");
 
     CURL* easy = request->easy;
     const std::string urlText(url);
-    bool ok = curl_easy_setopt(easy, CURLOPT_URL, urlText.c_str()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request->body.data()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+    bool ok = curl.easy_setopt(easy, CURLOPT_URL, urlText.c_str()) == CURLE_OK;
+    ok = ok && curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && curl.easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK;
+    ok = ok && curl.easy_setopt(easy, CURLOPT_POSTFIELDS, request->body.data()) == CURLE_OK;
+    ok = ok && curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                                 static_cast<curl_off_t>(request->body.size())) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, takeReply) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request->reply) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->errorText) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    ok = ok && curl.easy_setopt(easy, CURLOPT_HTTPHEADER, request->headers) == CURLE_OK;
+    ok = ok && curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, takeReply) == CURLE_OK;
+    ok = ok && curl.easy_setopt(easy, CURLOPT_WRITEDATA, &request->reply) == CURLE_OK;
+    ok = ok && curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, request->errorText) == CURLE_OK;
+    ok = ok && curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs) == CURLE_OK;
+    ok = ok && curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs) == CURLE_OK;
+    ok = ok && curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
+    ok = ok && curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+    ok = ok && curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
     // No signals: the client runs inside the game's frame, and name lookups must not raise SIGALRM.
-    ok = ok && curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(id)) == CURLE_OK;
-    if (!ok || curl_multi_add_handle(multiOf(multi_), easy) != CURLM_OK) {
+    ok = ok && curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    ok = ok && curl.easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(id)) == CURLE_OK;
+    if (!ok || curl.multi_add_handle(multiOf(multi_), easy) != CURLM_OK) {
         fail(std::move(request->callback), "the HTTP client could not set up the request");
         return id;
     }
@@ -145,7 +163,7 @@ void CurlHttpClient::fail(Callback callback, std::string error) {
 void CurlHttpClient::finish(Request& request, int curlCode) {
     HttpResult result;
     long status = 0;
-    curl_easy_getinfo(request.easy, CURLINFO_RESPONSE_CODE, &status);
+    lib_->easy_getinfo(request.easy, CURLINFO_RESPONSE_CODE, &status);
     result.status = static_cast<int>(status);
     if (curlCode == CURLE_OK) {
         result.text = std::move(request.reply.text);
@@ -164,7 +182,7 @@ void CurlHttpClient::finish(Request& request, int curlCode) {
         else if (request.errorText[0] != '\0')
             result.error = request.errorText;
         else
-            result.error = curl_easy_strerror(static_cast<CURLcode>(curlCode));
+            result.error = lib_->easy_strerror(static_cast<CURLcode>(curlCode));
     }
     finished_.push_back({std::move(request.callback), std::move(result)});
 }
@@ -172,17 +190,17 @@ void CurlHttpClient::finish(Request& request, int curlCode) {
 void CurlHttpClient::pump() {
     if (multi_ && !requests_.empty()) {
         int running = 0;
-        curl_multi_perform(multiOf(multi_), &running);
+        lib_->multi_perform(multiOf(multi_), &running);
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multiOf(multi_), &left)) {
+        while (CURLMsg* message = lib_->multi_info_read(multiOf(multi_), &left)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
             void* privateData = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &privateData);
+            lib_->easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &privateData);
             const auto id = static_cast<RequestId>(reinterpret_cast<uintptr_t>(privateData));
             const CURLcode code = message->data.result;
             const auto it = requests_.find(id);
-            curl_multi_remove_handle(multiOf(multi_), message->easy_handle);
+            lib_->multi_remove_handle(multiOf(multi_), message->easy_handle);
             if (it == requests_.end())
                 continue;
             finish(*it->second, code);
@@ -205,7 +223,7 @@ void CurlHttpClient::pump() {
 void CurlHttpClient::cancelAll() {
     for (auto& [id, request] : requests_)
         if (multi_)
-            curl_multi_remove_handle(multiOf(multi_), request->easy);
+            lib_->multi_remove_handle(multiOf(multi_), request->easy);
     requests_.clear();
     finished_.clear();
 }
@@ -214,7 +232,7 @@ void CurlHttpClient::waitForActivity(int maxMs) {
     if (!multi_ || requests_.empty() || !finished_.empty())
         return;
     int ready = 0;
-    curl_multi_poll(multiOf(multi_), nullptr, 0, maxMs, &ready);
+    lib_->multi_poll(multiOf(multi_), nullptr, 0, maxMs, &ready);
 }
 
 } // namespace sk

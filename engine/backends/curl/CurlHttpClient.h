@@ -6,12 +6,17 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace sk {
 
+class CurlLibrary;
+
 class CurlHttpClient final : public HttpClient {
   public:
-    explicit CurlHttpClient(Limits limits = {});
+    // libcurl (`library`) is loaded when the first request goes out; when it cannot be, that is logged
+    // once and every request fails at once with a connection error: reporting is off.
+    explicit CurlHttpClient(Limits limits = {}, std::string library = defaultLibrary);
     ~CurlHttpClient() override;
 
     RequestId post(std::string_view url, std::string body, std::string_view contentType,
@@ -22,6 +27,8 @@ class CurlHttpClient final : public HttpClient {
     void waitForActivity(int maxMs) override;
     bool canWait() const override { return true; }
 
+    static constexpr const char* defaultLibrary = "libcurl.so.4";
+
   private:
     struct Request;
     struct Finished {
@@ -31,8 +38,14 @@ class CurlHttpClient final : public HttpClient {
 
     void finish(Request& request, int curlCode);
     void fail(Callback callback, std::string error);
+    // Loads libcurl and makes the multi handle on the first call; false when that failed.
+    bool start();
 
     Limits limits_;
+    std::string libraryName_;
+    std::shared_ptr<const CurlLibrary> lib_;
+    bool startTried_ = false;
+    std::string startError_;
     void* multi_ = nullptr;
     RequestId nextId_ = 1;
     // Requests on the wire, by id.
