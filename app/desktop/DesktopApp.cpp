@@ -2,6 +2,7 @@
 
 #include "app/desktop/FramePacer.h"
 #include "app/desktop/GlfwKeys.h"
+#include "app/desktop/LaunchTimer.h"
 #include "app/desktop/PointerMapping.h"
 #include "app/desktop/ScreenAwake.h"
 #include "app/desktop/StderrFilter.h"
@@ -151,12 +152,14 @@ int DesktopApp::run() {
         std::fprintf(stderr, "stallkeeper: cannot start the window system\n");
         return 1;
     }
+    LaunchTimer::mark("window system up");
     GLFWwindow* window = openWindow(options_.width, options_.height, true);
     if (!window) {
         std::fprintf(stderr, "stallkeeper: cannot open a window with OpenGL ES 3.0\n");
         return 1;
     }
     glfwMakeContextCurrent(window);
+    LaunchTimer::mark("window and context");
     // Timed runs measure the frame itself, not the display's rate.
     glfwSwapInterval(options_.reportFrameTime || options_.screenshot() ? 0 : 1);
 
@@ -177,6 +180,7 @@ int DesktopApp::run() {
     }
     font.clear();
     font.shrink_to_fit();
+    LaunchTimer::mark("renderer ready");
 
     // A screenshot needs no sound; everything else gets the real device when there is one. A machine
     // without one gets the game's single line about it, not the drivers' own.
@@ -189,6 +193,7 @@ int DesktopApp::run() {
     }
     AudioDevice::install(audio);
     AudioDevice::current().setMuted(options_.mute);
+    LaunchTimer::mark("sound ready");
 
     int exitCode = 0;
     {
@@ -214,6 +219,7 @@ int DesktopApp::run() {
             buildPreviewScene(world);
         else
             gameRoot = &buildGameScene(world, services_);
+        LaunchTimer::mark("scene built");
 
         // A script is driven whatever the focus: its frames always advance.
         WindowContext ctx{&world, !options_.keepRunningUnfocused && !options_.screenshot() &&
@@ -318,6 +324,8 @@ int DesktopApp::run() {
                 world.setViewportSize(Vec2(size));
                 tickServices(services_, dt);
                 world.frame(dt);
+                if (frameCount == 0)
+                    LaunchTimer::mark("first world frame");
                 present(size);
                 if (options_.reportFrameTime) {
                     glFinish(); // count the drawing itself, not just handing it over

@@ -1,5 +1,6 @@
 #include "app/desktop/DesktopApp.h"
 #include "app/desktop/DesktopOptions.h"
+#include "app/desktop/LaunchTimer.h"
 #include "app/headless/Driver.h"
 #include "app/headless/NativeServices.h"
 #include "app/headless/PlayDriver.h"
@@ -7,6 +8,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    sk::LaunchTimer::mark("main");
     if (auto rc = sk::runToolCommand(argc, argv))
         return *rc;
     const bool play = sk::startsWithPlay(argc, argv);
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
     }
     // Lives longer than the game's world, which reaches its services.
     sk::PlatformServices services = sk::openNativeServices(options->play, /*hasWindow=*/true);
+    sk::LaunchTimer::mark("services open");
 
     sk::DesktopApp app(std::move(*options), services);
     if (script)
