@@ -42,50 +42,8 @@ constexpr double retryAfter = 2.0;
 constexpr double stuckSeconds = 120;
 constexpr double never = std::numeric_limits<double>::infinity();
 
-double number(const Json& j, const char* key, double fallback = 0) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-int integer(const Json& j, const char* key, int fallback = 0) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number_integer() ? it->get<int>() : fallback;
-}
-
-// Members read without throwing: a missing member or one of another kind reads as the fallback.
-bool flag(const Json& j, const char* key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_boolean() && it->get<bool>();
-}
-
-int64_t id(const Json& customer) {
-    const auto it = customer.find("id");
-    return it != customer.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
-}
-
-std::string text(const Json& j, const char* key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-bool playingAndShown(const Json& s) {
-    const auto hud = s.find("hud");
-    return text(s, "phase") == "playing" && hud != s.end() && hud->is_object() && hud->contains("loading") &&
-           (*hud)["loading"] == false;
-}
-
-const Json* element(const Json& s, bool stall, int index) {
-    const char* list = stall ? "stalls" : "spots";
-    if (!s.contains(list) || !s[list].is_array())
-        return nullptr;
-    for (const Json& e : s[list])
-        if (integer(e, "index", -1) == index)
-            return &e;
-    return nullptr;
-}
-
-std::string adShowing(const Json& s) {
-    return s.contains("ads") && s["ads"].is_object() ? text(s["ads"], "showing") : std::string();
+bool playingAndShown(const AutoPlayState& s) {
+    return s.phase == "playing" && s.loadingHidden;
 }
 
 double wallNow() {
@@ -117,24 +75,10 @@ std::string makeScratchFolder() {
 
 } // namespace
 
-AutoPlay::AutoPlay(PlayDriver& driver, std::FILE* answers, const AutoPlayOptions& options, uint64_t seed)
-    : driver_(driver), answers_(answers), options_(options), seed_(seed) {}
-
-std::string AutoPlay::drain() {
-    std::fflush(answers_);
-    const long end = std::ftell(answers_);
-    std::string out;
-    if (end > 0) {
-        out.resize(size_t(end));
-        std::rewind(answers_);
-        const size_t got = std::fread(out.data(), 1, out.size(), answers_);
-        out.resize(got);
-    }
-    // Emptied, so a long run does not keep every answer it has read.
-    std::rewind(answers_);
-    if (ftruncate(fileno(answers_), 0) != 0)
-        std::fprintf(stderr, "autoplay: cannot empty the driver's answers\n");
-    return out;
+AutoPlay::AutoPlay(PlayDriver& driver, const AutoPlayOptions& options, uint64_t seed)
+    : driver_(driver), options_(options), seed_(seed) {
+    // Only the last state asked for is read; earlier answers are dropped as they come.
+    driver_.setAnswerSink([this](std::string_view line) { answers_.append(line); });
 }
 
 bool AutoPlay::command(const std::string& line) {
@@ -156,15 +100,16 @@ bool AutoPlay::command(const std::string& line) {
     return true;
 }
 
-Json AutoPlay::ask(const std::string& line) {
-    drain();
-    if (!command(line))
-        return nullptr;
-    const std::string out = drain();
-    const size_t start = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
-    const std::string last = start == std::string::npos ? out : out.substr(start + 1);
-    Json j = Json::parse(last, nullptr, /*allow_exceptions=*/false);
-    return j.is_discarded() ? Json(nullptr) : j;
+AutoPlayState AutoPlay::state() {
+    answers_.clear();
+    if (!command("state"))
+        return AutoPlayState();
+    // The command's own line is the last one answered.
+    std::string_view out = answers_;
+    if (!out.empty() && out.back() == '\n')
+        out.remove_suffix(1);
+    const size_t start = out.rfind('\n');
+    return AutoPlayState::read(start == std::string_view::npos ? out : out.substr(start + 1));
 }
 
 bool AutoPlay::endAd() {
@@ -175,8 +120,8 @@ bool AutoPlay::endAd() {
     return watch;
 }
 
-bool AutoPlay::handleOverlays(const Json& s, Row& row) {
-    const std::string ad = adShowing(s);
+bool AutoPlay::handleOverlays(const AutoPlayState& s, Row& row) {
+    const std::string& ad = s.adShowing;
     if (ad == "interstitial") {
         // Not the player's choice: sat through like any player would.
         command("ad complete");
@@ -188,11 +133,10 @@ bool AutoPlay::handleOverlays(const Json& s, Row& row) {
         endAd();
         return true;
     }
-    if (s.contains("rate") && s["rate"].is_object() && flag(s["rate"], "open")) {
-        const Json& rate = s["rate"];
-        if (flag(rate, "neverShown"))
+    if (s.rateOpen) {
+        if (s.rateNeverShown)
             command("tap button RateUsUI/Card/ButtonNever");
-        else if (flag(rate, "laterShown"))
+        else if (s.rateLaterShown)
             command("tap button RateUsUI/Card/ButtonLater");
         else
             command("wait " + std::to_string(step));
@@ -217,11 +161,11 @@ std::set<std::string> AutoPlay::passedOffers(double now) const {
     return out;
 }
 
-Json AutoPlay::serve(const AutoPlayRules::Serve& chosen, double now) {
+AutoPlayState AutoPlay::serve(const AutoPlayRules::Serve& chosen, double now) {
     command("tap spot " + std::to_string(chosen.spot));
     if (chosen.video) {
-        const Json s = state();
-        if (adShowing(s) != "rewarded") {
+        AutoPlayState s = state();
+        if (s.adShowing != "rewarded") {
             // No video ready yet: the customer waits and is asked again later.
             customerRetry_[chosen.customer] = now + retryAfter;
             return s;
@@ -234,21 +178,21 @@ Json AutoPlay::serve(const AutoPlayRules::Serve& chosen, double now) {
     }
     // A spot tap that selected nothing makes the stall tap a harmless miss, seen in the state after it.
     command("tap stall " + std::to_string(chosen.stall));
-    Json s = state();
-    const Json* stall = element(s, true, chosen.stall);
-    if (stall && flag(*stall, "full"))
+    AutoPlayState s = state();
+    const AutoPlayState::Element* stall = s.element(true, chosen.stall);
+    if (stall && stall->full)
         sent_.insert(chosen.customer);
     else
         customerRetry_[chosen.customer] = now + retryAfter;
     return s;
 }
 
-Json AutoPlay::buy(const AutoPlayRules::Purchase& p, int moneyBefore, double now, Row& row) {
+AutoPlayState AutoPlay::buy(const AutoPlayRules::Purchase& p, int moneyBefore, double now, Row& row) {
     const std::string target = AutoPlayRules::target(p.stall, p.index);
     command("tap " + target + (p.video ? " video" : " price"));
-    Json s = state();
+    AutoPlayState s = state();
     if (p.video) {
-        if (adShowing(s) != "rewarded") {
+        if (s.adShowing != "rewarded") {
             offerRetry_[target] = now + retryAfter;
             return s;
         }
@@ -257,13 +201,13 @@ Json AutoPlay::buy(const AutoPlayRules::Purchase& p, int moneyBefore, double now
         if (!watched)
             offerRetry_[target] = never;
     }
-    const Json* e = element(s, p.stall, p.index);
-    if (e && integer(*e, "state") == 2) {
+    const AutoPlayState::Element* e = s.element(p.stall, p.index);
+    if (e && e->state.value_or(0) == 2) {
         if (p.video) {
             ++row.boughtByVideo;
         } else {
             ++row.boughtByMoney;
-            row.spent += moneyBefore - integer(s, "money");
+            row.spent += moneyBefore - s.money.value_or(0);
         }
     } else if (!offerRetry_.count(target) || offerRetry_[target] != never) {
         offerRetry_[target] = now + retryAfter;
@@ -280,11 +224,11 @@ AutoPlay::Row AutoPlay::playLevel() {
     lost_.clear();
 
     const double wallStart = wallNow();
-    Json s = state();
-    const double simStart = number(s, "time");
+    AutoPlayState s = state();
+    const double simStart = s.time.value_or(0);
     // Through the loading screen, the next level's build and whatever lies over it.
     while (!failed_ && !playingAndShown(s)) {
-        if (number(s, "time") - simStart > stuckSeconds) {
+        if (s.time.value_or(0) - simStart > stuckSeconds) {
             row.note = "never started";
             return row;
         }
@@ -296,10 +240,10 @@ AutoPlay::Row AutoPlay::playLevel() {
         row.note = "driver stopped";
         return row;
     }
-    row.level = integer(s, "levelNumber");
-    row.definition = integer(s, "definition");
-    const double playStart = number(s, "playTime");
-    const int moneyStart = integer(s, "money");
+    row.level = s.levelNumber.value_or(0);
+    row.definition = s.definition.value_or(0);
+    const double playStart = s.playTime.value_or(0);
+    const int moneyStart = s.money.value_or(0);
     bool finishTapped = false;
     double finishedAt = 0;
 
@@ -308,11 +252,11 @@ AutoPlay::Row AutoPlay::playLevel() {
             row.note = "driver stopped";
             break;
         }
-        const std::string phase = text(s, "phase");
-        if (phase == "playing" && s.contains("customers"))
-            for (const Json& c : s["customers"])
-                if (integer(c, "mode") == 6 && !sent_.count(id(c)))
-                    lost_.insert(id(c));
+        const std::string phase = s.phase;
+        if (phase == "playing")
+            for (const AutoPlayState::Customer& c : s.customers)
+                if (c.mode.value_or(0) == 6 && !sent_.count(c.id.value_or(0)))
+                    lost_.insert(c.id.value_or(0));
 
         if (handleOverlays(s, row)) {
             s = state();
@@ -323,7 +267,7 @@ AutoPlay::Row AutoPlay::playLevel() {
             row.late = row.time - playStart > timeLimitSeconds;
             break;
         }
-        const double now = number(s, "time");
+        const double now = s.time.value_or(0);
         if (finishTapped) {
             if (now - finishedAt > stuckSeconds) {
                 row.note = "no end screen";
@@ -338,17 +282,15 @@ AutoPlay::Row AutoPlay::playLevel() {
             s = state();
             continue;
         }
-        row.time = number(s, "playTime");
-        row.arrived = integer(s, "arrived");
-        row.served = integer(s, "served");
+        row.time = s.playTime.value_or(0);
+        row.arrived = s.arrived.value_or(0);
+        row.served = s.served.value_or(0);
         if (row.time - playStart > giveUpSeconds) {
             row.note = "time limit";
             break;
         }
 
-        const bool finishShown =
-            s.contains("finish") && s["finish"].is_object() && flag(s["finish"], "active");
-        if (finishShown && integer(s, "money") >= integer(s, "nextLevelValue")) {
+        if (s.finishActive && s.money.value_or(0) >= s.nextLevelValue.value_or(0)) {
             command("tap finish");
             finishTapped = true;
             finishedAt = now;
@@ -367,7 +309,7 @@ AutoPlay::Row AutoPlay::playLevel() {
         }
         // What it can afford is bought even while the finish shows: more stalls and spots earn faster.
         if (const auto p = AutoPlayRules::choosePurchase(s, options_.videos, passedOffers(now))) {
-            s = buy(*p, integer(s, "money"), now, row);
+            s = buy(*p, s.money.value_or(0), now, row);
             acted = true;
         }
         if (!acted) {
@@ -377,10 +319,10 @@ AutoPlay::Row AutoPlay::playLevel() {
     }
 
     row.lost = int(lost_.size());
-    const int moneyEnd = integer(s, "money", moneyStart);
+    const int moneyEnd = s.money.value_or(moneyStart);
     row.earned = moneyEnd - moneyStart + row.spent;
     const double wall = wallNow() - wallStart;
-    const double sim = number(s, "time") - simStart;
+    const double sim = s.time.value_or(0) - simStart;
     row.speed = wall > 0 ? sim / wall : 0;
     return row;
 }
@@ -503,22 +445,13 @@ int AutoPlay::main(int argc, char** argv) {
         const uint64_t seed = options->seed ? *options->seed : Random::entropySeed();
         world.random().setSeed(seed);
         Ref<SceneNode> root = &buildGameScene(world, services);
-        std::FILE* answers = std::tmpfile();
-        if (!answers) {
-            std::fprintf(stderr, "stallkeeper autoplay: cannot open a file for the driver's answers\n");
-        } else {
-            PlayDriver driver(
-                world, services, root, seed, nullptr,
-                [&world, &services] {
-                    // The ad service runs on the program's clock, before the world's frame.
-                    tickServices(services, 1.0f / Time::headlessFrameRate);
-                    world.frame(1.0f / Time::headlessFrameRate);
-                },
-                answers);
-            AutoPlay bot(driver, answers, *options, seed);
-            code = bot.play(stdout);
-            std::fclose(answers);
-        }
+        PlayDriver driver(world, services, root, seed, nullptr, [&world, &services] {
+            // The ad service runs on the program's clock, before the world's frame.
+            tickServices(services, 1.0f / Time::headlessFrameRate);
+            world.frame(1.0f / Time::headlessFrameRate);
+        });
+        AutoPlay bot(driver, *options, seed);
+        code = bot.play(stdout);
         detachServices(services);
     }
     Log::setConsole(true);

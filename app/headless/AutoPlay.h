@@ -4,6 +4,7 @@
 
 #include "app/headless/AutoPlayOptions.h"
 #include "app/headless/AutoPlayRules.h"
+#include "app/headless/AutoPlayState.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,8 +51,8 @@ class AutoPlay {
     static constexpr double timeLimitSeconds = 30 * 60;
     static constexpr double giveUpSeconds = 4 * timeLimitSeconds;
 
-    // `answers`: the stream the driver writes its JSON lines to; the bot reads and empties it.
-    AutoPlay(PlayDriver& driver, std::FILE* answers, const AutoPlayOptions& options, uint64_t seed);
+    // Takes the driver's answers for itself (PlayDriver::setAnswerSink) for as long as it plays.
+    AutoPlay(PlayDriver& driver, const AutoPlayOptions& options, uint64_t seed);
 
     // Plays the asked number of levels, printing each row on `out` as it is done. 0 when every level
     // was finished within the time limit; 1 when one was late or not finished (the run stops there).
@@ -67,18 +68,16 @@ class AutoPlay {
   private:
     // Runs one driver command; false (and the bot stops) when the driver ended the run or refused it.
     bool command(const std::string& line);
-    // A command that answers; null when none came.
-    Json ask(const std::string& line);
-    Json state() { return ask("state"); }
-    std::string drain();
+    // The state line, read; an empty state when none came.
+    AutoPlayState state();
 
     Row playLevel();
     // An ad on screen or the rating prompt: dealt with as the options say. True when one was there.
-    bool handleOverlays(const Json& state, Row& row);
+    bool handleOverlays(const AutoPlayState& state, Row& row);
     // Sends one customer; the state afterwards. `now`: the game clock of the state it was chosen from.
-    Json serve(const AutoPlayRules::Serve& serve, double now);
+    AutoPlayState serve(const AutoPlayRules::Serve& serve, double now);
     // Buys one offer; the state afterwards.
-    Json buy(const AutoPlayRules::Purchase& purchase, int moneyBefore, double now, Row& row);
+    AutoPlayState buy(const AutoPlayRules::Purchase& purchase, int moneyBefore, double now, Row& row);
     // Ends the ad on screen as the options say; true when it was watched to the end.
     bool endAd();
 
@@ -86,7 +85,8 @@ class AutoPlay {
     std::set<std::string> passedOffers(double now) const;
 
     PlayDriver& driver_;
-    std::FILE* answers_;
+    // What the driver answered since the last state was asked for.
+    std::string answers_;
     AutoPlayOptions options_;
     uint64_t seed_;
     bool failed_ = false;

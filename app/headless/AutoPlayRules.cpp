@@ -7,7 +7,8 @@ namespace sk {
 
 namespace {
 
-using Json = AutoPlayRules::Json;
+using Customer = AutoPlayState::Customer;
+using Element = AutoPlayState::Element;
 
 // The state line's enumeration numbers: a requirement left open reads Blank.
 constexpr int blankDirection = 0;
@@ -21,46 +22,18 @@ constexpr int moneyOrVideo = 3;
 // The customer stands at its spot and waits to be sent.
 constexpr int waitingMode = 2;
 
-// A list member of the state line, or an empty list: never a copy, so pointers into it stay valid.
-const Json& listOf(const Json& state, const char* key) {
-    static const Json empty = Json::array();
-    const auto it = state.find(key);
-    return it != state.end() && it->is_array() ? *it : empty;
-}
-
-int intOf(const Json& j, const char* key, int fallback = 0) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number_integer() ? it->get<int>() : fallback;
-}
-
-bool boolOf(const Json& j, const char* key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_boolean() && it->get<bool>();
-}
-
-// The element of `list` whose "index" is `index`, or null (the list skips entries that are gone).
-const Json* byIndex(const Json& list, int index) {
-    if (!list.is_array())
-        return nullptr;
-    for (const Json& e : list)
-        if (intOf(e, "index", -1) == index)
-            return &e;
-    return nullptr;
-}
-
-bool freeOpen(const Json& stall) {
-    return intOf(stall, "state") == open && !boolOf(stall, "full");
+bool freeOpen(const Element& stall) {
+    return stall.state.value_or(0) == open && !stall.full;
 }
 
 // Customers standing ready at a spot that shows them ready.
-std::vector<const Json*> readyCustomers(const Json& state) {
-    std::vector<const Json*> out;
-    const Json& customers = listOf(state, "customers");
-    for (const Json& c : customers) {
-        if (intOf(c, "mode") != waitingMode || !c.contains("spot") || !c["spot"].is_number_integer())
+std::vector<const Customer*> readyCustomers(const AutoPlayState& state) {
+    std::vector<const Customer*> out;
+    for (const Customer& c : state.customers) {
+        if (c.mode.value_or(0) != waitingMode || !c.spot)
             continue;
-        const Json* spot = byIndex(listOf(state, "spots"), c["spot"].get<int>());
-        if (spot && boolOf(*spot, "ready"))
+        const Element* spot = state.element(false, *c.spot);
+        if (spot && spot->ready)
             out.push_back(&c);
     }
     return out;
@@ -68,70 +41,68 @@ std::vector<const Json*> readyCustomers(const Json& state) {
 
 } // namespace
 
-bool AutoPlayRules::meets(const Json& customer, const Json& stall) {
-    const int number = intOf(customer, "number");
-    const int direction = intOf(customer, "direction", blankDirection);
-    const int type = intOf(customer, "type", blankType);
-    if (number > 0 && intOf(stall, "number") != number)
+bool AutoPlayRules::meets(const Customer& customer, const Element& stall) {
+    const int number = customer.number.value_or(0);
+    const int direction = customer.direction.value_or(blankDirection);
+    const int type = customer.type.value_or(blankType);
+    if (number > 0 && stall.number.value_or(0) != number)
         return false;
-    if (direction != blankDirection && intOf(stall, "direction") != direction)
+    if (direction != blankDirection && stall.direction.value_or(0) != direction)
         return false;
-    if (type != blankType && intOf(stall, "type", -1) != type)
+    if (type != blankType && stall.type.value_or(-1) != type)
         return false;
     return true;
 }
 
-std::optional<AutoPlayRules::Serve> AutoPlayRules::chooseServe(const Json& state, Videos videos,
+std::optional<AutoPlayRules::Serve> AutoPlayRules::chooseServe(const AutoPlayState& state, Videos videos,
                                                                const std::set<int64_t>& passOver) {
-    const std::vector<const Json*> ready = readyCustomers(state);
-    const Json& stalls = listOf(state, "stalls");
+    const std::vector<const Customer*> ready = readyCustomers(state);
     std::optional<Serve> best;
     int bestMoney = INT_MIN;
-    for (const Json* c : ready) {
-        const auto idAt = c->find("id");
-        const int64_t id = idAt != c->end() && idAt->is_number_integer() ? idAt->get<int64_t>() : 0;
-        const bool asksVideo = intOf(*c, "kind") == adsKind;
+    for (const Customer* c : ready) {
+        const int64_t id = c->id.value_or(0);
+        const bool asksVideo = c->kind.value_or(0) == adsKind;
         if (passOver.count(id) || (asksVideo && videos == Videos::Never))
             continue;
-        const int money = intOf(*c, "money");
+        const int money = c->money.value_or(0);
         if (best && money <= bestMoney)
             continue;
         // Of the stalls it can use, the one the others can use least, so one choice blocks few others.
         int chosen = -1;
         int fewestOthers = INT_MAX;
-        for (const Json& s : stalls) {
+        for (const Element& s : state.stalls) {
             if (!freeOpen(s) || !meets(*c, s))
                 continue;
             int others = 0;
-            for (const Json* o : ready)
+            for (const Customer* o : ready)
                 others += o != c && meets(*o, s);
             if (others < fewestOthers) {
                 fewestOthers = others;
-                chosen = intOf(s, "index", -1);
+                chosen = s.index.value_or(-1);
             }
         }
         if (chosen < 0)
             continue;
-        best = Serve{c->at("spot").get<int>(), chosen, id, asksVideo};
+        best = Serve{*c->spot, chosen, id, asksVideo};
         bestMoney = money;
     }
     return best;
 }
 
-std::optional<AutoPlayRules::Purchase> AutoPlayRules::choosePurchase(const Json& state, Videos videos,
+std::optional<AutoPlayRules::Purchase> AutoPlayRules::choosePurchase(const AutoPlayState& state,
+                                                                     Videos videos,
                                                                      const std::set<std::string>& passOver) {
-    const int money = intOf(state, "money");
+    const int money = state.money.value_or(0);
     std::optional<Purchase> best;
     for (const bool stall : {true, false}) {
-        const char* list = stall ? "stalls" : "spots";
-        for (const Json& e : listOf(state, list)) {
-            if (intOf(e, "state") != onSale)
+        for (const Element& e : stall ? state.stalls : state.spots) {
+            if (e.state.value_or(0) != onSale)
                 continue;
-            const int index = intOf(e, "index", -1);
+            const int index = e.index.value_or(-1);
             if (passOver.count(target(stall, index)))
                 continue;
-            const int kind = intOf(e, "kind");
-            const int price = intOf(e, "price");
+            const int kind = e.kind.value_or(0);
+            const int price = e.price.value_or(0);
             const bool takesVideo = kind == videoOnly || kind == moneyOrVideo;
             const bool takesMoney = kind == byMoney || kind == moneyOrVideo;
             Purchase p{stall, index, false, price};

@@ -2,7 +2,7 @@
 // The autoplay bot's choices, made from the play driver's state line alone: which waiting customer goes
 // to which stall, and which offer to buy and how.
 
-#include <nlohmann/json.hpp>
+#include "app/headless/AutoPlayState.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,8 +13,6 @@ namespace sk {
 
 class AutoPlayRules {
   public:
-    using Json = nlohmann::ordered_json;
-
     // How the bot treats rewarded videos: watches them to the end, closes them early, or never starts one.
     enum class Videos { Watch, Skip, Never };
 
@@ -36,19 +34,19 @@ class AutoPlayRules {
 
     // Whether the stall's number, side and type meet what the customer asks for (its "number",
     // "direction" and "type" in the state line). Open, free or full is not looked at.
-    static bool meets(const Json& customer, const Json& stall);
+    static bool meets(const AutoPlayState::Customer& customer, const AutoPlayState::Element& stall);
 
     // The best paying customer standing ready at a spot that a free open stall meets, and of those
     // stalls the one that fewest other ready customers could use. Customers in `passOver` are left
     // waiting (a video they asked for was refused).
-    static std::optional<Serve> chooseServe(const Json& state, Videos videos,
+    static std::optional<Serve> chooseServe(const AutoPlayState& state, Videos videos,
                                             const std::set<int64_t>& passOver);
 
     // The cheapest offer on sale that the bot takes: by video when the offer takes one and videos are
     // watched, else by its price when the money suffices; with videos closed early, a video-only offer
     // has its video started (and closed, which buys nothing). Offers
     // named in `passOver` ("stall 3", "spot 1") are left alone for now.
-    static std::optional<Purchase> choosePurchase(const Json& state, Videos videos,
+    static std::optional<Purchase> choosePurchase(const AutoPlayState& state, Videos videos,
                                                   const std::set<std::string>& passOver);
 
     // "stall 3" or "spot 1": how the driver's tap commands name an element.

@@ -21,7 +21,12 @@
 #include "services/KVInternetSend.h"
 #include "services/KVRateUs.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
+#include <type_traits>
+#include <vector>
 
 namespace sk {
 
@@ -62,26 +67,6 @@ T* cached(const World& world, Ref<T>& last) {
     return last.get();
 }
 
-Json vec3(Vec3 v) {
-    return Json::array({v.x, v.y, v.z});
-}
-
-// Whether the node is shown; null when there is no such node.
-Json shown(const Ref<SceneNode>& node) {
-    const SceneNode* n = node.get();
-    if (!n || n->isDestroyed())
-        return nullptr;
-    return n->activeInHierarchy();
-}
-
-Json uiText(const SceneNode* parent, std::string_view path) {
-    const SceneNode* n = parent ? parent->find(path) : nullptr;
-    const UIText* text = n ? n->getComponent<UIText>() : nullptr;
-    if (!text)
-        return nullptr;
-    return text->text;
-}
-
 // The first node in the subtree (the root included) with this tag and a volume, taking only shown ones
 // when `shownOnly`.
 const TriggerVolume* findTaggedVolume(const SceneNode& root, std::string_view tag, bool shownOnly) {
@@ -106,191 +91,432 @@ const TriggerVolume* taggedVolume(const SceneNode& root, std::string_view tag) {
     return findTaggedVolume(root, tag, false);
 }
 
-// The list position of `target` in `list`, or null.
+// The state line written by one routine into either of two outputs: a JSON tree (stateJson) or the
+// line's text itself (stateLine), which the driver prints several times a simulated second and which
+// therefore skips building and dumping the tree. Both give the same text, byte for byte.
+class TreeOut {
+  public:
+    explicit TreeOut(Json& root) { stack_.push_back(&root); }
+    void key(std::string_view name) { key_ = name; }
+    void beginObject() { stack_.push_back(&place(Json::object())); }
+    void beginArray() { stack_.push_back(&place(Json::array())); }
+    void end() { stack_.pop_back(); }
+    void null() { place(nullptr); }
+    template <class T>
+    void value(const T& v) {
+        place(Json(v));
+    }
+    void value(std::string_view v) { place(Json(std::string(v))); }
+
+  private:
+    Json& place(Json v) {
+        Json& top = *stack_.back();
+        if (top.is_array()) {
+            top.push_back(std::move(v));
+            return top.back();
+        }
+        if (top.is_object())
+            return top[std::string(key_)] = std::move(v);
+        top = std::move(v);
+        return top;
+    }
+    std::vector<Json*> stack_;
+    std::string_view key_;
+};
+
+// Compact JSON text as nlohmann's dump(-1) writes it with invalid UTF-8 replaced (the driver's dumpLine):
+// shortest round-trip numbers, null for a number that is not finite, and its string escapes.
+class TextOut {
+  public:
+    explicit TextOut(std::string& out) : out_(out) { out_.clear(); }
+    void key(std::string_view name) {
+        separate();
+        out_ += '"';
+        out_ += name; // the state's member names are plain ASCII
+        out_ += "\":";
+        afterKey_ = true;
+    }
+    void beginObject() { open('{', '}'); }
+    void beginArray() { open('[', ']'); }
+    void end() { out_ += closers_[--depth_]; }
+    void null() {
+        separate();
+        out_ += "null";
+    }
+    template <class T>
+    void value(const T& v) {
+        separate();
+        if constexpr (std::is_same_v<T, bool>) {
+            out_ += v ? "true" : "false";
+        } else if constexpr (std::is_enum_v<T>) {
+            integer(static_cast<std::underlying_type_t<T>>(v));
+        } else if constexpr (std::is_integral_v<T>) {
+            integer(v);
+        } else {
+            static_assert(std::is_floating_point_v<T>);
+            const double d = double(v);
+            if (!std::isfinite(d)) {
+                out_ += "null";
+                return;
+            }
+            char buf[64];
+            const char* e = nlohmann::detail::to_chars(buf, buf + sizeof buf, d);
+            out_.append(buf, size_t(e - buf));
+        }
+    }
+    void value(std::string_view v) {
+        separate();
+        // Names, captions and phase words are plain ASCII; anything else takes the library's own escaping.
+        const bool plain = std::all_of(v.begin(), v.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u >= 0x20 && u < 0x7f && c != '"' && c != '\\';
+        });
+        if (plain) {
+            out_ += '"';
+            out_ += v;
+            out_ += '"';
+        } else {
+            out_ += Json(std::string(v)).dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
+    }
+    void value(const std::string& v) { value(std::string_view(v)); }
+
+  private:
+    // Nesting deeper than the state's own (four levels) is never written.
+    static constexpr int maxDepth = 16;
+    void separate() {
+        if (afterKey_) {
+            afterKey_ = false;
+            return;
+        }
+        if (depth_ > 0) {
+            if (!first_[depth_ - 1])
+                out_ += ',';
+            first_[depth_ - 1] = false;
+        }
+    }
+    void open(char opener, char closer) {
+        separate();
+        out_ += opener;
+        closers_[depth_] = closer;
+        first_[depth_] = true;
+        ++depth_;
+    }
+    template <class T>
+    void integer(T v) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out_.append(buf, size_t(r.ptr - buf));
+    }
+    std::string& out_;
+    char closers_[maxDepth] = {};
+    bool first_[maxDepth] = {};
+    int depth_ = 0;
+    bool afterKey_ = false;
+};
+
+template <class Out, class T>
+void put(Out& o, std::string_view key, const T& v) {
+    o.key(key);
+    o.value(v);
+}
+
+template <class Out, class T>
+void put(Out& o, std::string_view key, const std::optional<T>& v) {
+    o.key(key);
+    if (v)
+        o.value(*v);
+    else
+        o.null();
+}
+
+template <class Out>
+void putNull(Out& o, std::string_view key) {
+    o.key(key);
+    o.null();
+}
+
+template <class Out>
+void putVec3(Out& o, std::string_view key, Vec3 v) {
+    o.key(key);
+    o.beginArray();
+    o.value(v.x);
+    o.value(v.y);
+    o.value(v.z);
+    o.end();
+}
+
+// Whether the node is shown; nothing when there is no such node.
+std::optional<bool> shownNode(const Ref<SceneNode>& node) {
+    const SceneNode* n = node.get();
+    if (!n || n->isDestroyed())
+        return std::nullopt;
+    return n->activeInHierarchy();
+}
+
+const std::string* uiTextAt(const SceneNode* parent, std::string_view path) {
+    const SceneNode* n = parent ? parent->find(path) : nullptr;
+    const UIText* text = n ? n->getComponent<UIText>() : nullptr;
+    return text ? &text->text : nullptr;
+}
+
+template <class Out>
+void putText(Out& o, std::string_view key, const std::string* text) {
+    o.key(key);
+    if (text)
+        o.value(std::string_view(*text));
+    else
+        o.null();
+}
+
+// The list position of `target` in `list`, or nothing.
 template <class T>
-Json indexIn(const std::vector<Ref<T>>& list, const T* target) {
+std::optional<int> positionIn(const std::vector<Ref<T>>& list, const T* target) {
     if (!target)
-        return nullptr;
+        return std::nullopt;
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == target)
             return int(i);
-    return nullptr;
+    return std::nullopt;
 }
 
-Json stallsOf(const LevelPC& level) {
-    Json out = Json::array();
+template <class Out>
+void putStalls(Out& o, const LevelPC& level) {
     for (size_t i = 0; i < level.toiletPCsList.size(); ++i) {
         const ToiletPC* t = level.toiletPCsList[i].get();
         if (!t || t->isDestroyed())
             continue;
-        out.push_back(Json{{"index", int(i)},
-                           {"name", t->node().name()},
-                           {"area", t->cameraIndex},
-                           {"state", t->isOpenToilet},
-                           {"kind", t->openedType},
-                           {"price", t->openedMoney},
-                           {"number", t->toiletNumber},
-                           {"type", int32_t(t->enumToiletType)},
-                           {"direction", int32_t(t->direction)},
-                           {"full", t->isFull}});
+        o.beginObject();
+        put(o, "index", int(i));
+        put(o, "name", std::string_view(t->node().name()));
+        put(o, "area", t->cameraIndex);
+        put(o, "state", t->isOpenToilet);
+        put(o, "kind", t->openedType);
+        put(o, "price", t->openedMoney);
+        put(o, "number", t->toiletNumber);
+        put(o, "type", int32_t(t->enumToiletType));
+        put(o, "direction", int32_t(t->direction));
+        put(o, "full", t->isFull);
+        o.end();
     }
-    return out;
 }
 
-Json spotsOf(const LevelPC& level) {
-    Json out = Json::array();
+template <class Out>
+void putSpots(Out& o, const LevelPC& level) {
     const WaitPointPC* selected = level.selectedWaitPointPC.get();
     for (size_t i = 0; i < level.waitPointPCsList.size(); ++i) {
         const WaitPointPC* w = level.waitPointPCsList[i].get();
         if (!w || w->isDestroyed())
             continue;
         const SceneNode* bar = w->percentTrf.get();
-        out.push_back(Json{{"index", int(i)},
-                           {"name", w->node().name()},
-                           {"area", w->cameraIndex},
-                           {"state", w->isOpened},
-                           {"kind", w->openedType},
-                           {"price", w->openedMoney},
-                           {"full", w->isFull},
-                           {"ready", w->isReadyClick},
-                           {"selected", selected != nullptr && selected == w},
-                           {"bar", bar ? Json(bar->localScale().z) : Json(nullptr)}});
+        o.beginObject();
+        put(o, "index", int(i));
+        put(o, "name", std::string_view(w->node().name()));
+        put(o, "area", w->cameraIndex);
+        put(o, "state", w->isOpened);
+        put(o, "kind", w->openedType);
+        put(o, "price", w->openedMoney);
+        put(o, "full", w->isFull);
+        put(o, "ready", w->isReadyClick);
+        put(o, "selected", selected != nullptr && selected == w);
+        put(o, "bar", bar ? std::optional(bar->localScale().z) : std::nullopt);
+        o.end();
     }
-    return out;
 }
 
-Json customersOf(const World& world, const LevelPC& level) {
-    Json out = Json::array();
+template <class Out>
+void putCustomers(Out& o, const World& world, const LevelPC& level) {
     const float screenHeight = world.viewportSize().y;
     for (const Ref<PersonPC>& ref : level.allPerson) {
         const PersonPC* p = ref.get();
         if (!p || p->isDestroyed())
             continue;
         const PersonProperties& props = p->personProperties;
-        Json bubble = Json{{"visible", false}, {"screen", nullptr}};
+        o.beginObject();
+        put(o, "id", p->id());
+        put(o, "mode", int32_t(p->personMode));
+        put(o, "kind", int32_t(props.enumGenericPersonProperties));
+        put(o, "number", props.toiletNumber);
+        put(o, "direction", int32_t(props.direction));
+        put(o, "type", int32_t(props.toiletType));
+        put(o, "money", props.money);
+        put(o, "spot", positionIn(level.waitPointPCsList, p->connectedWaitPointPC.get()));
+        put(o, "stall", positionIn(level.toiletPCsList, p->connectedToilet.get()));
+        putVec3(o, "position", p->node().position());
+        o.key("bubble");
+        o.beginObject();
         if (const SceneNode* b = p->bubble.get(); b && !b->isDestroyed()) {
-            bubble["visible"] = b->activeInHierarchy();
+            put(o, "visible", b->activeInHierarchy());
             // Under the canvas a world position is a screen pixel; shown with the origin top left, as taps.
             const Vec3 s = b->position();
-            bubble["screen"] = Json::array({s.x, screenHeight - s.y});
+            o.key("screen");
+            o.beginArray();
+            o.value(s.x);
+            o.value(screenHeight - s.y);
+            o.end();
+        } else {
+            put(o, "visible", false);
+            putNull(o, "screen");
         }
-        out.push_back(Json{{"id", p->id()},
-                           {"mode", int32_t(p->personMode)},
-                           {"kind", int32_t(props.enumGenericPersonProperties)},
-                           {"number", props.toiletNumber},
-                           {"direction", int32_t(props.direction)},
-                           {"type", int32_t(props.toiletType)},
-                           {"money", props.money},
-                           {"spot", indexIn(level.waitPointPCsList, p->connectedWaitPointPC.get())},
-                           {"stall", indexIn(level.toiletPCsList, p->connectedToilet.get())},
-                           {"position", vec3(p->node().position())},
-                           {"bubble", bubble}});
+        o.end();
+        o.end();
     }
-    return out;
 }
 
 // The finish plate: shown, the alpha its texts carry, and whether "Back2" is on.
-Json finishOf(const LevelPC& level) {
-    const SceneNode* finish = level.nextAreaTrf.get();
-    if (!finish || finish->isDestroyed())
-        return Json{{"active", nullptr}, {"alpha", nullptr}, {"back2", nullptr}};
-    Json alpha = nullptr;
-    if (const SceneNode* text = finish->find("Text"))
-        if (const WorldText* t = text->getComponent<WorldText>())
-            alpha = t->color.a;
-    const SceneNode* back2 = finish->find("Back2");
-    return Json{{"active", finish->activeInHierarchy()},
-                {"alpha", alpha},
-                {"back2", back2 ? Json(back2->activeSelf()) : Json(nullptr)}};
+template <class Out>
+void putFinish(Out& o, const LevelPC* level) {
+    const SceneNode* finish = level ? level->nextAreaTrf.get() : nullptr;
+    o.key("finish");
+    o.beginObject();
+    if (!finish || finish->isDestroyed()) {
+        putNull(o, "active");
+        putNull(o, "alpha");
+        putNull(o, "back2");
+    } else {
+        std::optional<float> alpha;
+        if (const SceneNode* text = finish->find("Text"))
+            if (const WorldText* t = text->getComponent<WorldText>())
+                alpha = t->color.a;
+        const SceneNode* back2 = finish->find("Back2");
+        put(o, "active", finish->activeInHierarchy());
+        put(o, "alpha", alpha);
+        put(o, "back2", back2 ? std::optional(back2->activeSelf()) : std::nullopt);
+    }
+    o.end();
 }
 
 } // namespace
 
-Json GameProbe::stateJson(uint64_t seed) const {
+template <class Out>
+void GameProbe::writeState(Out& o, uint64_t seed) const {
     const LevelControl* control = cached(world_, levelControl_);
     const LevelPC* level = control ? control->liveLevel() : nullptr;
     const PanelMain* main = cached(world_, panelMain_);
     const PanelGame* game = main ? main->panelGame.get() : nullptr;
 
-    Json j;
-    j["time"] = world_.time().time;
-    j["seed"] = seed;
-    j["phase"] = control ? Json(std::string(control->phaseName())) : Json(nullptr);
-    j["levelNumber"] = control ? Json(control->levelNumber) : Json(nullptr);
-    j["definition"] = level ? Json(level->levelProperties.levelNumber) : Json(nullptr);
-    j["money"] = level ? Json(level->moneyTotal) : Json(nullptr);
-    j["nextLevelValue"] = level ? Json(level->levelProperties.nextLevelValue) : Json(nullptr);
+    o.beginObject();
+    put(o, "time", world_.time().time);
+    put(o, "seed", seed);
+    put(o, "phase", control ? std::optional(control->phaseName()) : std::nullopt);
+    put(o, "levelNumber", control ? std::optional(control->levelNumber) : std::nullopt);
+    put(o, "definition", level ? std::optional(level->levelProperties.levelNumber) : std::nullopt);
+    put(o, "money", level ? std::optional(level->moneyTotal) : std::nullopt);
+    put(o, "nextLevelValue", level ? std::optional(level->levelProperties.nextLevelValue) : std::nullopt);
 
-    Json counter = nullptr;
-    if (game)
-        if (const UIText* t = game->monetTotalText.get())
-            counter = t->text;
-    j["hud"] = Json{{"caption", main ? uiText(main->gameUI.get(), "TextPersonCount") : Json(nullptr)},
-                    {"counter", counter},
-                    {"loading", main ? shown(main->loadingUI) : Json(nullptr)},
-                    {"game", main ? shown(main->gameUI) : Json(nullptr)},
-                    {"end", main ? shown(main->endUI) : Json(nullptr)}};
+    const UIText* counter = game ? game->monetTotalText.get() : nullptr;
+    o.key("hud");
+    o.beginObject();
+    putText(o, "caption", main ? uiTextAt(main->gameUI.get(), "TextPersonCount") : nullptr);
+    putText(o, "counter", counter ? &counter->text : nullptr);
+    put(o, "loading", main ? shownNode(main->loadingUI) : std::nullopt);
+    put(o, "game", main ? shownNode(main->gameUI) : std::nullopt);
+    put(o, "end", main ? shownNode(main->endUI) : std::nullopt);
+    o.end();
 
-    Json camera = Json{{"area", level ? Json(level->currentCameraPositionIndex) : Json(nullptr)},
-                       {"position", nullptr},
-                       {"euler", nullptr}};
+    o.key("camera");
+    o.beginObject();
+    put(o, "area", level ? std::optional(level->currentCameraPositionIndex) : std::nullopt);
     if (const Camera* cam = world_.mainCamera()) {
-        camera["position"] = vec3(cam->node().position());
-        camera["euler"] = vec3(cam->node().eulerAngles());
+        putVec3(o, "position", cam->node().position());
+        putVec3(o, "euler", cam->node().eulerAngles());
+    } else {
+        putNull(o, "position");
+        putNull(o, "euler");
     }
-    j["camera"] = camera;
-    j["finish"] =
-        level ? finishOf(*level) : Json{{"active", nullptr}, {"alpha", nullptr}, {"back2", nullptr}};
-    j["isRewardedAdsOpen"] = level ? Json(level->isRewardedAdsOpen) : Json(nullptr);
-    j["selectedSpot"] =
-        level ? indexIn(level->waitPointPCsList, level->selectedWaitPointPC.get()) : Json(nullptr);
-    j["stalls"] = level ? stallsOf(*level) : Json::array();
-    j["spots"] = level ? spotsOf(*level) : Json::array();
+    o.end();
+    putFinish(o, level);
+    put(o, "isRewardedAdsOpen", level ? std::optional(level->isRewardedAdsOpen) : std::nullopt);
+    put(o, "selectedSpot",
+        level ? positionIn(level->waitPointPCsList, level->selectedWaitPointPC.get()) : std::nullopt);
+    o.key("stalls");
+    o.beginArray();
+    if (level)
+        putStalls(o, *level);
+    o.end();
+    o.key("spots");
+    o.beginArray();
+    if (level)
+        putSpots(o, *level);
+    o.end();
 
     // The customers and the spawner.
-    j["customers"] = level ? customersOf(world_, *level) : Json::array();
+    o.key("customers");
+    o.beginArray();
+    if (level)
+        putCustomers(o, world_, *level);
+    o.end();
     int hidden = 0;
-    Json queue = Json::array();
-    if (level) {
+    if (level)
         for (const Ref<PersonPC>& p : level->nextPersonPCList)
             if (p.alive())
                 ++hidden;
+    put(o, "hiddenWaiting", hidden);
+    o.key("queue");
+    o.beginArray();
+    if (level)
         for (EnumGenericPersonProperties kind : level->nextEnumGenericPersonProperties)
-            queue.push_back(int32_t(kind));
-    }
-    j["hiddenWaiting"] = hidden;
-    j["queue"] = queue;
-    j["spawn"] = level ? Json{{"next", level->waitNextPerson2},
-                              {"min", level->waitNextPerson_Min},
-                              {"max", level->waitNextPerson_Max}}
-                       : Json{{"next", nullptr}, {"min", nullptr}, {"max", nullptr}};
-    j["playTime"] = level ? Json(level->levelTotalTime) : Json(nullptr);
-    j["served"] = level ? Json(level->currentPersonCount_FinishedToilet) : Json(nullptr);
-    j["arrived"] = level ? Json(level->currentPersonCount_Total) : Json(nullptr);
-    j["coinsInFlight"] = game ? game->coinsInFlight() : 0;
+            o.value(int32_t(kind));
+    o.end();
+    o.key("spawn");
+    o.beginObject();
+    put(o, "next", level ? std::optional(level->waitNextPerson2) : std::nullopt);
+    put(o, "min", level ? std::optional(level->waitNextPerson_Min) : std::nullopt);
+    put(o, "max", level ? std::optional(level->waitNextPerson_Max) : std::nullopt);
+    o.end();
+    put(o, "playTime", level ? std::optional(level->levelTotalTime) : std::nullopt);
+    put(o, "served", level ? std::optional(level->currentPersonCount_FinishedToilet) : std::nullopt);
+    put(o, "arrived", level ? std::optional(level->currentPersonCount_Total) : std::nullopt);
+    put(o, "coinsInFlight", game ? game->coinsInFlight() : 0);
 
     // The outside world: the ad service, the rating prompt, the no-internet screen and the network.
     const MainControl* mc = cached(world_, mainControl_);
     const PlatformServices* services = mc ? mc->services : nullptr;
     const auto* ads = services ? dynamic_cast<const SimulatedAdService*>(services->ads.get()) : nullptr;
-    Json showing = nullptr;
-    if (ads && ads->showing() != AdKind::None)
-        showing = std::string(adKindName(ads->showing()));
-    j["ads"] = Json{{"initialised", ads ? Json(ads->initialised()) : Json(nullptr)},
-                    {"showing", showing},
-                    {"shown", Json{{"interstitial", ads ? ads->shownCount(AdKind::Interstitial) : 0},
-                                   {"rewarded", ads ? ads->shownCount(AdKind::Rewarded) : 0}}}};
+    o.key("ads");
+    o.beginObject();
+    put(o, "initialised", ads ? std::optional(ads->initialised()) : std::nullopt);
+    put(o, "showing",
+        ads && ads->showing() != AdKind::None ? std::optional(adKindName(ads->showing())) : std::nullopt);
+    o.key("shown");
+    o.beginObject();
+    put(o, "interstitial", ads ? ads->shownCount(AdKind::Interstitial) : 0);
+    put(o, "rewarded", ads ? ads->shownCount(AdKind::Rewarded) : 0);
+    o.end();
+    o.end();
     const KVRateUs* rate = mc ? mc->kVRateUs.get() : nullptr;
-    j["rate"] =
-        rate ? Json{{"open", rate->isOpen()},
-                    {"stars", rate->starCount},
-                    {"laterShown", rate->laterShown()},
-                    {"neverShown", rate->neverShown()}}
-             : Json{{"open", nullptr}, {"stars", nullptr}, {"laterShown", nullptr}, {"neverShown", nullptr}};
+    o.key("rate");
+    o.beginObject();
+    if (rate) {
+        put(o, "open", rate->isOpen());
+        put(o, "stars", rate->starCount);
+        put(o, "laterShown", rate->laterShown());
+        put(o, "neverShown", rate->neverShown());
+    } else {
+        putNull(o, "open");
+        putNull(o, "stars");
+        putNull(o, "laterShown");
+        putNull(o, "neverShown");
+    }
+    o.end();
     const SceneNode* internet = mc ? mc->internetUI.get() : nullptr;
-    j["internetScreen"] = internet ? Json(internet->activeInHierarchy()) : Json(nullptr);
-    j["online"] = services && services->device ? Json(services->device->isOnline()) : Json(nullptr);
+    put(o, "internetScreen", internet ? std::optional(internet->activeInHierarchy()) : std::nullopt);
+    put(o, "online",
+        services && services->device ? std::optional(services->device->isOnline()) : std::nullopt);
+    o.end();
+}
+
+Json GameProbe::stateJson(uint64_t seed) const {
+    Json j;
+    TreeOut out(j);
+    writeState(out, seed);
     return j;
+}
+
+const std::string& GameProbe::stateLine(uint64_t seed) const {
+    TextOut out(line_);
+    writeState(out, seed);
+    return line_;
 }
 
 Json GameProbe::sentJson() const {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace sk {
@@ -27,6 +28,9 @@ class GameProbe {
     // The state line's object: the clock and the seed, then the game's own fields, in a fixed order
     // (tests and support tools read them by name).
     nlohmann::ordered_json stateJson(uint64_t seed) const;
+    // The same as the line's text (stateJson dumped compactly), written without building the tree; valid
+    // until the next call.
+    const std::string& stateLine(uint64_t seed) const;
 
     // {"sent": [...]}: the records reported since start, each with its table and its fields in order
     // (as [name, value] pairs).
@@ -43,11 +47,17 @@ class GameProbe {
     TapAim aimAt(const TriggerVolume* volume, std::string_view what) const;
 
   private:
+    // Writes the state into a tree or a text (GameProbe.cpp).
+    template <class Out>
+    void writeState(Out& out, uint64_t seed) const;
+
     World& world_;
     Ref<SceneNode> root_;
     mutable Ref<LevelControl> levelControl_;
     mutable Ref<PanelMain> panelMain_;
     mutable Ref<MainControl> mainControl_;
+    // stateLine's text, kept for its capacity.
+    mutable std::string line_;
 };
 
 } // namespace sk

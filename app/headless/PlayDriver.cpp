@@ -61,8 +61,17 @@ void PlayDriver::touch(Vec2 point) {
 }
 
 void PlayDriver::answer(const Json& line) {
-    const std::string text = dumpLine(line) + "\n";
-    std::fwrite(text.data(), 1, text.size(), out_);
+    answerText(dumpLine(line));
+}
+
+void PlayDriver::answerText(std::string_view text) {
+    answerLine_.assign(text);
+    answerLine_ += '\n';
+    if (sink_) {
+        sink_(answerLine_);
+        return;
+    }
+    std::fwrite(answerLine_.data(), 1, answerLine_.size(), out_);
     std::fflush(out_);
 }
 
@@ -170,7 +179,7 @@ std::optional<int> PlayDriver::run(const Command& command) {
     case Command::Kind::TapButton:
         return tapButton(command);
     case Command::Kind::State:
-        answer(probe_.stateJson(seed_));
+        answerText(probe_.stateLine(seed_));
         return std::nullopt;
     case Command::Kind::Prefs:
         answer(prefsJson());

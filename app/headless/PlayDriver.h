@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace sk {
 
@@ -26,6 +28,11 @@ class PlayDriver {
     // `log` must be installed as a log sink for the run: the "log" command reads and empties it.
     PlayDriver(World& world, PlatformServices& services, Ref<SceneNode> gameRoot, uint64_t seed,
                std::shared_ptr<MemoryLogSink> log, FrameStep step, std::FILE* out = stdout);
+
+    // Where each answer line goes instead of the stream (its line break included): a caller in the same
+    // process (the autoplay bot) reads the lines without a file in between. Null: the stream again.
+    using AnswerSink = std::function<void(std::string_view line)>;
+    void setAnswerSink(AnswerSink sink) { sink_ = std::move(sink); }
 
     // Asked before each command and frame: true ends the run as quit would (a window that was closed).
     void setStopCheck(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
@@ -54,6 +61,8 @@ class PlayDriver {
     // Down in one frame, up in the next, at `point` (screen pixels, origin bottom left).
     void touch(Vec2 point);
     void answer(const nlohmann::ordered_json& line);
+    // `text` is the line without its line break.
+    void answerText(std::string_view text);
     nlohmann::ordered_json prefsJson() const;
     // A problem with one command on standard error, "play: line N: ...".
     void report(const DriverScript::Command& command, const std::string& text) const;
@@ -68,6 +77,9 @@ class PlayDriver {
     FrameStep step_;
     std::function<bool()> stopped_;
     std::FILE* out_;
+    AnswerSink sink_;
+    // The line being answered, kept for its capacity.
+    std::string answerLine_;
 };
 
 } // namespace sk
