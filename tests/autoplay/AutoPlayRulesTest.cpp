@@ -3,12 +3,18 @@
 #include "app/headless/AutoPlayRules.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace sk {
 namespace {
 
-using Json = AutoPlayRules::Json;
+using Json = nlohmann::ordered_json;
 using Videos = AutoPlayRules::Videos;
+
+// The bot reads the state line's text, as the driver prints it.
+AutoPlayState read(const Json& state) {
+    return AutoPlayState::read(state.dump());
+}
 
 // Enumeration numbers as the state line prints them.
 constexpr int blankDirection = 0, left = 1, right = 2, up = 3;
@@ -52,9 +58,14 @@ TEST(AutoPlayRules, RequirementIsMetByNumberSideAndTypeAsTheGameChecksIt) {
         {"number met, side not", 3, blankType, left, false},
         {"a negative number asks for nothing", -1, blankType, blankDirection, true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(AutoPlayRules::meets(customer(1, 0, 2, 50, c.number, c.type, c.direction), s), c.met)
-            << c.what;
+    for (const Case& c : cases) {
+        const AutoPlayState state =
+            read(Json{{"customers", Json::array({customer(1, 0, 2, 50, c.number, c.type, c.direction)})},
+                      {"stalls", Json::array({s})}});
+        ASSERT_EQ(state.customers.size(), 1u);
+        ASSERT_EQ(state.stalls.size(), 1u);
+        EXPECT_EQ(AutoPlayRules::meets(state.customers[0], state.stalls[0]), c.met) << c.what;
+    }
 }
 
 TEST(AutoPlayRules, TheBestPayingReadyCustomerGoesToAFreeOpenStallThatMeetsIt) {
@@ -72,7 +83,7 @@ TEST(AutoPlayRules, TheBestPayingReadyCustomerGoesToAFreeOpenStallThatMeetsIt) {
         customer(12, 2, 1, 99),               // still walking to its spot
         customer(13, 1, 2, 70, /*number=*/2), // only the one on sale
     });
-    auto chosen = AutoPlayRules::chooseServe(state, Videos::Watch, {});
+    auto chosen = AutoPlayRules::chooseServe(read(state), Videos::Watch, {});
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->customer, 10) << "the better payers cannot be placed, the spot 2 one is not ready";
     EXPECT_EQ(chosen->spot, 0);
@@ -80,7 +91,7 @@ TEST(AutoPlayRules, TheBestPayingReadyCustomerGoesToAFreeOpenStallThatMeetsIt) {
     EXPECT_FALSE(chosen->video);
 
     // Passed over (refused a moment ago): nobody else can go.
-    EXPECT_FALSE(AutoPlayRules::chooseServe(state, Videos::Watch, {10}));
+    EXPECT_FALSE(AutoPlayRules::chooseServe(read(state), Videos::Watch, {10}));
 }
 
 TEST(AutoPlayRules, TheStallChosenIsTheOneTheOtherWaitingCustomersCanUseLeast) {
@@ -91,7 +102,7 @@ TEST(AutoPlayRules, TheStallChosenIsTheOneTheOtherWaitingCustomersCanUseLeast) {
         customer(1, 0, 1, 90),                     // anyone, pays best
         customer(2, 1, 4, 70, 0, blankType, left), // only the left stall
     });
-    auto chosen = AutoPlayRules::chooseServe(state, Videos::Watch, {});
+    auto chosen = AutoPlayRules::chooseServe(read(state), Videos::Watch, {});
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->customer, 1);
     EXPECT_EQ(chosen->stall, 1) << "the left stall is kept for the one who needs it";
@@ -109,7 +120,7 @@ TEST(AutoPlayRules, ACustomerWhoPaysAfterAVideoIsSentOnlyWhenVideosAreUsed) {
     };
     for (const Case& c :
          {Case{Videos::Watch, 1, true}, Case{Videos::Skip, 1, true}, Case{Videos::Never, 2, false}}) {
-        auto chosen = AutoPlayRules::chooseServe(state, c.videos, {});
+        auto chosen = AutoPlayRules::chooseServe(read(state), c.videos, {});
         ASSERT_TRUE(chosen);
         EXPECT_EQ(chosen->customer, c.customer);
         EXPECT_EQ(chosen->video, c.video);
@@ -152,7 +163,7 @@ TEST(AutoPlayRules, OffersAreBoughtCheapestFirstByVideoOrByMoneyAsTheModeSays) {
         state["money"] = c.money;
         state["stalls"] = c.offers;
         state["spots"] = Json::array();
-        const auto p = AutoPlayRules::choosePurchase(state, c.videos, {});
+        const auto p = AutoPlayRules::choosePurchase(read(state), c.videos, {});
         ASSERT_EQ(p.has_value(), c.index >= 0) << c.what;
         if (!p)
             continue;
@@ -169,12 +180,12 @@ TEST(AutoPlayRules, SpotsAreOffersTooAndPassedOverOffersWait) {
     Json s = spot(2, false, /*state=*/1);
     s["price"] = 400;
     state["spots"] = Json::array({s});
-    auto p = AutoPlayRules::choosePurchase(state, Videos::Never, {});
+    auto p = AutoPlayRules::choosePurchase(read(state), Videos::Never, {});
     ASSERT_TRUE(p);
     EXPECT_FALSE(p->stall);
     EXPECT_EQ(p->index, 2);
     EXPECT_EQ(AutoPlayRules::target(p->stall, p->index), "spot 2");
-    EXPECT_FALSE(AutoPlayRules::choosePurchase(state, Videos::Never, {"spot 2"}));
+    EXPECT_FALSE(AutoPlayRules::choosePurchase(read(state), Videos::Never, {"spot 2"}));
 }
 
 TEST(AutoPlayRules, AStateLineWithoutALevelChoosesNothing) {
@@ -182,8 +193,8 @@ TEST(AutoPlayRules, AStateLineWithoutALevelChoosesNothing) {
          {Json(nullptr), Json::object(),
           Json{{"stalls", Json::array()}, {"spots", Json::array()}, {"customers", nullptr}},
           Json{{"customers", Json::array({Json{{"mode", 2}, {"spot", "x"}}})}}}) {
-        EXPECT_FALSE(AutoPlayRules::chooseServe(state, Videos::Watch, {})) << state.dump();
-        EXPECT_FALSE(AutoPlayRules::choosePurchase(state, Videos::Watch, {})) << state.dump();
+        EXPECT_FALSE(AutoPlayRules::chooseServe(read(state), Videos::Watch, {})) << state.dump();
+        EXPECT_FALSE(AutoPlayRules::choosePurchase(read(state), Videos::Watch, {})) << state.dump();
     }
 }
 
