@@ -81,7 +81,8 @@ void PersonPC::walkStartPoint(WaitPointPC* waitPointPC_, int32_t index) {
         node().setActive(true);
         waitPointPC_->isFull = true;
         personMode = EnumPersonMode::WaitingToStart;
-        walked({start, Vec3(spot.x, y, spot.z)}, false);
+        const Vec3 path[] = {start, Vec3(spot.x, y, spot.z)};
+        walkAlong(path, false);
         showBubble();
         break;
     }
@@ -114,7 +115,8 @@ void PersonPC::walkStartPoint(WaitPointPC* waitPointPC_, int32_t index) {
             }
         }
         const Vec3 here = node().position();
-        walked({here, here - Vec3(0, 0, 10)}, true);
+        const Vec3 path[] = {here, here - Vec3(0, 0, 10)};
+        walkAlong(path, true);
         showBubbleEnd(false);
         break;
     }
@@ -125,7 +127,8 @@ void PersonPC::walkStartPoint(WaitPointPC* waitPointPC_, int32_t index) {
         const Vec3 here = node().position();
         LevelPC* lv = level.get();
         const float exitZ = lv && lv->parentExitPoint ? lv->parentExitPoint->position().z : here.z;
-        walked({here, Vec3(here.x, here.y, exitZ)}, false);
+        const Vec3 path[] = {here, Vec3(here.x, here.y, exitZ)};
+        walkAlong(path, false);
         showBubbleEnd(true);
         break;
     }

@@ -11,6 +11,7 @@
 #include "level/KV_CatchReceiver.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace sk {
@@ -87,7 +88,8 @@ class PersonPC : public KV_CatchReceiver {
     void resetLike(const PersonPC& sample);
 
     // Walks the body along `wayPoints` with the look target slightly ahead.
-    void walked(std::vector<Vec3> wayPoints_, bool walksExit);
+    void walked(std::vector<Vec3> wayPoints_, bool walksExit) { walkAlong(wayPoints_, walksExit); }
+    void walkAlong(std::span<const Vec3> wayPoints_, bool walksExit);
     // Use time over: frees the stall, pays and walks out beside the way in.
     void walk_ToiletToExit();
     // The red tint of the sitting customer and the stall's particles, as a per-frame routine.
@@ -114,6 +116,10 @@ class PersonPC : public KV_CatchReceiver {
     bool reuseBubble(const SceneNode& sample, SceneNode* parent);
 
     Scheduler::RoutineId fadeRoutine_ = 0;
+    // A walk's paths and the way out, kept between walks so that starting one allocates nothing.
+    std::vector<Vec3> bodyPath_;
+    std::vector<Vec3> lookPath_;
+    std::vector<Vec3> exitPath_;
 };
 
 } // namespace sk

@@ -27,7 +27,7 @@ constexpr float walkAnimationSpeed = 2.236068f;
 
 } // namespace
 
-void PersonPC::walked(std::vector<Vec3> wayPoints_, bool walksExit) {
+void PersonPC::walkAlong(std::span<const Vec3> wayPoints_, bool walksExit) {
     isLook = true;
     if (Animator* a = animator.get()) {
         a->setBool("isSit", false);
@@ -35,9 +35,10 @@ void PersonPC::walked(std::vector<Vec3> wayPoints_, bool walksExit) {
     }
     isPlay = false;
 
-    std::vector<Vec3> body, look;
-    body.reserve(wayPoints_.size() * 3);
-    look.reserve(wayPoints_.size() * 3);
+    std::vector<Vec3>& body = bodyPath_;
+    std::vector<Vec3>& look = lookPath_;
+    body.clear();
+    look.clear();
     for (size_t i = 0; i < wayPoints_.size(); ++i) {
         Vec3 ahead = wayPoints_[i];
         // On the way to a spot or a stall the look target leads one unit further in z at both ends,
@@ -67,12 +68,12 @@ void PersonPC::walked(std::vector<Vec3> wayPoints_, bool walksExit) {
     if (body.empty())
         return;
     kvSequence1 = Tweens::sequence(node());
-    auto bodyWalk = Tweens::movePath(node(), std::move(body), seconds);
+    auto bodyWalk = Tweens::movePathAlong(node(), body, seconds);
     bodyWalk->setDelay(0.1f);
     kvSequence1->append(bodyWalk);
     if (SceneNode* target = oncuObje.get()) {
         kvSequence2 = Tweens::sequence(*target);
-        kvSequence2->append(Tweens::movePath(*target, std::move(look), seconds));
+        kvSequence2->append(Tweens::movePathAlong(*target, look, seconds));
     }
 }
 
@@ -192,14 +193,15 @@ void PersonPC::walk_ToiletToExit() {
         control->addMoney(personProperties.money, true, from);
     }
 
-    std::vector<Vec3> out(vectorsExit.rbegin(), vectorsExit.rend());
+    std::vector<Vec3>& out = exitPath_;
+    out.assign(vectorsExit.rbegin(), vectorsExit.rend());
     if (!vectorsExit.empty()) {
         // One unit beside the way in, on the side away from the stall's door.
         const float shift = vectorsExit.front().x > vectorsExit.back().x ? 1.0f : -1.0f;
         for (Vec3& p : out)
             p.x += shift;
     }
-    walked(std::move(out), true);
+    walkAlong(out, true);
 }
 
 } // namespace sk

@@ -46,7 +46,9 @@ PersonProperties::PersonProperties(EnumGenericPersonProperties kind, const std::
 
     switch (kind) {
     case EnumGenericPersonProperties::Number: {
-        std::vector<int32_t> candidates;
+        // Kept between draws: one is made at every arrival.
+        thread_local std::vector<int32_t> candidates;
+        candidates.clear();
         for (const auto& s : stalls)
             if (isOpen(s) && s.toiletNumber != 0)
                 candidates.push_back(s.toiletNumber);
@@ -59,7 +61,9 @@ PersonProperties::PersonProperties(EnumGenericPersonProperties kind, const std::
         break;
     }
     case EnumGenericPersonProperties::ToiletType: {
-        std::vector<EnumToiletType> candidates;
+        // Kept between draws: one is made at every arrival.
+        thread_local std::vector<EnumToiletType> candidates;
+        candidates.clear();
         for (const auto& s : stalls)
             if (isOpen(s) && s.enumToiletType != EnumToiletType::Toilet0)
                 candidates.push_back(s.enumToiletType);
@@ -93,7 +97,9 @@ PersonProperties::PersonProperties(EnumGenericPersonProperties kind, const std::
         for (const auto& s : stalls)
             if (isOpen(s) && isSide(s.direction) && inNumberTable(s.toiletNumber))
                 ++counts[size_t(s.toiletNumber)];
-        std::vector<std::pair<EnumDirection, int32_t>> candidates;
+        // Kept between draws: one is made at every arrival.
+        thread_local std::vector<std::pair<EnumDirection, int32_t>> candidates;
+        candidates.clear();
         for (const auto& s : stalls)
             if (isOpen(s) && isSide(s.direction) && inNumberTable(s.toiletNumber) &&
                 counts[size_t(s.toiletNumber)] >= 2)
@@ -121,9 +127,10 @@ PersonProperties::PersonProperties(EnumGenericPersonProperties kind, const std::
 PersonProperties::PersonProperties(EnumGenericPersonProperties kind, LevelPC& level)
     : PersonProperties(
           kind,
-          [&level] {
-              std::vector<StallFacts> stalls;
-              stalls.reserve(level.toiletPCsList.size());
+          [&level]() -> const std::vector<StallFacts>& {
+              // Kept between draws: a customer is drawn at every arrival.
+              thread_local std::vector<StallFacts> stalls;
+              stalls.clear();
               for (const auto& ref : level.toiletPCsList)
                   if (const ToiletPC* toilet = ref.get())
                       stalls.push_back(factsOf(*toilet));

@@ -7,6 +7,7 @@
 #include "flow/LevelControl.h"
 #include "level/LevelPC.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -46,8 +47,54 @@ bool JsonLevelSave::saveJSON(PrefStore& store) const {
     return saveJson(store, *this);
 }
 
+namespace {
+
+// The same compact text as the record layer writes (members in declaration order, integers in
+// decimal), built in a buffer kept between writes: the snapshot is written at every payment.
+class SnapshotText {
+  public:
+    explicit SnapshotText(std::string& out) : out_(out) { out_.assign(1, '{'); }
+    void operator()(std::string_view name, int32_t value) {
+        key(name);
+        number(value);
+    }
+    void operator()(std::string_view name, const std::vector<int32_t>& values) {
+        key(name);
+        out_ += '[';
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                out_ += ',';
+            number(values[i]);
+        }
+        out_ += ']';
+    }
+    void end() { out_ += '}'; }
+
+  private:
+    void key(std::string_view name) {
+        if (out_.size() > 1)
+            out_ += ',';
+        out_ += '"';
+        out_ += name;
+        out_ += "\":";
+    }
+    void number(int32_t value) {
+        char digits[16];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+        out_.append(digits, end);
+    }
+    std::string& out_;
+};
+
+} // namespace
+
 bool JsonLevelSave::saveJson(PrefStore& store, const JsonLevelSave& record) {
-    return StoredRecord::save(store, storeKey, record);
+    thread_local std::string text;
+    SnapshotText writer(text);
+    // fields() hands out its members for reading and writing alike; this writer only reads them.
+    const_cast<JsonLevelSave&>(record).fields(writer);
+    writer.end();
+    return store.setString(storeKey, text);
 }
 
 bool JsonLevelSave::isSaveLevel(PrefStore& store) {

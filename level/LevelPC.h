@@ -124,8 +124,13 @@ class LevelPC : public KV_CatchReceiver {
     void moveCamera(SceneNode& target, bool animated);
     // 0.5 s after gameEnd: stalls stop again and close their doors.
     void closeToiletDoors_GameEnd();
-    // Spots that can take a customer now (open and not full), in list order.
-    std::vector<WaitPointPC*> freeWaitPoints() const;
+    // Spots that can take a customer now (open and not full), in list order, into a list kept between
+    // calls.
+    const std::vector<WaitPointPC*>& freeWaitPoints();
+    std::vector<WaitPointPC*> freeSpots_;
+    // Kept between spawns so that a spawn allocates nothing once the level runs.
+    std::vector<EnumGenericPersonProperties> menu_;
+    std::string line_;
     // Drops the customers that no longer exist from the level's lists.
     void dropDeadPersons();
     // A customer who left through the exit, taken back for reuse; null when none waits.

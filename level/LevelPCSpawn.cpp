@@ -70,8 +70,9 @@ void LevelPC::set_waitNextPerson() {
     waitNextPerson_Max = std::max(10.0f + n / -1.8f, 2.0f);
 }
 
-std::vector<WaitPointPC*> LevelPC::freeWaitPoints() const {
-    std::vector<WaitPointPC*> out;
+const std::vector<WaitPointPC*>& LevelPC::freeWaitPoints() {
+    std::vector<WaitPointPC*>& out = freeSpots_;
+    out.clear();
     for (const auto& ref : waitPointPCsList)
         if (WaitPointPC* spot = ref.get(); spot && !spot->isFull && spot->isOpened == 2)
             out.push_back(spot);
@@ -88,7 +89,7 @@ void LevelPC::startPerson() {
     createNextPersons();
     dropDeadPersons();
 
-    const std::vector<WaitPointPC*> freeSpots = freeWaitPoints();
+    const std::vector<WaitPointPC*>& freeSpots = freeWaitPoints();
     if (!nextEnumGenericPersonProperties.empty()) {
         // With every spot full the waiting list would grow by one customer (and a hidden bubble) per
         // spawn for as long as the player stays idle; past the cap no customer is made.
@@ -98,8 +99,9 @@ void LevelPC::startPerson() {
     }
 
     waitNextPerson2 = world().random().range(waitNextPerson_Min, waitNextPerson_Max);
-    Log::write("PERSON TIME : " + floatText(waitNextPerson2) + "- Min : " + floatText(waitNextPerson_Min) +
-               ", Max : " + floatText(waitNextPerson_Max));
+    line_.assign("PERSON TIME : ").append(floatText(waitNextPerson2)).append("- Min : ");
+    line_.append(floatText(waitNextPerson_Min)).append(", Max : ").append(floatText(waitNextPerson_Max));
+    Log::write(line_);
 
     if (freeSpots.empty() || nextPersonPCList.empty())
         return;
@@ -121,15 +123,18 @@ float LevelPC::specialRate(int32_t finished, int32_t openAll) {
 void LevelPC::createNextPersons() {
     auto& queue = nextEnumGenericPersonProperties;
     const int32_t f = currentPersonCount_FinishedToilet;
-    Log::write("nextEnumGenericPersonProperties : 1-" + std::to_string(queue.size()));
+    line_.assign("nextEnumGenericPersonProperties : 1-").append(std::to_string(queue.size()));
+    Log::write(line_);
     if (queue.size() > 7)
         return;
-    Log::write("nextEnumGenericPersonProperties : 2-" + std::to_string(queue.size()));
+    line_.assign("nextEnumGenericPersonProperties : 2-").append(std::to_string(queue.size()));
+    Log::write(line_);
     if (f == 0) {
         queue.push_back(Kind::Normal);
         return;
     }
-    Log::write("nextEnumGenericPersonProperties : 3-" + std::to_string(queue.size()));
+    line_.assign("nextEnumGenericPersonProperties : 3-").append(std::to_string(queue.size()));
+    Log::write(line_);
     if (queue.size() > 2)
         queue.resize(2);
 
@@ -163,7 +168,8 @@ void LevelPC::createNextPersons() {
             break;
     }
 
-    std::vector<Kind> menu;
+    std::vector<Kind>& menu = menu_;
+    menu.clear();
     if (f >= 3) {
         menu.push_back(Kind::Number);
         if (f >= 4) {
@@ -196,8 +202,9 @@ void LevelPC::createNextPersons() {
 
     for (int i = 0; i < 10; ++i) {
         const Kind kind = special[i] && !menu.empty() ? menu[random.index(menu.size())] : Kind::Normal;
-        Log::write("ÖZELLİK : Oran : " + floatText(rate) + ", index" + std::to_string(i) + " - " +
-                   std::string(enumGenericPersonProperties(kind)));
+        line_.assign("ÖZELLİK : Oran : ").append(floatText(rate)).append(", index");
+        line_.append(std::to_string(i)).append(" - ").append(enumGenericPersonProperties(kind));
+        Log::write(line_);
         queue.push_back(kind);
     }
 }

@@ -4,10 +4,12 @@
 
 namespace sk {
 
-PathTween::PathTween(SceneNode& node, std::vector<Vec3> points, float seconds)
-    : Tween(seconds), node_(node), points_(std::move(points)) {
+PathTween::PathTween(SceneNode& node, std::span<const Vec3> points, float seconds)
+    : Tween(seconds), node_(node) {
     // The start point goes in front when the walk starts; room for it now, so starting allocates nothing.
-    points_.insert(points_.begin(), Vec3(0));
+    points_.reserve(points.size() + 1);
+    points_.push_back(Vec3(0));
+    points_.insert(points_.end(), points.begin(), points.end());
     length_.reserve(points_.size());
     setTarget(&node);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/tween/TweenAllocator.h"
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ TweenSequence::TweenSequence() : Tween(0) {}
 TweenSequence::~TweenSequence() = default;
 
 std::shared_ptr<TweenSequence> TweenSequence::create(SceneNode& owner) {
-    auto sequence = std::make_shared<TweenSequence>();
+    auto sequence = std::allocate_shared<TweenSequence>(TweenAllocator<TweenSequence>());
     sequence->setTarget(&owner);
     owner.world().tweens().add(sequence);
     return sequence;

@@ -2,6 +2,7 @@
 // A timeline of tweens, pauses and callbacks, run linearly as one tween with its own delay and completion.
 
 #include "engine/tween/Tween.h"
+#include "engine/tween/TweenAllocator.h"
 
 #include <cstdint>
 #include <vector>
@@ -52,7 +53,8 @@ class TweenSequence : public Tween {
     // Keeps the items in order of their place; equal places keep the order they were added in.
     void place(Item item);
 
-    std::vector<Item> items_;
+    // From the tweens' kept blocks, like the sequence itself.
+    std::vector<Item, TweenAllocator<Item>> items_;
 };
 
 using TweenSequencePtr = std::shared_ptr<TweenSequence>;

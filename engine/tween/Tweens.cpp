@@ -3,7 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Material.h"
+#include "engine/tween/NodeTween.h"
 #include "engine/tween/PathTween.h"
+#include "engine/tween/TweenAllocator.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
@@ -18,7 +20,7 @@ namespace sk {
 namespace {
 
 TweenPtr launch(World& world, float seconds, SceneNode* target, Tween::Driver driver) {
-    auto tween = std::make_shared<Tween>(seconds, std::move(driver));
+    auto tween = std::allocate_shared<Tween>(TweenAllocator<Tween>(), seconds, std::move(driver));
     tween->setTarget(target);
     world.tweens().add(tween);
     return tween;
@@ -33,56 +35,11 @@ Tween::Driver blend(Get get, Set set, T to) {
                          {}};
 }
 
-// Reads and writes one property of a node held by a weak reference (doing nothing once it is gone).
-template <class T>
-Tween::Driver nodeBlend(SceneNode& node, T to, T (SceneNode::*get)() const, void (SceneNode::*set)(T)) {
-    Ref<SceneNode> ref(node);
-    return blend(
-        [ref, get](T& out) {
-            if (SceneNode* n = ref.get())
-                out = (n->*get)();
-        },
-        [ref, set](T value) {
-            if (SceneNode* n = ref.get())
-                (n->*set)(value);
-        },
-        to);
-}
-
-TweenPtr moveAxis(SceneNode& node, int axis, float to, float seconds) {
-    Ref<SceneNode> ref(node);
-    auto from = std::make_shared<float>(0.0f);
-    Tween::Driver d{[ref, from, axis] {
-                        if (SceneNode* n = ref.get())
-                            *from = n->position()[axis];
-                    },
-                    [ref, from, axis, to](float t) {
-                        if (SceneNode* n = ref.get()) {
-                            Vec3 p = n->position();
-                            p[axis] = t >= 1 ? to : glm::mix(*from, to, t);
-                            n->setPosition(p);
-                        }
-                    },
-                    {}};
-    return launch(node.world(), seconds, &node, std::move(d));
-}
-
-TweenPtr rotateTo(SceneNode& node, Vec3 degrees, float seconds, Quat (SceneNode::*get)() const,
-                  void (SceneNode::*set)(Quat)) {
-    Ref<SceneNode> ref(node);
-    const Quat to = quatFromEuler(degrees);
-    auto from = std::make_shared<Quat>();
-    // glm::slerp turns the shorter way (it flips the end when the two are more than half a turn apart).
-    Tween::Driver d{[ref, from, get] {
-                        if (SceneNode* n = ref.get())
-                            *from = (n->*get)();
-                    },
-                    [ref, from, to, set](float t) {
-                        if (SceneNode* n = ref.get())
-                            (n->*set)(t >= 1 ? to : glm::slerp(*from, to, t));
-                    },
-                    {}};
-    return launch(node.world(), seconds, &node, std::move(d));
+template <class To>
+TweenPtr launchNode(SceneNode& node, NodeTween::Property property, To to, float seconds) {
+    auto tween = std::allocate_shared<NodeTween>(TweenAllocator<NodeTween>(), node, property, to, seconds);
+    node.world().tweens().add(tween);
+    return tween;
 }
 
 template <class Element>
@@ -105,42 +62,43 @@ TweenPtr elementColor(Element& element, Rgba to, float seconds) {
 } // namespace
 
 TweenPtr Tweens::move(SceneNode& node, Vec3 to, float seconds) {
-    return launch(node.world(), seconds, &node,
-                  nodeBlend(node, to, &SceneNode::position, &SceneNode::setPosition));
+    return launchNode(node, NodeTween::Property::Position, to, seconds);
 }
 
 TweenPtr Tweens::moveLocal(SceneNode& node, Vec3 to, float seconds) {
-    return launch(node.world(), seconds, &node,
-                  nodeBlend(node, to, &SceneNode::localPosition, &SceneNode::setLocalPosition));
+    return launchNode(node, NodeTween::Property::LocalPosition, to, seconds);
 }
 
 TweenPtr Tweens::moveX(SceneNode& node, float to, float seconds) {
-    return moveAxis(node, 0, to, seconds);
+    return launchNode(node, NodeTween::Property::X, Vec3(to, 0, 0), seconds);
 }
 TweenPtr Tweens::moveY(SceneNode& node, float to, float seconds) {
-    return moveAxis(node, 1, to, seconds);
+    return launchNode(node, NodeTween::Property::Y, Vec3(to, 0, 0), seconds);
 }
 TweenPtr Tweens::moveZ(SceneNode& node, float to, float seconds) {
-    return moveAxis(node, 2, to, seconds);
+    return launchNode(node, NodeTween::Property::Z, Vec3(to, 0, 0), seconds);
 }
 
 TweenPtr Tweens::movePath(SceneNode& node, std::vector<Vec3> points, float seconds) {
-    auto tween = std::make_shared<PathTween>(node, std::move(points), seconds);
+    return movePathAlong(node, points, seconds);
+}
+
+TweenPtr Tweens::movePathAlong(SceneNode& node, std::span<const Vec3> points, float seconds) {
+    auto tween = std::allocate_shared<PathTween>(TweenAllocator<PathTween>(), node, points, seconds);
     node.world().tweens().add(tween);
     return tween;
 }
 
 TweenPtr Tweens::rotate(SceneNode& node, Vec3 degrees, float seconds) {
-    return rotateTo(node, degrees, seconds, &SceneNode::rotation, &SceneNode::setRotation);
+    return launchNode(node, NodeTween::Property::Rotation, quatFromEuler(degrees), seconds);
 }
 
 TweenPtr Tweens::rotateLocal(SceneNode& node, Vec3 degrees, float seconds) {
-    return rotateTo(node, degrees, seconds, &SceneNode::localRotation, &SceneNode::setLocalRotation);
+    return launchNode(node, NodeTween::Property::LocalRotation, quatFromEuler(degrees), seconds);
 }
 
 TweenPtr Tweens::scale(SceneNode& node, Vec3 to, float seconds) {
-    return launch(node.world(), seconds, &node,
-                  nodeBlend(node, to, &SceneNode::localScale, &SceneNode::setLocalScale));
+    return launchNode(node, NodeTween::Property::LocalScale, to, seconds);
 }
 
 TweenPtr Tweens::scale(SceneNode& node, float to, float seconds) {
@@ -191,7 +149,7 @@ TweenPtr Tweens::color(SceneNode& owner, const std::shared_ptr<Material>& materi
                 m->color = value;
         },
         to);
-    auto tween = std::make_shared<Tween>(seconds, std::move(d));
+    auto tween = std::allocate_shared<Tween>(TweenAllocator<Tween>(), seconds, std::move(d));
     tween->setTarget(&owner);
     tween->setMaterial(material);
     owner.world().tweens().add(tween);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace sk {
@@ -29,6 +30,8 @@ class Tweens {
     // Straight segments from where the node is through `points` (world space), at one speed along the
     // whole path; ends exactly on the last point. Repeated points are allowed.
     static TweenPtr movePath(SceneNode& node, std::vector<Vec3> points, float seconds);
+    // The same through points the caller keeps (they are copied), for walks that start all through play.
+    static TweenPtr movePathAlong(SceneNode& node, std::span<const Vec3> points, float seconds);
     // To Euler angles (degrees), turning the shorter way.
     static TweenPtr rotate(SceneNode& node, Vec3 degrees, float seconds);
     static TweenPtr rotateLocal(SceneNode& node, Vec3 degrees, float seconds);

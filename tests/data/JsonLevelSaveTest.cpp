@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace sk {
 namespace {
 
@@ -25,6 +27,23 @@ constexpr std::string_view exampleText =
     R"({"levelNumber":3,"gameTime":125,"toiletOpenType":[2,2,1,0],"waitPointOpenType":[2,1,0],)"
     R"("moneyTotal":340,"camerePositionIndex":1,"currentPersonCount_FinishedToilet":12,)"
     R"("currentPersonCount_Total":15})";
+
+// The snapshot is written by a writer of its own (no record tree, a kept buffer): its text must be the
+// record layer's, byte for byte, whatever the values.
+TEST(JsonLevelSave, WrittenTextIsTheRecordLayersText) {
+    JsonLevelSave extremes = exampleSnapshot();
+    extremes.levelNumber = std::numeric_limits<int32_t>::max();
+    extremes.gameTime = std::numeric_limits<int32_t>::min();
+    extremes.moneyTotal = -7;
+    JsonLevelSave longer = exampleSnapshot();
+    longer.toiletOpenType.assign(14, 2);
+    longer.waitPointOpenType = {0};
+    for (const JsonLevelSave& record : {JsonLevelSave{}, exampleSnapshot(), extremes, longer}) {
+        MemoryPrefStore store;
+        ASSERT_TRUE(JsonLevelSave::saveJson(store, record));
+        EXPECT_EQ(store.getString("lastLevel"), record.toText());
+    }
+}
 
 TEST(JsonLevelSave, StoresTheExactTextUnderLastLevel) {
     MemoryPrefStore store;
