@@ -209,8 +209,8 @@ void PersonPC::retire() {
     for (const auto& variant : personTypePCs)
         if (PersonTypePC* v = variant.get())
             v->person = Ref<PersonPC>(this);
-    for (KVCatch* c : self.getComponentsInChildren<KVCatch>(true))
-        if (c->catchReceiver.get() == nullptr)
+    for (size_t i = 0; i < self.childCount(); ++i)
+        if (KVCatch* c = self.child(i)->getComponent<KVCatch>(); c && !c->catchReceiver)
             c->catchReceiver = Ref<KV_CatchReceiver>(static_cast<KV_CatchReceiver*>(this));
 }
 
@@ -277,6 +277,8 @@ void PersonPC::resetLike(const PersonPC& sample) {
     kvSequence1 = kvSequence2 = kvSequence_wait = nullptr;
     bubblefark = Vec2(0, 0);
     fadeRoutine_ = 0;
+    fade_ = Fade{};
+    sitSeat_ = {};
 }
 
 void PersonPC::onDestroy() {

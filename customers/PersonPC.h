@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace sk {
@@ -120,6 +121,21 @@ class PersonPC : public KV_CatchReceiver {
     std::vector<Vec3> bodyPath_;
     std::vector<Vec3> lookPath_;
     std::vector<Vec3> exitPath_;
+    // The red fade of the sitting customer, run by one routine at a time.
+    struct Fade {
+        float half = 0;
+        float elapsed = 0;
+        float opacity = 0.5f;
+        Rgba color{0};
+        bool secondHalf = false;
+    };
+    Fade fade_;
+    // Where and how fast the customer sits down, for the end of the walk to the seat.
+    Ref<SceneNode> sitSeat_;
+    float sitSpeed_ = 2;
+    float sitUseTime_ = 0;
+    // A log line, built in a buffer kept between lines.
+    std::string line_;
 };
 
 } // namespace sk

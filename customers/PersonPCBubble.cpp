@@ -148,12 +148,13 @@ void PersonPC::showBubble() {
         case EnumGenericPersonProperties::DirectionNumber:
             if (arrow) {
                 setActive(*b, arrow, true);
-                const std::string number = std::string(arrow) + "/TextNumber";
+                const char* number =
+                    pp.direction == EnumDirection::Left ? "Extra/Left/TextNumber" : "Extra/Right/TextNumber";
                 if (kind == EnumGenericPersonProperties::Direction) {
-                    setActive(*b, number.c_str(), false);
+                    setActive(*b, number, false);
                 } else {
-                    setActive(*b, number.c_str(), true);
-                    setText(*b, number.c_str(), std::to_string(pp.toiletNumber));
+                    setActive(*b, number, true);
+                    setText(*b, number, std::to_string(pp.toiletNumber));
                 }
             }
             break;

@@ -91,23 +91,25 @@ void PersonPC::sitToToilet(ToiletPC& toilet) {
     const float useTime = waiting_Toilet;
     SceneNode* seat = toilet.pointPersonSit.get();
     const Vec3 seatPos = seat ? seat->position() : node().position();
-    const Ref<SceneNode> seatRef(seat);
+    sitSeat_ = Ref<SceneNode>(seat);
+    sitSpeed_ = m;
+    sitUseTime_ = useTime;
 
     // Every tween here belongs to this customer's node (or its emptyNode), so destroying the customer,
     // or the level under it, ends them without a call back.
-    Tweens::move(node(), Vec3(seatPos.x, node().position().y, seatPos.z), 0.8f / m)
-        ->onComplete([this, m, seatRef, useTime] {
-            if (SceneNode* body = avatar.get())
-                body->setLocalPosition(Vec3(0));
-            if (Animator* a = animator.get()) {
-                a->setBool("isWalk", false);
-                a->setBool("isSit", true);
-            }
-            const Vec3 full = seatRef ? seatRef->position() : node().position();
-            Tweens::move(node(), full, 0.2f / m)->setDelay(1.9f / m);
-            Tweens::rotate(node(), Vec3(0, 180, 0), 0.3f);
-            enumeratorPersonAnimation(useTime - 1);
-        });
+    Tweens::move(node(), Vec3(seatPos.x, node().position().y, seatPos.z), 0.8f / m)->onComplete([this] {
+        const float m = sitSpeed_;
+        if (SceneNode* body = avatar.get())
+            body->setLocalPosition(Vec3(0));
+        if (Animator* a = animator.get()) {
+            a->setBool("isWalk", false);
+            a->setBool("isSit", true);
+        }
+        const Vec3 full = sitSeat_ ? sitSeat_->position() : node().position();
+        Tweens::move(node(), full, 0.2f / m)->setDelay(1.9f / m);
+        Tweens::rotate(node(), Vec3(0, 180, 0), 0.3f);
+        enumeratorPersonAnimation(sitUseTime_ - 1);
+    });
 
     if (SceneNode* timer = emptyNode.get()) {
         Tweens::moveY(*timer, 0, useTime)->onComplete([this] {
@@ -117,7 +119,8 @@ void PersonPC::sitToToilet(ToiletPC& toilet) {
                 return;
             const float estimate = l->waitPersonToiletFixedTime + 2.1f / l->moveSpeed +
                                    l->waitPersonToiletTime / l->moveSpeed * 0.5f;
-            Log::write("ne kadar sürecek33 :" + floatText(estimate));
+            line_.assign("ne kadar sürecek33 :").append(floatText(estimate));
+            Log::write(line_);
         });
     } else {
         Log::write("emptyNode yok: " + node().name());
@@ -126,19 +129,15 @@ void PersonPC::sitToToilet(ToiletPC& toilet) {
 
 void PersonPC::enumeratorPersonAnimation(float wait) {
     stopFade();
-    struct Fade {
-        float half = 0;
-        float elapsed = 0;
-        float opacity = 0.5f;
-        Rgba color{0};
-        bool secondHalf = false;
-    };
-    auto fade = std::make_shared<Fade>();
+    fade_ = Fade{};
+    Fade* fade = &fade_;
     fade->half = wait * 0.5f;
     fade->color = KvFunc::stringToColor("FF0000");
 
-    // The routine belongs to this component, so it stops with the customer.
-    fadeRoutine_ = world().scheduler().startRoutine(*this, [this, fade] {
+    // The routine belongs to this component, so it stops with the customer; one runs at a time, so the
+    // state can live in the component.
+    fadeRoutine_ = world().scheduler().startRoutine(*this, [this] {
+        Fade* fade = &fade_;
         const float dt = world().time().deltaTime;
         if (!fade->secondHalf) {
             if (fade->elapsed < fade->half) {
@@ -182,7 +181,8 @@ void PersonPC::walk_ToiletToExit() {
         toilet->unloadToilet();
     showBubbleEnd(true);
     personMode = EnumPersonMode::FinishToiletWalking;
-    Log::write("walk exit  count: " + std::to_string(vectorsExit.size()));
+    line_.assign("walk exit  count: ").append(std::to_string(vectorsExit.size()));
+    Log::write(line_);
 
     LevelPC* lv = level.get();
     if (lv)

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Material.h"
+#include "engine/tween/MaterialColorTween.h"
 #include "engine/tween/NodeTween.h"
 #include "engine/tween/PathTween.h"
 #include "engine/tween/TweenAllocator.h"
@@ -138,20 +139,8 @@ TweenPtr Tweens::color(SceneNode& owner, const std::shared_ptr<Material>& materi
         ended->kill();
         return ended;
     }
-    std::weak_ptr<Material> weak = material;
-    Tween::Driver d = blend(
-        [weak](Rgba& out) {
-            if (auto m = weak.lock())
-                out = m->color;
-        },
-        [weak](Rgba value) {
-            if (auto m = weak.lock())
-                m->color = value;
-        },
-        to);
-    auto tween = std::allocate_shared<Tween>(TweenAllocator<Tween>(), seconds, std::move(d));
-    tween->setTarget(&owner);
-    tween->setMaterial(material);
+    auto tween = std::allocate_shared<MaterialColorTween>(TweenAllocator<MaterialColorTween>(), owner,
+                                                          material, to, seconds);
     owner.world().tweens().add(tween);
     return tween;
 }
