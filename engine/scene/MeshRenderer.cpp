@@ -1,6 +1,7 @@
 #include "engine/scene/MeshRenderer.h"
 
 #include "engine/core/SceneNode.h"
+#include "engine/scene/DrawableJournal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,10 @@ std::vector<MaterialPtr>& MeshRenderer::instanceMaterials() {
         instances_.push_back(m);
     }
     return materials;
+}
+
+void MeshRenderer::onCreate() {
+    DrawableJournal::record(*this);
 }
 
 std::unique_ptr<Component> MeshRenderer::clone() const {

@@ -36,6 +36,9 @@ class MeshRenderer : public Component {
     // The shape's world bounds (its unit box through the node's transform).
     Bounds worldBounds() const;
 
+    // Tells the renderers that a mesh renderer exists.
+    void onCreate() override;
+
     // The shape and the same (shared) materials; the copy makes its own instances when it asks for them.
     std::unique_ptr<Component> clone() const override;
 

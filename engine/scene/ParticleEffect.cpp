@@ -2,8 +2,13 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/SceneNode.h"
+#include "engine/scene/DrawableJournal.h"
 
 namespace sk {
+
+void ParticleEffect::onCreate() {
+    DrawableJournal::record(*this);
+}
 
 void ParticleEffect::play(bool withChildren) {
     if (withChildren) {

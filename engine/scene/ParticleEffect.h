@@ -28,6 +28,7 @@ class ParticleEffect : public Component {
     // The effect's particles crossed a trigger: onParticleTrigger reaches this node's components.
     void reportTrigger();
 
+    void onCreate() override;
     void update(float deltaTime) override;
     // The settings; a copy starts idle.
     std::unique_ptr<Component> clone() const override;

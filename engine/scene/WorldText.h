@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/scene/DrawableJournal.h"
 
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ class WorldText : public Component {
     // Turned to face the camera each frame; otherwise it faces along its node's -z (toward a viewer in
     // front).
     bool faceCamera = false;
+
+    void onCreate() override { DrawableJournal::record(*this); }
 
     std::unique_ptr<Component> clone() const override {
         auto c = std::make_unique<WorldText>();

@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/core/World.h"
+#include "engine/scene/DrawableJournal.h"
 
 #include <cmath>
 
@@ -25,6 +26,11 @@ std::unique_ptr<Component> Canvas::clone() const {
     c->matchWidthOrHeight = matchWidthOrHeight;
     c->sortOrder = sortOrder;
     return c;
+}
+
+void Canvas::onCreate() {
+    layout();
+    DrawableJournal::record(*this);
 }
 
 void Canvas::layout() {

@@ -22,7 +22,7 @@ class Canvas : public Component {
     // world positions are screen pixels. Done each frame and before touches are dispatched.
     void layout();
 
-    void onCreate() override { layout(); }
+    void onCreate() override;
     void update(float) override { layout(); }
 
     std::unique_ptr<Component> clone() const override;

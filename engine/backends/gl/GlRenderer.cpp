@@ -8,10 +8,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/DrawableJournal.h"
 #include "engine/scene/MeshRenderer.h"
 #include "engine/scene/ParticleEffect.h"
 #include "engine/scene/WorldText.h"
-#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UIText.h"
@@ -42,8 +43,9 @@ void main() {
 }
 )";
 
+// highp: the software rasterizer runs mediump as emulated half floats, at twice the cost.
 const char* const meshFragmentShader = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec3 vNormal;
 uniform vec4 uColor;
 uniform vec3 uToLight;
@@ -71,35 +73,38 @@ void main() {
 )";
 
 // Modes: 0 flat colour, 1 colour times an RGBA texture, 2 colour with a coverage texture (glyphs),
-// 3 a soft round dot (particles). A positive radius rounds the corners of a rectangle of half size
-// uHalfSize, vLocal being the point relative to its centre.
-const char* const quadFragmentShader = R"(#version 300 es
+// 3 a soft round dot (particles). ROUNDED rounds the corners of a rectangle of half size uHalfSize by
+// uRadius, vLocal being the point relative to its centre. Each mode and rounding is a program of its
+// own (the header defines MODE and ROUNDED): one program branching on uniforms costs the software
+// rasterizer every branch on every pixel.
+const char* const quadFragmentShader = R"(
 precision highp float; // local coordinates run to thousands of pixels: corners need the precision
 in vec2 vUv;
 in vec2 vLocal;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
-uniform int uMode;
 uniform vec2 uHalfSize;
 uniform float uRadius;
 out vec4 fragColor;
 void main() {
     vec4 color = uColor;
-    if (uMode == 1) {
-        color *= texture(uTexture, vUv);
-    } else if (uMode == 2) {
-        color.a *= texture(uTexture, vUv).r;
-    } else if (uMode == 3) {
-        color.a *= 1.0 - smoothstep(0.6, 1.0, length(vLocal));
-    }
-    if (uRadius > 0.0) {
-        vec2 q = abs(vLocal) - (uHalfSize - vec2(uRadius));
-        float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-        float edge = max(fwidth(dist), 1e-4);
-        color.a *= clamp(0.5 - dist / edge, 0.0, 1.0);
-    }
+#if MODE == 1
+    color *= texture(uTexture, vUv);
+#elif MODE == 2
+    color.a *= texture(uTexture, vUv).r;
+#elif MODE == 3
+    color.a *= 1.0 - smoothstep(0.6, 1.0, length(vLocal));
+#endif
+#if ROUNDED
+    vec2 q = abs(vLocal) - (uHalfSize - vec2(uRadius));
+    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+    float edge = max(fwidth(dist), 1e-4);
+    color.a *= clamp(0.5 - dist / edge, 0.0, 1.0);
+#endif
+#if MODE != 0 || ROUNDED
     if (color.a <= 0.0)
         discard;
+#endif
     fragColor = color;
 }
 )";
@@ -108,9 +113,10 @@ const Rgba clearColor(0.60f, 0.74f, 0.86f, 1.0f);
 
 constexpr int floatsPerQuadVertex = 7; // position 3, uv 2, local 2
 
-GLuint compile(GLenum type, const char* source, std::string& error) {
+GLuint compile(GLenum type, const char* source, std::string& error, const char* header = "") {
     GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {header, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -124,11 +130,11 @@ GLuint compile(GLenum type, const char* source, std::string& error) {
     return shader;
 }
 
-GLuint link(const char* vertex, const char* fragment, std::string& error) {
+GLuint link(const char* vertex, const char* fragment, std::string& error, const char* fragmentHeader = "") {
     const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
     if (!vs)
         return 0;
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error, fragmentHeader);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -184,8 +190,15 @@ struct GlRenderer::State {
     GLuint meshProgram = 0;
     GLint meshMvp = -1, meshNormalMatrix = -1, meshColor = -1, meshToLight = -1, meshAmbient = -1,
           meshDiffuse = -1;
-    GLuint quadProgram = 0;
-    GLint quadMvp = -1, quadColor = -1, quadMode = -1, quadHalfSize = -1, quadRadius = -1, quadTexture = -1;
+    // The quad programs by mode and rounding, made on first use: most screens need two or three.
+    struct QuadProgram {
+        GLuint program = 0;
+        GLint mvp = -1, color = -1, halfSize = -1, radius = -1, texture = -1;
+        bool failed = false;
+    };
+    static constexpr int quadModes = 4;
+    std::array<QuadProgram, quadModes * 2> quadPrograms{};
+    QuadProgram* quad_ = nullptr; // the one in use
 
     std::array<GpuMesh, allShapes.size()> meshes{};
     GLuint quadVao = 0, quadVbo = 0;
@@ -196,10 +209,17 @@ struct GlRenderer::State {
     std::unordered_map<const Sprite*, SpriteTexture> sprites;
     std::vector<float> scratch;
     std::vector<Translucent> translucent;
-    // Reused each frame: the scene's drawable components by kind.
-    std::vector<MeshRenderer*> meshRenderers;
-    std::vector<WorldText*> texts;
-    std::vector<ParticleEffect*> effects;
+    // The world's drawables by kind, in creation order, kept between frames: the world is walked once,
+    // then the journal brings what was made since. Dead handles are dropped as they are met.
+    DrawableJournal journal;
+    const World* trackedWorld = nullptr;
+    std::vector<Ref<MeshRenderer>> meshRenderers;
+    std::vector<Ref<WorldText>> texts;
+    std::vector<Ref<ParticleEffect>> effects;
+    std::vector<Ref<Canvas>> canvases;
+    // Reused each frame: the overlay's canvases and nodes in drawing order.
+    std::vector<Canvas*> canvasOrder;
+    std::vector<SceneNode*> overlayNodes;
 
     ~State() { release(); }
 
@@ -207,7 +227,10 @@ struct GlRenderer::State {
         if (!ready)
             return;
         glDeleteProgram(meshProgram);
-        glDeleteProgram(quadProgram);
+        for (QuadProgram& q : quadPrograms)
+            glDeleteProgram(q.program);
+        quadPrograms = {};
+        quad_ = nullptr;
         for (GpuMesh& m : meshes) {
             glDeleteVertexArrays(1, &m.vao);
             glDeleteBuffers(1, &m.vbo);
@@ -332,7 +355,7 @@ struct GlRenderer::State {
     void flushQuads(const Mat4& mvp) {
         if (scratch.empty())
             return;
-        glUniformMatrix4fv(quadMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        glUniformMatrix4fv(quad_->mvp, 1, GL_FALSE, glm::value_ptr(mvp));
         glBindVertexArray(quadVao);
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch.size() * sizeof(float)), scratch.data(),
@@ -341,11 +364,49 @@ struct GlRenderer::State {
         scratch.clear();
     }
 
-    void setQuadLook(int mode, Rgba color, Vec2 halfSize = Vec2(0), float radius = 0) {
-        glUniform1i(quadMode, mode);
-        glUniform4fv(quadColor, 1, glm::value_ptr(color));
-        glUniform2fv(quadHalfSize, 1, glm::value_ptr(halfSize));
-        glUniform1f(quadRadius, radius);
+    // The program for a mode with or without rounded corners, linked the first time it is asked
+    // for; null (with one log line) when it cannot be.
+    QuadProgram* quadProgram(int mode, bool rounded, std::string* why = nullptr) {
+        QuadProgram& q = quadPrograms[size_t(mode * 2 + (rounded ? 1 : 0))];
+        if (q.program || q.failed)
+            return q.program ? &q : nullptr;
+        const std::string header = "#version 300 es\n#define MODE " + std::to_string(mode) +
+                                   "\n#define ROUNDED " + (rounded ? "1" : "0") + "\n";
+        std::string error;
+        q.program = link(quadVertexShader, quadFragmentShader, error, header.c_str());
+        if (!q.program) {
+            q.failed = true;
+            if (why)
+                *why = error;
+            else
+                Log::write(error);
+            return nullptr;
+        }
+        q.mvp = glGetUniformLocation(q.program, "uMvp");
+        q.color = glGetUniformLocation(q.program, "uColor");
+        q.halfSize = glGetUniformLocation(q.program, "uHalfSize");
+        q.radius = glGetUniformLocation(q.program, "uRadius");
+        q.texture = glGetUniformLocation(q.program, "uTexture");
+        glUseProgram(q.program);
+        glUniform1i(q.texture, 0);
+        return &q;
+    }
+
+    // Selects the program for the look and sets its uniforms; false when there is no program for it.
+    bool setQuadLook(int mode, Rgba color, Vec2 halfSize = Vec2(0), float radius = 0) {
+        QuadProgram* q = quadProgram(mode, radius > 0);
+        if (!q)
+            return false;
+        if (q != quad_) {
+            glUseProgram(q->program);
+            quad_ = q;
+        }
+        glUniform4fv(q->color, 1, glm::value_ptr(color));
+        if (radius > 0) {
+            glUniform2fv(q->halfSize, 1, glm::value_ptr(halfSize));
+            glUniform1f(q->radius, radius);
+        }
+        return true;
     }
 
     // Text laid out in the xy plane of `model` around `origin`, lines `lineHeight` tall.
@@ -363,8 +424,9 @@ struct GlRenderer::State {
         }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, fontTexture);
-        setQuadLook(2, color);
-        flushQuads(mvp);
+        if (setQuadLook(2, color))
+            flushQuads(mvp);
+        scratch.clear();
     }
 
     void drawMesh(const MeshRenderer& renderer, const ViewProjection& vp) {
@@ -384,6 +446,7 @@ struct GlRenderer::State {
 
     void useMeshProgram() {
         glUseProgram(meshProgram);
+        quad_ = nullptr;
         const Vec3 toLight = Lighting::toLight();
         glUniform3fv(meshToLight, 1, glm::value_ptr(toLight));
         glUniform1f(meshAmbient, Lighting::ambient);
@@ -391,11 +454,8 @@ struct GlRenderer::State {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
     }
-    void useQuadProgram() {
-        glUseProgram(quadProgram);
-        glUniform1i(quadTexture, 0);
-        glDisable(GL_CULL_FACE);
-    }
+    // The quad programs are chosen per look (setQuadLook).
+    void useQuadProgram() { glDisable(GL_CULL_FACE); }
 
     void drawWorldText(const WorldText& text, const ViewProjection& vp) {
         const SceneNode& node = text.node();
@@ -427,11 +487,61 @@ struct GlRenderer::State {
             const Vec3 r = vp.right * (p.size * 0.5f), u = vp.up * (p.size * 0.5f);
             quad(c - r - u, c + r - u, c + r + u, c - r + u, Vec2(0), Vec2(1), Vec2(-1), Vec2(1));
         }
-        setQuadLook(3, color);
-        flushQuads(vp.viewProjection);
+        if (setQuadLook(3, color))
+            flushQuads(vp.viewProjection);
+        scratch.clear();
     }
 
-    void drawScene(World& world, const Camera& camera) {
+    // Brings the drawable lists up to date: the whole world the first time (or after the journal gave
+    // up), then only what was made since the last frame.
+    void syncDrawables(World& world) {
+        auto add = [&](Component* c) {
+            if (auto* r = dynamic_cast<MeshRenderer*>(c))
+                meshRenderers.emplace_back(r);
+            else if (auto* t = dynamic_cast<WorldText*>(c))
+                texts.emplace_back(t);
+            else if (auto* p = dynamic_cast<ParticleEffect*>(c))
+                effects.emplace_back(p);
+            else if (auto* v = dynamic_cast<Canvas*>(c))
+                canvases.emplace_back(v);
+        };
+        if (trackedWorld != &world || journal.overflowed()) {
+            meshRenderers.clear();
+            texts.clear();
+            effects.clear();
+            canvases.clear();
+            for (Component* c : world.componentsOfType<Component>())
+                add(c);
+            trackedWorld = &world;
+        } else {
+            for (const Ref<Component>& ref : journal.entries()) {
+                Component* c = ref.get();
+                // Another world's, or gone already.
+                if (c && &c->world() == &world)
+                    add(c);
+            }
+        }
+        journal.clear();
+    }
+
+    // The live, not destroyed members of a list, dropping handles whose object is gone.
+    template <class T, class Fn>
+    static void forEachLive(std::vector<Ref<T>>& list, Fn&& fn) {
+        bool dead = false;
+        for (const Ref<T>& ref : list) {
+            T* t = ref.get();
+            if (!t) {
+                dead = true;
+                continue;
+            }
+            if (!t->isDestroyed())
+                fn(t);
+        }
+        if (dead)
+            std::erase_if(list, [](const Ref<T>& r) { return !r; });
+    }
+
+    void drawScene(const Camera& camera) {
         const ViewProjection vp = ViewProjection::of(camera);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -441,35 +551,26 @@ struct GlRenderer::State {
         translucent.clear();
         uint64_t order = 0;
         useMeshProgram();
-        // One pass over the world's components, sorted by kind: meshes, then texts, then particles.
-        meshRenderers.clear();
-        texts.clear();
-        effects.clear();
-        for (Component* c : world.componentsOfType<Component>()) {
-            if (auto* r = dynamic_cast<MeshRenderer*>(c))
-                meshRenderers.push_back(r);
-            else if (auto* t = dynamic_cast<WorldText*>(c))
-                texts.push_back(t);
-            else if (auto* p = dynamic_cast<ParticleEffect*>(c))
-                effects.push_back(p);
-        }
-        for (MeshRenderer* r : meshRenderers) {
+        // Meshes, then texts, then particles, each in creation order.
+        forEachLive(meshRenderers, [&](MeshRenderer* r) {
             if (!r->isActiveAndEnabled() || r->materials.empty() || !r->material())
-                continue;
+                return;
             const float alpha = r->material()->color.a;
             if (alpha <= 0)
-                continue;
+                return;
             if (alpha >= 1)
                 drawMesh(*r, vp);
             else
                 translucent.push_back({Translucent::Mesh, vp.depth(r->node().position()), order++, r});
-        }
-        for (WorldText* t : texts)
+        });
+        forEachLive(texts, [&](WorldText* t) {
             if (t->isActiveAndEnabled() && !t->text.empty())
                 translucent.push_back({Translucent::Text, vp.depth(t->node().position()), order++, t});
-        for (ParticleEffect* p : effects)
+        });
+        forEachLive(effects, [&](ParticleEffect* p) {
             if (p->isActiveAndEnabled() && p->isPlaying())
                 translucent.push_back({Translucent::Particles, vp.depth(p->node().position()), order++, p});
+        });
 
         // A node placed at a non-finite point cannot be drawn, and would break the ordering.
         std::erase_if(translucent, [](const Translucent& t) { return !std::isfinite(t.depth); });
@@ -506,6 +607,34 @@ struct GlRenderer::State {
         glFrontFace(GL_CCW);
     }
 
+    static void collectOverlay(SceneNode& node, std::vector<SceneNode*>& out) {
+        if (!node.activeSelf() || node.isDestroyed())
+            return;
+        out.push_back(&node);
+        for (const auto& child : node.children())
+            collectOverlay(*child, out);
+    }
+
+    // Every active UI node of every active canvas, back to front: canvases by sort order (ties in
+    // creation order), each laid out for the screen first, then its nodes in hierarchy order. The
+    // same order as UIEventSystem::drawOrder, from the kept canvas list.
+    const std::vector<SceneNode*>& overlayOrder() {
+        canvasOrder.clear();
+        forEachLive(canvases, [&](Canvas* c) {
+            if (c->isActiveAndEnabled())
+                canvasOrder.push_back(c);
+        });
+        std::stable_sort(canvasOrder.begin(), canvasOrder.end(),
+                         [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+        overlayNodes.clear();
+        for (Canvas* c : canvasOrder) {
+            c->layout();
+            for (const auto& child : c->node().children())
+                collectOverlay(*child, overlayNodes);
+        }
+        return overlayNodes;
+    }
+
     void drawOverlay(World& world) {
         const Vec2 screen = world.viewportSize();
         if (screen.x <= 0 || screen.y <= 0)
@@ -516,7 +645,7 @@ struct GlRenderer::State {
         useQuadProgram();
         // Screen pixels, origin bottom left: the space a canvas lays its nodes out in.
         const Mat4 ortho = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
-        for (SceneNode* node : world.ui().drawOrder()) {
+        for (SceneNode* node : overlayOrder()) {
             const UIRect* rect = node->getComponent<UIRect>();
             if (!rect)
                 continue;
@@ -536,10 +665,11 @@ struct GlRenderer::State {
                 }
                 const Vec2 half = glm::abs(size) * 0.5f;
                 const float radius = std::clamp(image->cornerRadius, 0.0f, std::min(half.x, half.y));
-                setQuadLook(texture ? 1 : 0, image->color, half, radius);
-                quad(Vec3(lo, 0), Vec3(hi.x, lo.y, 0), Vec3(hi, 0), Vec3(lo.x, hi.y, 0), Vec2(0), Vec2(1),
-                     lo - centre, hi - centre);
-                flushQuads(mvp);
+                if (setQuadLook(texture ? 1 : 0, image->color, half, radius)) {
+                    quad(Vec3(lo, 0), Vec3(hi.x, lo.y, 0), Vec3(hi, 0), Vec3(lo.x, hi.y, 0), Vec2(0), Vec2(1),
+                         lo - centre, hi - centre);
+                    flushQuads(mvp);
+                }
             }
             if (const UIText* text = node->getComponent<UIText>(); text && text->enabled()) {
                 const float x = text->align == TextAlign::Left    ? lo.x
@@ -563,9 +693,11 @@ bool GlRenderer::init(const std::vector<uint8_t>& fontTtf, std::string& error) {
     s.meshProgram = link(meshVertexShader, meshFragmentShader, error);
     if (!s.meshProgram)
         return false;
-    s.quadProgram = link(quadVertexShader, quadFragmentShader, error);
-    if (!s.quadProgram) {
+    // The flat colour program is made now: every screen has one, and a driver that cannot build the
+    // quad shaders is refused here rather than drawing only meshes.
+    if (!s.quadProgram(0, false, &error)) {
         glDeleteProgram(s.meshProgram);
+        s.quadPrograms = {};
         return false;
     }
     s.meshMvp = glGetUniformLocation(s.meshProgram, "uMvp");
@@ -574,12 +706,6 @@ bool GlRenderer::init(const std::vector<uint8_t>& fontTtf, std::string& error) {
     s.meshToLight = glGetUniformLocation(s.meshProgram, "uToLight");
     s.meshAmbient = glGetUniformLocation(s.meshProgram, "uAmbient");
     s.meshDiffuse = glGetUniformLocation(s.meshProgram, "uDiffuse");
-    s.quadMvp = glGetUniformLocation(s.quadProgram, "uMvp");
-    s.quadColor = glGetUniformLocation(s.quadProgram, "uColor");
-    s.quadMode = glGetUniformLocation(s.quadProgram, "uMode");
-    s.quadHalfSize = glGetUniformLocation(s.quadProgram, "uHalfSize");
-    s.quadRadius = glGetUniformLocation(s.quadProgram, "uRadius");
-    s.quadTexture = glGetUniformLocation(s.quadProgram, "uTexture");
     s.uploadMeshes();
     s.uploadFont();
     if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -602,8 +728,9 @@ void GlRenderer::render(World& world, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!s.ready)
         return;
+    s.syncDrawables(world);
     if (const Camera* camera = world.mainCamera(); camera && camera->isActiveAndEnabled())
-        s.drawScene(world, *camera);
+        s.drawScene(*camera);
     s.drawOverlay(world);
     s.dropDeadSprites();
     glBindVertexArray(0);
@@ -630,6 +757,8 @@ void GlRenderer::abandonContext() {
     State& s = *state_;
     s.ready = false; // the context took every object with it: nothing to delete
     s.sprites.clear();
+    s.quadPrograms = {};
+    s.quad_ = nullptr;
 }
 
 } // namespace sk
