@@ -4,10 +4,12 @@
 #include "app/headless/Driver.h"
 #include "app/headless/NativeServices.h"
 #include "app/headless/PlayDriver.h"
+#include "engine/backends/native/ProcessSwitches.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    sk::ProcessSwitches::setUp();
     sk::LaunchTimer::mark("main");
     if (auto rc = sk::runToolCommand(argc, argv))
         return *rc;

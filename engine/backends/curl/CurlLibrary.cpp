@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -18,19 +17,6 @@ bool bind(void* handle, const char* symbol, F& out, std::string& missing) {
     return out != nullptr;
 }
 
-// Debian's libcurl reaches GnuTLS through librtmp, which only RTMP uses; the client allows http and
-// https alone, whose TLS is OpenSSL. GnuTLS would otherwise set itself up when loaded (its trust store
-// modules included: about 0.75 MB), so that is skipped for this load; the process environment is as
-// before once the library is in.
-void* openWithoutGnuTlsSetUp(const std::string& name) {
-    constexpr const char* variable = "GNUTLS_NO_IMPLICIT_INIT";
-    const bool set = std::getenv(variable) == nullptr && setenv(variable, "1", 0) == 0;
-    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (set)
-        unsetenv(variable);
-    return handle;
-}
-
 } // namespace
 
 std::shared_ptr<const CurlLibrary> CurlLibrary::open(const std::string& name, std::string& error) {
@@ -41,7 +27,8 @@ std::shared_ptr<const CurlLibrary> CurlLibrary::open(const std::string& name, st
     if (auto it = loaded.find(name); it != loaded.end())
         return it->second;
 
-    void* handle = openWithoutGnuTlsSetUp(name);
+    // GnuTLS, which libcurl pulls in, is kept from setting itself up by a switch set in main.
+    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
         error = why ? why : ("cannot load " + name);

@@ -1,5 +1,7 @@
 #include "engine/backends/native/NativeDeviceFacts.h"
 
+#include "engine/backends/native/ProcessSwitches.h"
+
 #include "engine/core/Log.h"
 #include "engine/services/LanguageName.h"
 
@@ -10,6 +12,7 @@
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -148,7 +151,13 @@ bool NativeDeviceFacts::openUrl(std::string_view url) {
     std::string argument = link;
     char* argv[] = {program, argument.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+    // The opener gets the user's environment, without the switches this program set for itself.
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (!ProcessSwitches::isOurs(*e))
+            env.push_back(*e);
+    env.push_back(nullptr);
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, env.data()) != 0) {
         Log::write("Open URL: could not start xdg-open for " + link);
         return false;
     }
