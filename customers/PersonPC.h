@@ -128,6 +128,7 @@ class PersonPC : public KV_CatchReceiver {
         float opacity = 0.5f;
         Rgba color{0};
         bool secondHalf = false;
+        bool ownMaterials = false;
     };
     Fade fade_;
     // Where and how fast the customer sits down, for the end of the walk to the seat.

@@ -161,7 +161,12 @@ void PersonPC::enumeratorPersonAnimation(float wait) {
         // This renderer's own copies, so the other customers sharing the template's materials stay as
         // they are.
         if (MeshRenderer* renderer = skinnedMeshRenderer.get()) {
-            auto& materials = renderer->instanceMaterials();
+            // Made the renderer's own copies at the first step; they stay its own for the rest.
+            if (!fade->ownMaterials) {
+                renderer->instanceMaterials();
+                fade->ownMaterials = true;
+            }
+            auto& materials = renderer->materials;
             if (materials.size() > 1 && materials[1])
                 materials[1]->color = Rgba(fade->color.r, fade->color.g, fade->color.b, fade->opacity);
         }

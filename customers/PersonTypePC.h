@@ -8,6 +8,8 @@
 
 namespace sk {
 
+class Animator;
+class MeshRenderer;
 class PersonPC;
 class SceneNode;
 
@@ -21,6 +23,16 @@ class PersonTypePC : public Component {
     void resetPose();
 
   private:
+    // Finds the animator, the mesh node, its renderer and the tint overlay; false without the first two.
+    bool findParts();
+
+    Ref<Animator> animator_;
+    Ref<SceneNode> mesh_;
+    Ref<MeshRenderer> renderer_;
+    Ref<MeshRenderer> overlay_;
+    bool posed_ = false;
+    Vec3 posedEuler_{0};
+    Quat posedRotation_{1, 0, 0, 0};
     float phase_ = 0;
     bool rested_ = false;
     Vec3 restPosition_{0, 0, 0};

@@ -178,7 +178,11 @@ void World::recycle(SceneNode& root, std::initializer_list<Object*> renewed) {
         if (o && !o->isDestroyed())
             o->renew();
     reorderNode(root);
-    std::erase_if(components_, [](const Hooked& h) { return !h.component; });
+    // The emptied places are closed once they make up a quarter of the list, not at every reuse.
+    if (componentGaps_ * 4 > components_.size()) {
+        std::erase_if(components_, [](const Hooked& h) { return !h.component; });
+        componentGaps_ = 0;
+    }
     closeGaps(updating_);
     closeGaps(fixedUpdating_);
 }
@@ -216,6 +220,7 @@ void World::reorderNode(SceneNode& node) {
             continue;
         const uint64_t old = c.registration_;
         vacate(components_, old);
+        ++componentGaps_;
         c.registration_ = nextRegistration_++;
         components_.push_back({Ref<Component>(&c), c.registration_});
         for (auto [hook, list] : {std::pair{Component::UpdateHook, &updating_},
@@ -283,6 +288,7 @@ void World::flushDestroyed() {
     }
     flushing_ = nested;
     std::erase_if(components_, [](const Hooked& h) { return !h.component; });
+    componentGaps_ = 0;
     updating_.hasGaps = true;
     fixedUpdating_.hasGaps = true;
     closeGaps(updating_);

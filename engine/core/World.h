@@ -177,6 +177,8 @@ class World {
     };
     // Every component, in creation order (recycled ones move to the end).
     std::vector<Hooked> components_;
+    // Places in components_ emptied by recycle since the list was last closed up.
+    size_t componentGaps_ = 0;
     HookList updating_;
     HookList fixedUpdating_;
     uint64_t nextRegistration_ = 1;

@@ -242,7 +242,17 @@ void PhysicsWorld::findPairs(size_t i, float widest) {
 void PhysicsWorld::record(size_t i, size_t j) {
     const Active& m = active_[i];
     const Active& o = active_[j];
-    if (j == i || (o.moving && j < i) || !m.shape->overlaps(*o.shape))
+    if (j == i || (o.moving && j < i))
+        return;
+    // The bounds test of overlaps, here where it can be inlined: most candidates of the sweep along x
+    // are apart in y or z. Written so that a NaN reads as apart, as there.
+    const WorldShape& a = *m.shape;
+    const WorldShape& b = *o.shape;
+    if (!(a.boundsMin.y <= b.boundsMax.y && b.boundsMin.y <= a.boundsMax.y &&
+          a.boundsMin.z <= b.boundsMax.z && b.boundsMin.z <= a.boundsMax.z &&
+          a.boundsMin.x <= b.boundsMax.x && b.boundsMin.x <= a.boundsMax.x))
+        return;
+    if (!a.overlaps(b))
         return;
     if (i < j)
         found_.push_back({m.order, o.order, Ref<TriggerVolume>(m.volume), Ref<TriggerVolume>(o.volume)});
