@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 namespace sk {
@@ -222,9 +223,16 @@ bool numberValue(Cursor& p, Cursor end, std::optional<double>& out) {
     bool whole = false;
     if (!numberToken(p, end, token, whole))
         return false;
-    double v = 0;
-    if (std::from_chars(token.data(), token.data() + token.size(), v).ec == std::errc())
-        out = v;
+    // strtod, as the library reads numbers (the browser's standard library has no from_chars for them).
+    char text[64];
+    if (token.size() < sizeof text) {
+        std::memcpy(text, token.data(), token.size());
+        text[token.size()] = '\0';
+        char* stop = nullptr;
+        const double v = std::strtod(text, &stop);
+        if (stop == text + token.size())
+            out = v;
+    }
     return true;
 }
 

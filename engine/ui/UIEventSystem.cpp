@@ -45,27 +45,67 @@ bool contains(const SceneNode& node, Vec2 point) {
 
 } // namespace
 
-std::vector<SceneNode*> UIEventSystem::drawOrder() const {
-    std::vector<Canvas*> canvases;
-    for (Canvas* c : world_.componentsOfType<Canvas>())
-        if (c->isActiveAndEnabled())
-            canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(),
+void UIEventSystem::syncCanvases() const {
+    if (rescan_ || journal_.overflowed()) {
+        canvases_.clear();
+        for (Canvas* c : world_.componentsOfType<Canvas>())
+            canvases_.emplace_back(c);
+        rescan_ = false;
+    } else {
+        // Drawables of every kind and every world are recorded; only this world's canvases are kept.
+        for (const Ref<Component>& r : journal_.entries())
+            if (auto* c = dynamic_cast<Canvas*>(r.get()); c && &c->world() == &world_)
+                canvases_.emplace_back(c);
+    }
+    journal_.clear();
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c.get(); });
+}
+
+const std::vector<Canvas*>& UIEventSystem::liveCanvases() const {
+    syncCanvases();
+    live_.clear();
+    for (const Ref<Canvas>& ref : canvases_)
+        if (Canvas* c = ref.get(); c && !c->isDestroyed() && c->isActiveAndEnabled())
+            live_.push_back(c);
+    std::stable_sort(live_.begin(), live_.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-    std::vector<SceneNode*> out;
-    for (Canvas* c : canvases) {
+    for (Canvas* c : live_)
         c->layout();
+    return live_;
+}
+
+std::vector<SceneNode*> UIEventSystem::drawOrder() const {
+    std::vector<SceneNode*> out;
+    for (Canvas* c : liveCanvases())
         for (const auto& child : c->node().children())
             collect(*child, out);
-    }
     return out;
 }
 
+namespace {
+
+// The last node of the subtree in drawing order that takes touches at `point`: drawing order is the
+// node then its children, so backwards it is the children from the last, then the node.
+SceneNode* topmostIn(SceneNode& node, Vec2 point) {
+    if (!node.activeSelf() || node.isDestroyed())
+        return nullptr;
+    const auto& children = node.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (SceneNode* hit = topmostIn(**it, point))
+            return hit;
+    return takesTouches(node) && contains(node, point) ? &node : nullptr;
+}
+
+} // namespace
+
 SceneNode* UIEventSystem::hitTest(Vec2 point) const {
-    const auto order = drawOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if (takesTouches(**it) && contains(**it, point))
-            return *it;
+    const std::vector<Canvas*>& canvases = liveCanvases();
+    for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+        const auto& children = (*c)->node().children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (SceneNode* hit = topmostIn(**it, point))
+                return hit;
+    }
     return nullptr;
 }
 
@@ -100,7 +140,14 @@ void UIEventSystem::release(Vec2 point) {
 }
 
 void UIEventSystem::onBeforeUpdate(float /*deltaTime*/) {
+    // Once a frame, so the journal holds at most a frame's new drawables.
+    syncCanvases();
     dispatch(world_.input());
+}
+
+void UIEventSystem::onNodeRecycled(SceneNode& node) {
+    if (node.getComponent<Canvas>())
+        rescan_ = true;
 }
 
 void UIEventSystem::dispatch(const Input& input) {

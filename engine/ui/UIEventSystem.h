@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Subsystem.h"
+#include "engine/scene/DrawableJournal.h"
 
 #include <vector>
 
@@ -14,6 +15,7 @@ class World;
 class SceneNode;
 class UIButton;
 class TouchControl;
+class Canvas;
 
 class UIEventSystem : public Subsystem {
   public:
@@ -26,6 +28,8 @@ class UIEventSystem : public Subsystem {
     void dispatch(const Input& input);
     // The world's input of the frame, before the components' update.
     void onBeforeUpdate(float deltaTime) override;
+    // A recycled canvas moves to the end of the creation order: the list is made again.
+    void onNodeRecycled(SceneNode& node) override;
 
     // The topmost active node that takes touches at `point` (screen pixels), or null. Canvases are
     // searched from the highest sort order down, and within one, later nodes in hierarchy order
@@ -38,8 +42,21 @@ class UIEventSystem : public Subsystem {
   private:
     void press(Vec2 point);
     void release(Vec2 point);
+    // Brings canvases_ up to date with the canvases made since it last was.
+    void syncCanvases() const;
+    // The active canvases, back to front, each laid out for the screen as it is now.
+    const std::vector<Canvas*>& liveCanvases() const;
 
     World& world_;
+    // Every canvas of the world in creation order (the order componentsOfType gives), kept instead of
+    // searched for among every component at each touch: new ones come from the journal, and the list
+    // is made again from the world's components when it cannot tell (at first, after the journal
+    // overflowed, after a canvas was recycled). Entries read null once their canvas is deleted.
+    mutable DrawableJournal journal_;
+    mutable std::vector<Ref<Canvas>> canvases_;
+    mutable bool rescan_ = true;
+    // liveCanvases' answer, kept for its capacity.
+    mutable std::vector<Canvas*> live_;
     Ref<UIButton> pressedButton_;
     Ref<TouchControl> touchedControl_;
 };
