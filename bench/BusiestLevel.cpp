@@ -1,6 +1,7 @@
 #include "bench/BusiestLevel.h"
 
 #include "customers/PersonPC.h"
+#include "engine/core/FileLogSink.h"
 #include "engine/core/Log.h"
 #include "engine/services/MemoryPrefStore.h"
 #include "fixtures/ToiletPC.h"
@@ -10,11 +11,18 @@
 #include "level/LevelPC.h"
 #include "prefabs/GameScene.h"
 
+#include <cstdlib>
+#include <memory>
+
 namespace sk {
 
 BusiestLevel::BusiestLevel(uint64_t seed) {
     // The game logs every customer's steps; console output would measure the terminal instead.
     Log::setConsole(false);
+    // SK_BENCH_LOG=FILE keeps the game's log of the run: the same seed and play give the same lines, a
+    // check that a change left the game as it was.
+    if (const char* path = std::getenv("SK_BENCH_LOG"))
+        Log::addSink(std::make_shared<FileLogSink>(path));
     world_.setViewportSize(Vec2(1080, 1920));
     world_.random().setSeed(seed);
     services_.store = std::make_unique<MemoryPrefStore>();

@@ -279,6 +279,7 @@ void PersonPC::resetLike(const PersonPC& sample) {
     fadeRoutine_ = 0;
     fade_ = Fade{};
     sitSeat_ = {};
+    lookedBodyStamp_ = lookedTargetStamp_ = 0;
 }
 
 void PersonPC::onDestroy() {
@@ -294,8 +295,18 @@ void PersonPC::update(float /*dt*/) {
         SceneNode* body = avatar.get();
         SceneNode* target = oncuObje.get();
         if (body && target) {
+            // Reading the positions brings both up to date, so any later change to either (or to a
+            // parent) gives it a new stamp. With both stamps as after the last turn, the turn would
+            // give the rotation the body already has.
             const Vec3 t = target->position();
-            body->lookAt(Vec3(t.x, body->position().y, t.z));
+            const Vec3 b = body->position();
+            if (body->transformStamp() != lookedBodyStamp_ ||
+                target->transformStamp() != lookedTargetStamp_) {
+                body->lookAt(Vec3(t.x, b.y, t.z));
+                (void)body->position();
+                lookedBodyStamp_ = body->transformStamp();
+                lookedTargetStamp_ = target->transformStamp();
+            }
         }
     }
     if (isBubble)

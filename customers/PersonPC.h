@@ -135,6 +135,9 @@ class PersonPC : public KV_CatchReceiver {
     Ref<SceneNode> sitSeat_;
     float sitSpeed_ = 2;
     float sitUseTime_ = 0;
+    // The stamps of the body and its look target after the last turn towards it (node stamps start at 1).
+    uint64_t lookedBodyStamp_ = 0;
+    uint64_t lookedTargetStamp_ = 0;
     // A log line, built in a buffer kept between lines.
     std::string line_;
 };

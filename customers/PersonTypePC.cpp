@@ -5,6 +5,7 @@
 #include "engine/scene/MeshRenderer.h"
 
 #include <cmath>
+#include <string>
 
 namespace sk {
 
@@ -39,8 +40,10 @@ void PersonTypePC::update(float dt) {
         restPosition_ = mesh->localPosition();
         rested_ = true;
     }
-    const bool walking = animator->getBool("isWalk");
-    const bool sitting = animator->getBool("isSit");
+    // Made once: the animator looks its parameters up by std::string.
+    static const std::string walkKey = "isWalk", sitKey = "isSit";
+    const bool walking = animator->getBool(walkKey);
+    const bool sitting = animator->getBool(sitKey);
     Vec3 pose = restPosition_;
     Vec3 euler(0);
     if (sitting) {
