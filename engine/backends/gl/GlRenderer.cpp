@@ -24,41 +24,68 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <initializer_list>
 #include <unordered_map>
+#include <utility>
 
 namespace sk {
 
 namespace {
 
-// One shader set for desktop GLES 3 and WebGL2.
-const char* const meshVertexShader = R"(#version 300 es
+// One shader set for desktop GLES 3 and WebGL2; each source follows a header with the version line
+// and its switches (versionHeader).
+//
+// Meshes: FACETED lights each face once, in the vertex shader, for shapes whose faces are flat (box,
+// plane): every vertex of a face has the face's normal, so the colour is the one the per-pixel
+// lighting gives, at a fraction of the rasterizer's cost. Curved shapes are lit per pixel.
+const char* const meshVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uMvp;
 uniform mat3 uNormalMatrix;
+#if FACETED
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform float uAmbient;
+uniform float uDiffuse;
+flat out vec4 vColor;
+#else
 out vec3 vNormal;
+#endif
 void main() {
+#if FACETED
+    float lambert = max(dot(normalize(uNormalMatrix * aNormal), uToLight), 0.0);
+    vColor = vec4(uColor.rgb * (uAmbient + uDiffuse * lambert), uColor.a);
+#else
     vNormal = uNormalMatrix * aNormal;
+#endif
     gl_Position = uMvp * vec4(aPosition, 1.0);
 }
 )";
 
 // highp: the software rasterizer runs mediump as emulated half floats, at twice the cost.
-const char* const meshFragmentShader = R"(#version 300 es
+const char* const meshFragmentShader = R"(
 precision highp float;
+out vec4 fragColor;
+#if FACETED
+flat in vec4 vColor;
+void main() {
+    fragColor = vColor;
+}
+#else
 in vec3 vNormal;
 uniform vec4 uColor;
 uniform vec3 uToLight;
 uniform float uAmbient;
 uniform float uDiffuse;
-out vec4 fragColor;
 void main() {
     float lambert = max(dot(normalize(vNormal), uToLight), 0.0);
     fragColor = vec4(uColor.rgb * (uAmbient + uDiffuse * lambert), uColor.a);
 }
+#endif
 )";
 
-const char* const quadVertexShader = R"(#version 300 es
+const char* const quadVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec2 aLocal;
@@ -130,11 +157,19 @@ GLuint compile(GLenum type, const char* source, std::string& error, const char* 
     return shader;
 }
 
-GLuint link(const char* vertex, const char* fragment, std::string& error, const char* fragmentHeader = "") {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+// The version line and the switches a source is compiled with.
+std::string versionHeader(std::initializer_list<std::pair<const char*, int>> switches) {
+    std::string header = "#version 300 es\n";
+    for (const auto& [name, value] : switches)
+        header += "#define " + std::string(name) + " " + std::to_string(value) + "\n";
+    return header;
+}
+
+GLuint link(const char* vertex, const char* fragment, const std::string& header, std::string& error) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error, header.c_str());
     if (!vs)
         return 0;
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error, fragmentHeader);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error, header.c_str());
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -187,9 +222,13 @@ constexpr std::array<MeshShape, 5> allShapes = {MeshShape::Box, MeshShape::Cylin
 struct GlRenderer::State {
     bool ready = false;
 
-    GLuint meshProgram = 0;
-    GLint meshMvp = -1, meshNormalMatrix = -1, meshColor = -1, meshToLight = -1, meshAmbient = -1,
-          meshDiffuse = -1;
+    // The mesh programs: lit per pixel (curved shapes) and per face (flat-faced shapes).
+    struct MeshProgram {
+        GLuint program = 0;
+        GLint mvp = -1, normalMatrix = -1, color = -1;
+    };
+    std::array<MeshProgram, 2> meshPrograms{};
+    MeshProgram* mesh_ = nullptr; // the one in use
     // The quad programs by mode and rounding, made on first use: most screens need two or three.
     struct QuadProgram {
         GLuint program = 0;
@@ -226,7 +265,10 @@ struct GlRenderer::State {
     void release() {
         if (!ready)
             return;
-        glDeleteProgram(meshProgram);
+        for (MeshProgram& m : meshPrograms)
+            glDeleteProgram(m.program);
+        meshPrograms = {};
+        mesh_ = nullptr;
         for (QuadProgram& q : quadPrograms)
             glDeleteProgram(q.program);
         quadPrograms = {};
@@ -370,10 +412,9 @@ struct GlRenderer::State {
         QuadProgram& q = quadPrograms[size_t(mode * 2 + (rounded ? 1 : 0))];
         if (q.program || q.failed)
             return q.program ? &q : nullptr;
-        const std::string header = "#version 300 es\n#define MODE " + std::to_string(mode) +
-                                   "\n#define ROUNDED " + (rounded ? "1" : "0") + "\n";
         std::string error;
-        q.program = link(quadVertexShader, quadFragmentShader, error, header.c_str());
+        q.program = link(quadVertexShader, quadFragmentShader,
+                         versionHeader({{"MODE", mode}, {"ROUNDED", rounded ? 1 : 0}}), error);
         if (!q.program) {
             q.failed = true;
             if (why)
@@ -400,6 +441,7 @@ struct GlRenderer::State {
         if (q != quad_) {
             glUseProgram(q->program);
             quad_ = q;
+            mesh_ = nullptr;
         }
         glUniform4fv(q->color, 1, glm::value_ptr(color));
         if (radius > 0) {
@@ -436,21 +478,46 @@ struct GlRenderer::State {
         glFrontFace(glm::determinant(linear) < 0 ? GL_CCW : GL_CW);
         const Mat4 mvp = vp.viewProjection * model;
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
-        glUniformMatrix4fv(meshMvp, 1, GL_FALSE, glm::value_ptr(mvp));
-        glUniformMatrix3fv(meshNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform4fv(meshColor, 1, glm::value_ptr(renderer.material()->color));
+        MeshProgram& program = meshPrograms[faceted(renderer.shape) ? 1 : 0];
+        if (&program != mesh_) {
+            glUseProgram(program.program);
+            mesh_ = &program;
+        }
+        glUniformMatrix4fv(program.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        glUniformMatrix3fv(program.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4fv(program.color, 1, glm::value_ptr(renderer.material()->color));
         const GpuMesh& m = meshes[shapeIndex(renderer.shape)];
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
     }
 
+    static bool faceted(MeshShape shape) { return shape == MeshShape::Box || shape == MeshShape::Plane; }
+
+    // Links both mesh programs, with the light (which never changes) set once.
+    bool linkMeshPrograms(std::string& error) {
+        for (int facetedProgram = 0; facetedProgram < 2; ++facetedProgram) {
+            MeshProgram& m = meshPrograms[size_t(facetedProgram)];
+            m.program = link(meshVertexShader, meshFragmentShader,
+                             versionHeader({{"FACETED", facetedProgram}}), error);
+            if (!m.program)
+                return false;
+            m.mvp = glGetUniformLocation(m.program, "uMvp");
+            m.normalMatrix = glGetUniformLocation(m.program, "uNormalMatrix");
+            m.color = glGetUniformLocation(m.program, "uColor");
+            glUseProgram(m.program);
+            const Vec3 toLight = Lighting::toLight();
+            glUniform3fv(glGetUniformLocation(m.program, "uToLight"), 1, glm::value_ptr(toLight));
+            glUniform1f(glGetUniformLocation(m.program, "uAmbient"), Lighting::ambient);
+            glUniform1f(glGetUniformLocation(m.program, "uDiffuse"), Lighting::diffuse);
+        }
+        glUseProgram(0);
+        return true;
+    }
+
+    // Meshes choose their program per shape (drawMesh).
     void useMeshProgram() {
-        glUseProgram(meshProgram);
         quad_ = nullptr;
-        const Vec3 toLight = Lighting::toLight();
-        glUniform3fv(meshToLight, 1, glm::value_ptr(toLight));
-        glUniform1f(meshAmbient, Lighting::ambient);
-        glUniform1f(meshDiffuse, Lighting::diffuse);
+        mesh_ = nullptr;
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
     }
@@ -690,22 +757,21 @@ bool GlRenderer::init(const std::vector<uint8_t>& fontTtf, std::string& error) {
     State& s = *state_;
     if (!s.font.bake(fontTtf, error))
         return false;
-    s.meshProgram = link(meshVertexShader, meshFragmentShader, error);
-    if (!s.meshProgram)
+    if (!s.linkMeshPrograms(error)) {
+        for (auto& m : s.meshPrograms)
+            glDeleteProgram(m.program);
+        s.meshPrograms = {};
         return false;
+    }
     // The flat colour program is made now: every screen has one, and a driver that cannot build the
     // quad shaders is refused here rather than drawing only meshes.
     if (!s.quadProgram(0, false, &error)) {
-        glDeleteProgram(s.meshProgram);
+        for (auto& m : s.meshPrograms)
+            glDeleteProgram(m.program);
+        s.meshPrograms = {};
         s.quadPrograms = {};
         return false;
     }
-    s.meshMvp = glGetUniformLocation(s.meshProgram, "uMvp");
-    s.meshNormalMatrix = glGetUniformLocation(s.meshProgram, "uNormalMatrix");
-    s.meshColor = glGetUniformLocation(s.meshProgram, "uColor");
-    s.meshToLight = glGetUniformLocation(s.meshProgram, "uToLight");
-    s.meshAmbient = glGetUniformLocation(s.meshProgram, "uAmbient");
-    s.meshDiffuse = glGetUniformLocation(s.meshProgram, "uDiffuse");
     s.uploadMeshes();
     s.uploadFont();
     if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -759,6 +825,8 @@ void GlRenderer::abandonContext() {
     s.sprites.clear();
     s.quadPrograms = {};
     s.quad_ = nullptr;
+    s.meshPrograms = {};
+    s.mesh_ = nullptr;
 }
 
 } // namespace sk
