@@ -100,16 +100,19 @@ bool AutoPlay::command(const std::string& line) {
     return true;
 }
 
-AutoPlayState AutoPlay::state() {
+const AutoPlayState& AutoPlay::state() {
     answers_.clear();
-    if (!command("state"))
-        return AutoPlayState();
+    if (!command("state")) {
+        last_.clear();
+        return last_;
+    }
     // The command's own line is the last one answered.
     std::string_view out = answers_;
     if (!out.empty() && out.back() == '\n')
         out.remove_suffix(1);
     const size_t start = out.rfind('\n');
-    return AutoPlayState::read(start == std::string_view::npos ? out : out.substr(start + 1));
+    last_.readFrom(start == std::string_view::npos ? out : out.substr(start + 1));
+    return last_;
 }
 
 bool AutoPlay::endAd() {

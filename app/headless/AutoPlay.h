@@ -68,8 +68,8 @@ class AutoPlay {
   private:
     // Runs one driver command; false (and the bot stops) when the driver ended the run or refused it.
     bool command(const std::string& line);
-    // The state line, read; an empty state when none came.
-    AutoPlayState state();
+    // The state line, read; an empty state when none came. Valid until the next call.
+    const AutoPlayState& state();
 
     Row playLevel();
     // An ad on screen or the rating prompt: dealt with as the options say. True when one was there.
@@ -87,6 +87,8 @@ class AutoPlay {
     PlayDriver& driver_;
     // What the driver answered since the last state was asked for.
     std::string answers_;
+    // The last state read, kept for the capacity of its lists.
+    AutoPlayState last_;
     AutoPlayOptions options_;
     uint64_t seed_;
     bool failed_ = false;

@@ -26,29 +26,30 @@ bool literal(Cursor& p, Cursor end, std::string_view word) {
     return true;
 }
 
-// A string's text between its quotes, escapes still in it; `escaped` says whether there are any.
+// A string's text between its quotes, escapes still in it; `escaped` says whether there are any. A
+// plain loop: most strings are member names a few letters long.
 bool rawString(Cursor& p, Cursor end, std::string_view& raw, bool& escaped) {
     if (p >= end || *p != '"')
         return false;
     const Cursor start = ++p;
     escaped = false;
-    for (;;) {
-        const void* q = std::memchr(p, '"', size_t(end - p));
-        if (!q)
-            return false;
-        Cursor quote = static_cast<Cursor>(q);
-        // A quote after an odd number of backslashes is part of the text.
-        size_t slashes = 0;
-        for (Cursor b = quote; b > start && b[-1] == '\\'; --b)
-            ++slashes;
-        if (slashes > 0 || std::memchr(p, '\\', size_t(quote - p)))
-            escaped = true;
-        p = quote + 1;
-        if (slashes % 2 == 0) {
-            raw = std::string_view(start, size_t(quote - start));
+    while (p < end) {
+        if (*p == '"') {
+            raw = std::string_view(start, size_t(p - start));
+            ++p;
             return true;
         }
+        if (*p == '\\') {
+            // The escaped character (a quote among them) is part of the text.
+            escaped = true;
+            if (end - p < 2)
+                return false;
+            p += 2;
+            continue;
+        }
+        ++p;
     }
+    return false;
 }
 
 bool stringValue(Cursor& p, Cursor end, std::string& out) {
@@ -182,6 +183,13 @@ bool skipValue(Cursor& p, Cursor end) {
     }
 }
 
+// A member name against a plain name, compared at a length known when compiling (no call to memcmp:
+// the names are compared a few hundred times a line).
+template <size_t N>
+bool is(std::string_view key, const char (&name)[N]) {
+    return key.size() == N - 1 && __builtin_memcmp(key.data(), name, N - 1) == 0;
+}
+
 bool startsNumber(Cursor p, Cursor end) {
     return p < end && (*p == '-' || (*p >= '0' && *p <= '9'));
 }
@@ -272,104 +280,128 @@ bool listOf(Cursor& p, Cursor end, std::vector<T>& out, Member member) {
 
 AutoPlayState AutoPlayState::read(std::string_view line) {
     AutoPlayState s;
+    s.readFrom(line);
+    return s;
+}
+
+void AutoPlayState::readFrom(std::string_view line) {
+    AutoPlayState& s = *this;
+    s.clear();
     Cursor p = line.data();
     const Cursor end = line.data() + line.size();
     const auto element = [&p, end](Element& e, std::string_view key) {
-        if (key == "index")
+        if (is(key, "index"))
             return intValue(p, end, e.index);
-        if (key == "state")
+        if (is(key, "state"))
             return intValue(p, end, e.state);
-        if (key == "kind")
+        if (is(key, "kind"))
             return intValue(p, end, e.kind);
-        if (key == "price")
+        if (is(key, "price"))
             return intValue(p, end, e.price);
-        if (key == "number")
+        if (is(key, "number"))
             return intValue(p, end, e.number);
-        if (key == "type")
+        if (is(key, "type"))
             return intValue(p, end, e.type);
-        if (key == "direction")
+        if (is(key, "direction"))
             return intValue(p, end, e.direction);
-        if (key == "full")
+        if (is(key, "full"))
             return flagValue(p, end, e.full);
-        if (key == "ready")
+        if (is(key, "ready"))
             return flagValue(p, end, e.ready);
         return skipValue(p, end);
     };
     const auto customer = [&p, end](Customer& c, std::string_view key) {
-        if (key == "id")
+        if (is(key, "id"))
             return wholeValue(p, end, c.id);
-        if (key == "mode")
+        if (is(key, "mode"))
             return intValue(p, end, c.mode);
-        if (key == "kind")
+        if (is(key, "kind"))
             return intValue(p, end, c.kind);
-        if (key == "number")
+        if (is(key, "number"))
             return intValue(p, end, c.number);
-        if (key == "direction")
+        if (is(key, "direction"))
             return intValue(p, end, c.direction);
-        if (key == "type")
+        if (is(key, "type"))
             return intValue(p, end, c.type);
-        if (key == "money")
+        if (is(key, "money"))
             return intValue(p, end, c.money);
-        if (key == "spot")
+        if (is(key, "spot"))
             return intValue(p, end, c.spot);
         return skipValue(p, end);
     };
     const bool ok = object(p, end, [&](std::string_view key) {
-        if (key == "time")
+        if (is(key, "time"))
             return numberValue(p, end, s.time);
-        if (key == "playTime")
+        if (is(key, "playTime"))
             return numberValue(p, end, s.playTime);
-        if (key == "phase")
+        if (is(key, "phase"))
             return textValue(p, end, s.phase);
-        if (key == "levelNumber")
+        if (is(key, "levelNumber"))
             return intValue(p, end, s.levelNumber);
-        if (key == "definition")
+        if (is(key, "definition"))
             return intValue(p, end, s.definition);
-        if (key == "money")
+        if (is(key, "money"))
             return intValue(p, end, s.money);
-        if (key == "nextLevelValue")
+        if (is(key, "nextLevelValue"))
             return intValue(p, end, s.nextLevelValue);
-        if (key == "arrived")
+        if (is(key, "arrived"))
             return intValue(p, end, s.arrived);
-        if (key == "served")
+        if (is(key, "served"))
             return intValue(p, end, s.served);
-        if (key == "hud")
+        if (is(key, "hud"))
             return objectOrSkip(p, end, [&](std::string_view k) {
-                if (k != "loading")
+                if (!is(k, "loading"))
                     return skipValue(p, end);
                 s.loadingHidden = literal(p, end, "false");
                 return s.loadingHidden || skipValue(p, end);
             });
-        if (key == "finish")
+        if (is(key, "finish"))
             return objectOrSkip(p, end, [&](std::string_view k) {
-                return k == "active" ? flagValue(p, end, s.finishActive) : skipValue(p, end);
+                return is(k, "active") ? flagValue(p, end, s.finishActive) : skipValue(p, end);
             });
-        if (key == "ads")
+        if (is(key, "ads"))
             return objectOrSkip(p, end, [&](std::string_view k) {
-                return k == "showing" ? textValue(p, end, s.adShowing) : skipValue(p, end);
+                return is(k, "showing") ? textValue(p, end, s.adShowing) : skipValue(p, end);
             });
-        if (key == "rate")
+        if (is(key, "rate"))
             return objectOrSkip(p, end, [&](std::string_view k) {
-                if (k == "open")
+                if (is(k, "open"))
                     return flagValue(p, end, s.rateOpen);
-                if (k == "neverShown")
+                if (is(k, "neverShown"))
                     return flagValue(p, end, s.rateNeverShown);
-                if (k == "laterShown")
+                if (is(k, "laterShown"))
                     return flagValue(p, end, s.rateLaterShown);
                 return skipValue(p, end);
             });
-        if (key == "customers")
+        if (is(key, "customers"))
             return listOf(p, end, s.customers, customer);
-        if (key == "stalls")
+        if (is(key, "stalls"))
             return listOf(p, end, s.stalls, element);
-        if (key == "spots")
+        if (is(key, "spots"))
             return listOf(p, end, s.spots, element);
         return skipValue(p, end);
     });
     skipSpace(p, end);
     if (!ok || p != end)
-        return AutoPlayState();
-    return s;
+        s.clear();
+}
+
+void AutoPlayState::clear() {
+    time.reset();
+    playTime.reset();
+    levelNumber.reset();
+    definition.reset();
+    money.reset();
+    nextLevelValue.reset();
+    arrived.reset();
+    served.reset();
+    phase.clear();
+    loadingHidden = finishActive = false;
+    adShowing.clear();
+    rateOpen = rateNeverShown = rateLaterShown = false;
+    customers.clear();
+    stalls.clear();
+    spots.clear();
 }
 
 const AutoPlayState::Element* AutoPlayState::element(bool stall, int index) const {

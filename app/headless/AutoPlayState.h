@@ -27,6 +27,10 @@ class AutoPlayState {
     // The line read. A line that is not a JSON object (or that cannot be read to its end) reads as a
     // state with nothing in it, as does every member that is missing or of another kind.
     static AutoPlayState read(std::string_view line);
+    // The same into this state, whose lists keep their capacity.
+    void readFrom(std::string_view line);
+    // Empty, as a line that cannot be read.
+    void clear();
 
     // Any number, whole or not.
     std::optional<double> time, playTime;

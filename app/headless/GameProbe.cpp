@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -131,9 +132,17 @@ class TextOut {
     explicit TextOut(std::string& out) : out_(out) { out_.clear(); }
     void key(std::string_view name) {
         separate();
-        out_ += '"';
-        out_ += name; // the state's member names are plain ASCII
-        out_ += "\":";
+        // The state's member names are short plain ASCII: written in one go, as a member costs little else.
+        char buf[64];
+        if (name.size() + 3 <= sizeof buf) {
+            buf[0] = '"';
+            std::memcpy(buf + 1, name.data(), name.size());
+            buf[name.size() + 1] = '"';
+            buf[name.size() + 2] = ':';
+            out_.append(buf, name.size() + 3);
+        } else {
+            out_.append("\"").append(name).append("\":");
+        }
         afterKey_ = true;
     }
     void beginObject() { open('{', '}'); }
@@ -159,9 +168,7 @@ class TextOut {
                 out_ += "null";
                 return;
             }
-            char buf[64];
-            const char* e = nlohmann::detail::to_chars(buf, buf + sizeof buf, d);
-            out_.append(buf, size_t(e - buf));
+            appendNumber(d);
         }
     }
     void value(std::string_view v) {
@@ -201,6 +208,26 @@ class TextOut {
         closers_[depth_] = closer;
         first_[depth_] = true;
         ++depth_;
+    }
+    // The library's formatting of a number costs more than the rest of a member, and a state repeats
+    // most of its numbers line after line (those standing still, the hidden pool, the camera): the
+    // text of the numbers met last is kept, by the number's bits.
+    void appendNumber(double d) {
+        struct Kept {
+            uint64_t bits = 0;
+            uint8_t size = 0; // 0: nothing kept yet
+            char text[32];
+        };
+        static thread_local Kept kept[1024];
+        uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        Kept& k = kept[((bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15u) >> 54];
+        if (k.size == 0 || k.bits != bits) {
+            const char* e = nlohmann::detail::to_chars(k.text, k.text + sizeof k.text, d);
+            k.bits = bits;
+            k.size = uint8_t(e - k.text);
+        }
+        out_.append(k.text, k.size);
     }
     template <class T>
     void integer(T v) {
