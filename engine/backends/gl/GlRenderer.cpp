@@ -3,6 +3,7 @@
 #include "engine/backends/gl/FontAtlas.h"
 #include "engine/backends/gl/Lighting.h"
 #include "engine/backends/gl/MeshData.h"
+#include "engine/backends/gl/MipChain.h"
 #include "engine/backends/gl/ParticlePattern.h"
 #include "engine/backends/gl/ViewProjection.h"
 #include "engine/core/Log.h"
@@ -328,10 +329,17 @@ struct GlRenderer::State {
         glGenTextures(1, &fontTexture);
         glBindTexture(GL_TEXTURE_2D, fontTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.size(), font.size(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                     font.pixels().data());
+        // Every level down to 1 x 1, made here (MipChain) rather than by glGenerateMipmap.
+        std::vector<uint8_t> level = font.pixels();
+        int size = font.size();
+        for (GLint n = 0;; ++n) {
+            glTexImage2D(GL_TEXTURE_2D, n, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+            if (size == 1)
+                break;
+            level = MipChain::halve(level, size, size);
+            size = std::max(1, size / 2);
+        }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
