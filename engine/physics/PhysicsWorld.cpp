@@ -122,8 +122,21 @@ void PhysicsWorld::step() {
     active_.clear();
     bool anyMoving = false;
     bool sameVolumes = true; // the same volumes active as at the last step, in the same order
-    for (Entry& e : volumes_) {
+    // Most of this loop used to wait for each volume and then its node to come from memory, one after
+    // the other: the volumes are found first and their memory asked for ahead, so the waits overlap.
+    resolved_.clear();
+    for (const Entry& e : volumes_) {
         TriggerVolume* v = e.volume.get();
+        resolved_.push_back(v);
+        if (v)
+            __builtin_prefetch(v);
+    }
+    for (TriggerVolume* v : resolved_)
+        if (v)
+            __builtin_prefetch(&v->node());
+    for (size_t n = 0; n < volumes_.size(); ++n) {
+        Entry& e = volumes_[n];
+        TriggerVolume* v = resolved_[n];
         if (!v)
             continue;
         if (!isLive(*v)) {

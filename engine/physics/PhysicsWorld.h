@@ -108,6 +108,7 @@ class PhysicsWorld : public Subsystem {
 
     // Reused between steps to avoid allocating in the fixed loop.
     std::vector<Active> active_;
+    std::vector<TriggerVolume*> resolved_; // the volumes of volumes_ for one pass (null where gone)
     std::vector<Contact> found_;
     // Every active volume by its left edge. Kept from step to step while the same volumes stay active,
     // so it is nearly sorted already and only re-sorted by insertion.
