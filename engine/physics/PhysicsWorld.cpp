@@ -149,7 +149,7 @@ void PhysicsWorld::step() {
             continue;
         const size_t k = active_.size();
         sameVolumes = sameVolumes && k < lastActive_.size() && lastActive_[k] == e.order;
-        active_.push_back({v, e.order, &shape, v->movingBody, false});
+        active_.push_back({v, e.order, &shape, v->shapeVersion(), v->movingBody, false});
         anyMoving = anyMoving || v->movingBody;
     }
     sameVolumes = sameVolumes && active_.size() == lastActive_.size();
@@ -185,7 +185,7 @@ void PhysicsWorld::step() {
             // Last step's order with this step's edges: bodies move a little per step, so insertion
             // puts the few that passed a neighbour back in place.
             for (Edge& edge : sweep_)
-                edge.minX = active_[edge.index].shape->boundsMin.x;
+                edge = edgeOf(*active_[edge.index].shape, edge.index);
             for (size_t k = 1; k < sweep_.size(); ++k) {
                 const Edge edge = sweep_[k];
                 size_t at = k;
@@ -196,7 +196,7 @@ void PhysicsWorld::step() {
         } else {
             sweep_.clear();
             for (size_t k = 0; k < active_.size(); ++k)
-                sweep_.push_back({active_[k].shape->boundsMin.x, uint32_t(k)});
+                sweep_.push_back(edgeOf(*active_[k].shape, uint32_t(k)));
             std::sort(sweep_.begin(), sweep_.end(),
                       [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
         }
@@ -239,15 +239,26 @@ void PhysicsWorld::step() {
     stepping_ = false;
 }
 
+PhysicsWorld::Edge PhysicsWorld::edgeOf(const WorldShape& s, uint32_t index) {
+    return {s.boundsMin.x, s.boundsMax.x, s.boundsMin.y, s.boundsMax.y, s.boundsMin.z, s.boundsMax.z, index};
+}
+
 void PhysicsWorld::findPairs(size_t i, float widest) {
     const Active& m = active_[i];
     const WorldShape& shape = *m.shape;
     auto byMinX = [](const Edge& e, float x) { return e.minX < x; };
     // No narrow volume that starts further left than this can reach the body.
     auto it = std::lower_bound(sweep_.begin(), sweep_.end(), shape.boundsMin.x - widest, byMinX);
-    for (; it != sweep_.end() && it->minX <= shape.boundsMax.x; ++it)
+    const Vec3 lo = shape.boundsMin, hi = shape.boundsMax;
+    for (; it != sweep_.end() && it->minX <= hi.x; ++it) {
+        // The bounds test, on the packed copy: most candidates along x are apart in x, y or z. Written
+        // so that a NaN reads as apart.
+        if (!(lo.x <= it->maxX && lo.y <= it->maxY && it->minY <= hi.y && lo.z <= it->maxZ &&
+              it->minZ <= hi.z))
+            continue;
         if (!active_[it->index].wide)
             record(i, it->index);
+    }
     for (const uint32_t j : wide_)
         record(i, j);
 }
@@ -265,12 +276,21 @@ void PhysicsWorld::record(size_t i, size_t j) {
           a.boundsMin.z <= b.boundsMax.z && b.boundsMin.z <= a.boundsMax.z &&
           a.boundsMin.x <= b.boundsMax.x && b.boundsMin.x <= a.boundsMax.x))
         return;
-    if (!a.overlaps(b))
+    const Active& earlier = i < j ? m : o;
+    const Active& later = i < j ? o : m;
+    // A body standing in a zone keeps touching it step after step with the same shapes: the exact
+    // test is only needed when one of them has changed.
+    if (!stillTouching(earlier, later) && !a.overlaps(b))
         return;
-    if (i < j)
-        found_.push_back({m.order, o.order, Ref<TriggerVolume>(m.volume), Ref<TriggerVolume>(o.volume)});
-    else
-        found_.push_back({o.order, m.order, Ref<TriggerVolume>(o.volume), Ref<TriggerVolume>(m.volume)});
+    found_.push_back({earlier.order, later.order, Ref<TriggerVolume>(earlier.volume),
+                      Ref<TriggerVolume>(later.volume), earlier.shapeVersion, later.shapeVersion});
+}
+
+bool PhysicsWorld::stillTouching(const Active& earlier, const Active& later) const {
+    const Contact key{earlier.order, later.order, {}, {}, 0, 0};
+    auto it = std::lower_bound(contacts_.begin(), contacts_.end(), key);
+    return it != contacts_.end() && it->samePair(key) && it->shapeA == earlier.shapeVersion &&
+           it->shapeB == later.shapeVersion;
 }
 
 void PhysicsWorld::reportCollision(SceneNode& a, SceneNode& b, Vec3 point) {

@@ -69,6 +69,9 @@ class PhysicsWorld : public Subsystem {
         uint64_t second = 0;
         Ref<TriggerVolume> a;
         Ref<TriggerVolume> b;
+        // The shape versions the pair was found touching with: while both stay, so does the contact.
+        uint64_t shapeA = 0;
+        uint64_t shapeB = 0;
         bool operator<(const Contact& o) const {
             return first != o.first ? first < o.first : second < o.second;
         }
@@ -78,11 +81,14 @@ class PhysicsWorld : public Subsystem {
         TriggerVolume* volume;
         uint64_t order;
         const WorldShape* shape; // the volume's cached shape, untouched until the pass delivers
+        uint64_t shapeVersion;
         bool moving;
         bool wide;
     };
+    // A volume's bounds in the sweep, copied so that the search along x and the bounds test read one
+    // packed list instead of every candidate's shape.
     struct Edge {
-        float minX;
+        float minX, maxX, minY, maxY, minZ, maxZ;
         uint32_t index; // into active_
     };
 
@@ -105,6 +111,9 @@ class PhysicsWorld : public Subsystem {
     // Searches the volumes that can touch active_[i] (a moving one) and records the new pairs.
     void findPairs(size_t i, float widest);
     void record(size_t i, size_t j);
+    static Edge edgeOf(const WorldShape& shape, uint32_t index);
+    // Whether the pair touched at the last step with the shapes both have now.
+    bool stillTouching(const Active& earlier, const Active& later) const;
 
     // Reused between steps to avoid allocating in the fixed loop.
     std::vector<Active> active_;

@@ -26,6 +26,7 @@ const WorldShape& TriggerVolume::cachedWorldShape() const {
     if (!same || stamp != shapeStamp_) {
         shape_ = worldShape();
         shapeStamp_ = stamp;
+        ++shapeVersion_;
     }
     return shape_;
 }

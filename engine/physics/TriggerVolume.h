@@ -26,6 +26,8 @@ class TriggerVolume : public Component {
     // The same, kept from the last call while neither the node's transform stamp nor the volume's own
     // settings have changed: the contact pass reads every volume each step, and most never move.
     const WorldShape& cachedWorldShape() const;
+    // Changes whenever cachedWorldShape() makes the shape again (read after calling it).
+    uint64_t shapeVersion() const { return shapeVersion_; }
 
   protected:
     TriggerVolume() = default;
@@ -55,6 +57,7 @@ class TriggerVolume : public Component {
     Sleep sleep_;
     mutable WorldShape shape_;
     mutable uint64_t shapeStamp_ = 0; // node stamps start at 1
+    mutable uint64_t shapeVersion_ = 0;
 };
 
 } // namespace sk

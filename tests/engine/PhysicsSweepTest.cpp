@@ -89,8 +89,17 @@ TEST(PhysicsSweep, ReportsWhatAFullComparisonFindsWhileEverythingChanges) {
     }
     PhysicsWorld& physics = s.world.physics();
     for (int step = 0; step < 600; ++step) {
-        // Bodies wander (and pass one another in x), with now and then a jump across the room.
+        // Bodies wander (and pass one another in x), with now and then a jump across the room; about
+        // half of them stand still at each step (a pair that stays as it is is not tested afresh), and
+        // some of those only turn where they stand.
         for (SceneNode* b : s.bodies) {
+            const float roll = random.value();
+            if (roll < 0.4f)
+                continue;
+            if (roll < 0.5f) {
+                b->setLocalEulerAngles({0, between(0, 90), 0});
+                continue;
+            }
             const bool jump = random.value() < 0.01f;
             const Vec3 p = jump ? Vec3(between(-2, 20), 0, between(-1, 14))
                                 : b->position() + Vec3(between(-0.4f, 0.4f), 0, between(-0.3f, 0.3f));
