@@ -148,15 +148,23 @@ void PhysicsWorld::step() {
         if (!isFinite(shape.boundsMin) || !isFinite(shape.boundsMax))
             continue;
         const size_t k = active_.size();
-        sameVolumes = sameVolumes && k < lastActive_.size() && lastActive_[k] == e.order;
-        active_.push_back({v, e.order, &shape, v->shapeVersion(), v->movingBody, false});
+        sameVolumes = sameVolumes && k < lastActive_.size() && lastActive_[k].order == e.order;
+        active_.push_back({v, e.order, &shape, v->shapeVersion(), v->movingBody, false, true});
         anyMoving = anyMoving || v->movingBody;
     }
     sameVolumes = sameVolumes && active_.size() == lastActive_.size();
-    if (!sameVolumes) {
+    if (sameVolumes) {
+        for (size_t k = 0; k < active_.size(); ++k) {
+            Active& a = active_[k];
+            Seen& seen = lastActive_[k];
+            a.changed = a.shapeVersion != seen.shapeVersion || a.moving != seen.moving;
+            seen.shapeVersion = a.shapeVersion;
+            seen.moving = a.moving;
+        }
+    } else {
         lastActive_.clear();
         for (const Active& a : active_)
-            lastActive_.push_back(a.order);
+            lastActive_.push_back({a.order, a.shapeVersion, a.moving});
     }
 
     // Pairs with a moving side: each moving volume against the volumes whose x range can reach its own
@@ -200,6 +208,10 @@ void PhysicsWorld::step() {
             std::sort(sweep_.begin(), sweep_.end(),
                       [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
         }
+        // Two volumes that are as they were touch as they did: only pairs with a changed side are
+        // looked for, and the rest of the last step's contacts are kept.
+        if (sameVolumes)
+            carryUnchanged();
         for (size_t i = 0; i < active_.size(); ++i)
             if (active_[i].moving)
                 findPairs(i, widest);
@@ -256,11 +268,27 @@ void PhysicsWorld::findPairs(size_t i, float widest) {
         if (!(lo.x <= it->maxX && lo.y <= it->maxY && it->minY <= hi.y && lo.z <= it->maxZ &&
               it->minZ <= hi.z))
             continue;
-        if (!active_[it->index].wide)
+        const Active& o = active_[it->index];
+        if (!o.wide && (m.changed || o.changed))
             record(i, it->index);
     }
     for (const uint32_t j : wide_)
-        record(i, j);
+        if (m.changed || active_[j].changed)
+            record(i, j);
+}
+
+void PhysicsWorld::carryUnchanged() {
+    auto unchanged = [&](uint64_t order) -> const Active* {
+        auto it = std::lower_bound(active_.begin(), active_.end(), order,
+                                   [](const Active& a, uint64_t o) { return a.order < o; });
+        return it != active_.end() && it->order == order && !it->changed ? &*it : nullptr;
+    };
+    for (const Contact& c : contacts_) {
+        const Active* a = unchanged(c.first);
+        const Active* b = a ? unchanged(c.second) : nullptr;
+        if (b && (a->moving || b->moving))
+            found_.push_back(c);
+    }
 }
 
 void PhysicsWorld::record(size_t i, size_t j) {

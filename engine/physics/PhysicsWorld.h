@@ -84,6 +84,13 @@ class PhysicsWorld : public Subsystem {
         uint64_t shapeVersion;
         bool moving;
         bool wide;
+        bool changed; // shape or moving flag not as at the last step (every volume, when the set changed)
+    };
+    // What the last step saw of an active volume.
+    struct Seen {
+        uint64_t order;
+        uint64_t shapeVersion;
+        bool moving;
     };
     // A volume's bounds in the sweep, copied so that the search along x and the bounds test read one
     // packed list instead of every candidate's shape.
@@ -122,7 +129,9 @@ class PhysicsWorld : public Subsystem {
     // Every active volume by its left edge. Kept from step to step while the same volumes stay active,
     // so it is nearly sorted already and only re-sorted by insertion.
     std::vector<Edge> sweep_;
-    std::vector<uint64_t> lastActive_; // the orders of the volumes in active_ at the last step
+    std::vector<Seen> lastActive_; // the volumes in active_ at the last step
+    // The last step's contacts whose two sides are both unchanged: still touching, without a test.
+    void carryUnchanged();
     // Volumes much wider than the rest (a wide exit volume): tested against each moving body directly,
     // so they do not widen every body's search window in the sweep.
     std::vector<uint32_t> wide_;

@@ -109,6 +109,12 @@ TEST(PhysicsSweep, ReportsWhatAFullComparisonFindsWhileEverythingChanges) {
             s.shelf.setPosition({between(-1, 1), 0, between(-1, 1)});
         if (step % 23 == 0)
             resizable[size_t(step) % resizable.size()]->size = Vec3(between(0.5f, 3), 1, between(0.5f, 3));
+        if (step % 29 == 0) {
+            // A volume that starts or stops counting as a body, where it stands: its pairs with static
+            // volumes begin or end with events.
+            TriggerVolume* v = s.volumes[size_t(step / 29) * 7 % s.volumes.size()];
+            v->movingBody = !v->movingBody;
+        }
         if (step % 41 == 0) {
             // A volume switched off loses its pairs without an exit; back on, it enters afresh.
             const TriggerVolume* v = s.volumes[size_t(step) % s.volumes.size()];
