@@ -3,22 +3,41 @@
 
 #include "engine/core/Component.h"
 
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sk {
 
 class Animator : public Component {
   public:
-    void setBool(const std::string& name, bool value) { bools_[name] = value; }
-    // False for a parameter never set.
+    using Parameter = std::pair<std::string, bool>;
+
+    void setBool(const std::string& name, bool value) {
+        auto it = std::lower_bound(bools_.begin(), bools_.end(), name,
+                                   [](const Parameter& p, const std::string& n) { return p.first < n; });
+        if (it != bools_.end() && it->first == name)
+            it->second = value;
+        else
+            bools_.insert(it, {name, value});
+    }
+    // False for a parameter never set. Read by every character every frame, and a character has a
+    // handful of parameters: a scan of a short list beats a tree of strings.
     bool getBool(const std::string& name) const {
-        auto it = bools_.find(name);
-        return it != bools_.end() && it->second;
+        for (const Parameter& p : bools_)
+            if (p.first.size() == name.size() && p.first == name)
+                return p.second;
+        return false;
+    }
+    // Whether the parameter was ever set.
+    bool has(const std::string& name) const {
+        return std::any_of(bools_.begin(), bools_.end(), [&](const Parameter& p) { return p.first == name; });
     }
     float speed = 1.0f;
-    const std::map<std::string, bool>& parameters() const { return bools_; }
+    // By name.
+    const std::vector<Parameter>& parameters() const { return bools_; }
 
     // The parameters and the speed.
     std::unique_ptr<Component> clone() const override {
@@ -29,7 +48,7 @@ class Animator : public Component {
     }
 
   private:
-    std::map<std::string, bool> bools_;
+    std::vector<Parameter> bools_; // sorted by name
 };
 
 } // namespace sk

@@ -35,8 +35,8 @@ TEST(CustomerTemplate, FiveLooksWithAnimatorTintedMeshAndVolume) {
         EXPECT_EQ(variant.person.get(), &sample);
         auto* animator = variant.node().getComponent<Animator>();
         ASSERT_NE(animator, nullptr);
-        EXPECT_TRUE(animator->parameters().count("isWalk"));
-        EXPECT_TRUE(animator->parameters().count("isSit"));
+        EXPECT_TRUE(animator->has("isWalk"));
+        EXPECT_TRUE(animator->has("isSit"));
         SceneNode* mesh = variant.node().find(variant.node().name());
         ASSERT_NE(mesh, nullptr);
         auto* renderer = mesh->getComponent<MeshRenderer>();
