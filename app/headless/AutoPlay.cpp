@@ -77,8 +77,8 @@ std::string makeScratchFolder() {
 
 AutoPlay::AutoPlay(PlayDriver& driver, const AutoPlayOptions& options, uint64_t seed)
     : driver_(driver), options_(options), seed_(seed) {
-    // Only the last state asked for is read; earlier answers are dropped as they come.
-    driver_.setAnswerSink([this](std::string_view line) { answers_.append(line); });
+    // Only the last state asked for is read: each answer line replaces the one before.
+    driver_.setAnswerSink([this](std::string_view line) { answers_.assign(line); });
 }
 
 bool AutoPlay::command(const std::string& line) {
@@ -110,8 +110,7 @@ const AutoPlayState& AutoPlay::state() {
     std::string_view out = answers_;
     if (!out.empty() && out.back() == '\n')
         out.remove_suffix(1);
-    const size_t start = out.rfind('\n');
-    last_.readFrom(start == std::string_view::npos ? out : out.substr(start + 1));
+    last_.readFrom(out);
     return last_;
 }
 
