@@ -1,6 +1,7 @@
 #include "app/desktop/DesktopApp.h"
 
 #include "app/desktop/FramePacer.h"
+#include "app/desktop/GlDriverWarmup.h"
 #include "app/desktop/GlfwKeys.h"
 #include "app/desktop/LaunchTimer.h"
 #include "app/desktop/PointerMapping.h"
@@ -127,12 +128,34 @@ GLFWwindow* openWindow(int width, int height, bool visible) {
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
+    // EGL first: Mesa makes a context through it in about half the time GLX takes, which asks the
+    // X server for every frame buffer configuration. GLX where EGL gives no GLES 3.
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
     if (GLFWwindow* w = glfwCreateWindow(width, height, "Stallkeeper", nullptr, nullptr))
         return w;
-    // Some drivers offer GLES only through EGL.
-    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
     return glfwCreateWindow(width, height, "Stallkeeper", nullptr, nullptr);
 }
+
+// The framebuffer a window asked for at width x height gets: its size scaled to the monitor like
+// the window (GLFW_SCALE_TO_MONITOR). The window manager may still change it.
+glm::ivec2 expectedFramebuffer(int width, int height) {
+    float sx = 1, sy = 1;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor())
+        glfwGetMonitorContentScale(monitor, &sx, &sy);
+    return glm::ivec2(int(float(width) * sx), int(float(height) * sy));
+}
+
+// The world's services attached for the life of the object.
+struct AttachedServices {
+    AttachedServices(World& world, PlatformServices& services) : services(services) {
+        attachServices(world, services);
+    }
+    ~AttachedServices() { detachServices(services); }
+    AttachedServices(const AttachedServices&) = delete;
+    AttachedServices& operator=(const AttachedServices&) = delete;
+    PlatformServices& services;
+};
 
 // GLFW initialised for the life of the object.
 struct GlfwSession {
@@ -153,52 +176,31 @@ int DesktopApp::run() {
         return 1;
     }
     LaunchTimer::mark("window system up");
-    GLFWwindow* window = openWindow(options_.width, options_.height, true);
-    if (!window) {
-        std::fprintf(stderr, "stallkeeper: cannot open a window with OpenGL ES 3.0\n");
-        return 1;
-    }
-    glfwMakeContextCurrent(window);
-    LaunchTimer::mark("window and context");
-    // Timed runs measure the frame itself, not the display's rate.
-    glfwSwapInterval(options_.reportFrameTime || options_.screenshot() ? 0 : 1);
+    // What needs no window (the font, the game) is made while the driver loads; the window's
+    // context then finds it loaded.
+    GlDriverWarmup driverWarmup;
 
-    std::vector<uint8_t> font;
-    const std::string fontPath = options_.fontPath.empty() ? defaultFont : options_.fontPath;
     auto renderer = std::make_unique<GlRenderer>();
-    std::string error;
-    if (std::string why; !readFile(fontPath, font, why)) {
-        error = "cannot read the font " + fontPath + ": " + why;
-    } else if (!renderer->init(font, error)) {
-        error = "renderer: " + error;
+    {
+        std::vector<uint8_t> font;
+        const std::string fontPath = options_.fontPath.empty() ? defaultFont : options_.fontPath;
+        std::string error;
+        if (std::string why; !readFile(fontPath, font, why))
+            error = "cannot read the font " + fontPath + ": " + why;
+        else if (!renderer->prepare(font, error))
+            error = "renderer: " + error;
+        if (!error.empty()) {
+            std::fprintf(stderr, "stallkeeper: %s\n", error.c_str());
+            return 1;
+        }
     }
-    if (!error.empty()) {
-        std::fprintf(stderr, "stallkeeper: %s\n", error.c_str());
-        renderer.reset();
-        glfwDestroyWindow(window);
-        return 1;
-    }
-    font.clear();
-    font.shrink_to_fit();
-    LaunchTimer::mark("renderer ready");
-
-    // A screenshot needs no sound; everything else gets the real device when there is one. A machine
-    // without one gets the game's single line about it, not the drivers' own.
-    std::shared_ptr<AudioDevice> audio;
-    if (options_.screenshot()) {
-        audio = std::make_shared<SilentAudioDevice>();
-    } else {
-        StderrFilter quiet(StderrFilter::notAudioDriverNoise);
-        audio = OpenAlAudioDevice::create();
-    }
-    AudioDevice::install(audio);
-    AudioDevice::current().setMuted(options_.mute);
-    LaunchTimer::mark("sound ready");
+    LaunchTimer::mark("font baked");
 
     int exitCode = 0;
+    GLFWwindow* window = nullptr;
     {
         World world;
-        attachServices(world, services_);
+        AttachedServices attached(world, services_);
         uint64_t seed = 0;
         if (options_.play.seed) {
             seed = *options_.play.seed;
@@ -207,19 +209,55 @@ int DesktopApp::run() {
             seed = Random::entropySeed();
             world.random().setSeed(seed);
         }
-        auto framebufferSize = [&] {
-            int w = 0, h = 0;
-            glfwGetFramebufferSize(window, &w, &h);
-            return glm::ivec2(w, h);
-        };
-        // The world's screen is the framebuffer: touches and the overlay are in its pixels.
-        world.setViewportSize(Vec2(framebufferSize()));
+        // The world's screen is the framebuffer: touches and the overlay are in its pixels. Until the
+        // window is there, the one it is asked for; the frames set the one it got.
+        world.setViewportSize(Vec2(expectedFramebuffer(options_.width, options_.height)));
         Ref<SceneNode> gameRoot;
         if (options_.play.preview)
             buildPreviewScene(world);
         else
             gameRoot = &buildGameScene(world, services_);
         LaunchTimer::mark("scene built");
+
+        window = openWindow(options_.width, options_.height, true);
+        if (!window) {
+            std::fprintf(stderr, "stallkeeper: cannot open a window with OpenGL ES 3.0\n");
+            return 1;
+        }
+        glfwMakeContextCurrent(window);
+        driverWarmup.finish();
+        LaunchTimer::mark("window and context");
+        // Timed runs measure the frame itself, not the display's rate.
+        glfwSwapInterval(options_.reportFrameTime || options_.screenshot() ? 0 : 1);
+
+        if (std::string error; !renderer->init(error)) {
+            std::fprintf(stderr, "stallkeeper: renderer: %s\n", error.c_str());
+            renderer.reset();
+            glfwDestroyWindow(window);
+            return 1;
+        }
+        LaunchTimer::mark("renderer ready");
+
+        // A screenshot needs no sound, nor a muted game (nothing turns its sound back on); everything
+        // else gets the real device when there is one. A machine without one gets the game's single
+        // line about it, not the drivers' own.
+        std::shared_ptr<AudioDevice> audio;
+        if (options_.screenshot() || options_.mute) {
+            audio = std::make_shared<SilentAudioDevice>();
+        } else {
+            StderrFilter quiet(StderrFilter::notAudioDriverNoise);
+            audio = OpenAlAudioDevice::create();
+        }
+        AudioDevice::install(audio);
+        AudioDevice::current().setMuted(options_.mute);
+        LaunchTimer::mark("sound ready");
+
+        auto framebufferSize = [&] {
+            int w = 0, h = 0;
+            glfwGetFramebufferSize(window, &w, &h);
+            return glm::ivec2(w, h);
+        };
+        world.setViewportSize(Vec2(framebufferSize()));
 
         // A script is driven whatever the focus: its frames always advance.
         WindowContext ctx{&world, !options_.keepRunningUnfocused && !options_.screenshot() &&
@@ -363,7 +401,6 @@ int DesktopApp::run() {
         }
         if (flush_)
             flush_();
-        detachServices(services_);
         glfwSetWindowUserPointer(window, nullptr);
     }
     AudioDevice::install(nullptr);

@@ -5,6 +5,7 @@
 #include "engine/backends/gl/MeshData.h"
 #include "engine/backends/gl/MipChain.h"
 #include "engine/backends/gl/ParticlePattern.h"
+#include "engine/backends/gl/ScreenCover.h"
 #include "engine/backends/gl/ViewProjection.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -244,6 +245,8 @@ struct GlRenderer::State {
     GLuint quadVao = 0, quadVbo = 0;
 
     FontAtlas font;
+    // The font picture's smaller levels down to 1 x 1, made with the font (prepare).
+    std::vector<std::vector<uint8_t>> fontMips;
     GLuint fontTexture = 0;
 
     std::unordered_map<const Sprite*, SpriteTexture> sprites;
@@ -329,21 +332,28 @@ struct GlRenderer::State {
         glGenTextures(1, &fontTexture);
         glBindTexture(GL_TEXTURE_2D, fontTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        // Every level down to 1 x 1, made here (MipChain) rather than by glGenerateMipmap.
-        std::vector<uint8_t> level = font.pixels();
+        // Every level down to 1 x 1, made on the CPU (makeFontMips) rather than by glGenerateMipmap.
         int size = font.size();
-        for (GLint n = 0;; ++n) {
-            glTexImage2D(GL_TEXTURE_2D, n, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
-            if (size == 1)
-                break;
-            level = MipChain::halve(level, size, size);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, font.pixels().data());
+        for (size_t n = 0; n < fontMips.size(); ++n) {
             size = std::max(1, size / 2);
+            glTexImage2D(GL_TEXTURE_2D, GLint(n + 1), GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         fontMips[n].data());
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    void makeFontMips() {
+        fontMips.clear();
+        for (int size = font.size(); size > 1; size = std::max(1, size / 2)) {
+            std::vector<uint8_t> next =
+                MipChain::halve(fontMips.empty() ? font.pixels() : fontMips.back(), size, size);
+            fontMips.push_back(std::move(next));
+        }
     }
 
     // The sprite's texture, uploaded when new or changed since the last upload; 0 for an empty sprite.
@@ -710,27 +720,56 @@ struct GlRenderer::State {
         return overlayNodes;
     }
 
-    void drawOverlay(World& world) {
-        const Vec2 screen = world.viewportSize();
-        if (screen.x <= 0 || screen.y <= 0)
-            return;
+    // Where drawing the overlay starts: at its last opaque, untextured, square-cornered image that
+    // covers the whole screen (nothing before it shows), else at its first node. `covered` tells which.
+    size_t firstShown(const std::vector<SceneNode*>& nodes, Vec2 screen, bool& covered) const {
+        covered = false;
+        for (size_t i = nodes.size(); i-- > 0;) {
+            const SceneNode* node = nodes[i];
+            const UIImage* image = node->getComponent<UIImage>();
+            if (!image || !image->enabled() || !(image->color.a >= 1) || image->cornerRadius > 0)
+                continue;
+            if (const SpritePtr& sprite = image->sprite;
+                sprite && sprite->width() > 0 && sprite->height() > 0)
+                continue;
+            const UIRect* rect = node->getComponent<UIRect>();
+            if (!rect)
+                continue;
+            const Vec2 size = rect->effectiveSize();
+            const Vec2 lo = -rect->pivot * size;
+            if (ScreenCover::covers(overlayModel(*node), lo, lo + size, screen)) {
+                covered = true;
+                return i;
+            }
+        }
+        return 0;
+    }
+
+    // The node's own matrix, so rotated and scaled elements draw as placed, flat on the overlay
+    // whatever depth the node has.
+    static Mat4 overlayModel(const SceneNode& node) {
+        Mat4 model = node.localToWorld();
+        model[3].z = 0;
+        return model;
+    }
+
+    // The overlay's nodes from `first` on (overlayOrder), over what is drawn already.
+    void drawOverlay(const std::vector<SceneNode*>& nodes, size_t first, Vec2 screen) {
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         useQuadProgram();
         // Screen pixels, origin bottom left: the space a canvas lays its nodes out in.
         const Mat4 ortho = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
-        for (SceneNode* node : overlayOrder()) {
+        for (size_t i = first; i < nodes.size(); ++i) {
+            SceneNode* node = nodes[i];
             const UIRect* rect = node->getComponent<UIRect>();
             if (!rect)
                 continue;
             const Vec2 size = rect->effectiveSize();
             const Vec2 lo = -rect->pivot * size, hi = lo + size;
             const Vec2 centre = (lo + hi) * 0.5f;
-            // The node's own matrix, so rotated and scaled elements draw as placed.
-            Mat4 model = node->localToWorld();
-            model[3].z = 0; // flat on the overlay, whatever depth the node has
-            const Mat4 mvp = ortho * model;
+            const Mat4 mvp = ortho * overlayModel(*node);
             if (const UIImage* image = node->getComponent<UIImage>();
                 image && image->enabled() && image->color.a > 0) {
                 const GLuint texture = spriteTexture(image->sprite);
@@ -760,11 +799,26 @@ GlRenderer::GlRenderer() : state_(std::make_unique<State>()) {}
 
 GlRenderer::~GlRenderer() = default;
 
-bool GlRenderer::init(const std::vector<uint8_t>& fontTtf, std::string& error) {
-    state_->release();
+bool GlRenderer::prepare(const std::vector<uint8_t>& fontTtf, std::string& error) {
     State& s = *state_;
     if (!s.font.bake(fontTtf, error))
         return false;
+    s.makeFontMips();
+    return true;
+}
+
+bool GlRenderer::init(const std::vector<uint8_t>& fontTtf, std::string& error) {
+    state_->release();
+    return prepare(fontTtf, error) && init(error);
+}
+
+bool GlRenderer::init(std::string& error) {
+    state_->release();
+    State& s = *state_;
+    if (!s.font.baked()) {
+        error = "renderer: no font prepared";
+        return false;
+    }
     if (!s.linkMeshPrograms(error)) {
         for (auto& m : s.meshPrograms)
             glDeleteProgram(m.program);
@@ -803,9 +857,17 @@ void GlRenderer::render(World& world, int width, int height) {
     if (!s.ready)
         return;
     s.syncDrawables(world);
-    if (const Camera* camera = world.mainCamera(); camera && camera->isActiveAndEnabled())
+    // The overlay is laid out first: a screen it covers needs no scene drawn under it.
+    const Vec2 screen = world.viewportSize();
+    const bool overlay = screen.x > 0 && screen.y > 0;
+    bool covered = false;
+    size_t first = 0;
+    if (overlay)
+        first = s.firstShown(s.overlayOrder(), screen, covered);
+    if (const Camera* camera = world.mainCamera(); !covered && camera && camera->isActiveAndEnabled())
         s.drawScene(*camera);
-    s.drawOverlay(world);
+    if (overlay)
+        s.drawOverlay(s.overlayNodes, first, screen);
     s.dropDeadSprites();
     glBindVertexArray(0);
 }

@@ -17,11 +17,18 @@ class GlRenderer {
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // Call once a GLES 3 context is current. `fontTtf` is a TrueType file's bytes (kept only while
-    // baking). False with `error` set when the shaders or the font fail; the renderer then draws nothing.
+    // The loading that needs no GL context: bakes the font (`fontTtf` is a TrueType file's bytes,
+    // kept only while baking) and its smaller pictures, so a program can do it before its window
+    // exists. False with `error` set when the bytes are no font.
+    bool prepare(const std::vector<uint8_t>& fontTtf, std::string& error);
+    // Call once a GLES 3 context is current, after prepare: the shaders, meshes and font texture. False
+    // with `error` set when they fail; the renderer then draws nothing.
+    bool init(std::string& error);
+    // prepare, then init.
     bool init(const std::vector<uint8_t>& fontTtf, std::string& error);
     // Draws the scene through world.mainCamera() (no camera: clear only) and every canvas on top,
-    // into the current framebuffer of the given size in pixels.
+    // into the current framebuffer of the given size in pixels. What an opaque full-screen image of
+    // the overlay hides (the scene, the overlay below it) is not drawn.
     void render(World& world, int framebufferWidth, int framebufferHeight);
     // Reads the back buffer (call before the swap) as RGBA8, top row first.
     bool readPixels(int width, int height, std::vector<uint8_t>& rgbaTopRowFirst);
