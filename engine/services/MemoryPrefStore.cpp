@@ -19,7 +19,16 @@ int32_t MemoryPrefStore::getInt(std::string_view key, int32_t defaultValue) cons
 }
 
 bool MemoryPrefStore::setString(std::string_view key, std::string_view value) {
-    values_.insert_or_assign(std::string(key), std::string(value));
+    // A key written again (the level snapshot, at every payment) takes the text into the string it
+    // already holds, so a write of the same length or shorter allocates nothing.
+    if (const auto it = values_.find(key); it != values_.end()) {
+        if (auto* text = std::get_if<std::string>(&it->second))
+            text->assign(value);
+        else
+            it->second = std::string(value);
+        return true;
+    }
+    values_.emplace(std::string(key), std::string(value));
     return true;
 }
 

@@ -33,9 +33,11 @@ class TweenAllocator {
     struct Free {
         Free* next;
     };
-    // Size classes of 16 bytes up to this; anything larger goes to the heap each time.
+    // Size classes of 16 bytes up to 2 KB; anything larger goes to the heap each time. A walk's
+    // points are three per way point, and the longest walks of a level (a stall behind a dozen rows)
+    // take about 700 bytes.
     static constexpr std::size_t step = 16;
-    static constexpr std::size_t classes = 32;
+    static constexpr std::size_t classes = 128;
 
     struct Pool {
         std::mutex mutex;
