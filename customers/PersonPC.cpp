@@ -23,6 +23,8 @@ void PersonPC::firstSetting(LevelPC& level_, PersonProperties personProperties_,
                             float waiting_Toilet_) {
     level = Ref<LevelPC>(&level_);
     node().setActive(false);
+    if (!roomKept_)
+        keepRoomForPlay(level_);
     personProperties = std::move(personProperties_);
     waiting_waitPoint = waiting_waitPoint_;
     waiting_Toilet = waiting_Toilet_;
@@ -64,6 +66,27 @@ void PersonPC::firstSetting(LevelPC& level_, PersonProperties personProperties_,
     isStop = false;
     if (bubblePoint && avatar)
         bubblePoint->setParent(avatar.get(), true);
+}
+
+void PersonPC::keepRoomForPlay(const LevelPC& level_) {
+    roomKept_ = true;
+    // Three path points per way point; the walk to a stall passes one point per row and seven more.
+    const size_t wayPoints_ = level_.walkPoints.size() + 8;
+    bodyPath_.reserve(3 * wayPoints_);
+    lookPath_.reserve(3 * wayPoints_);
+    exitPath_.reserve(wayPoints_);
+    line_.reserve(64);
+    // At each visit the bubble anchor moves under the look picked for it. Moving it under every look
+    // once now leaves room for it in each, so later visits find the place already there.
+    if (SceneNode* anchor = bubblePoint.get(); anchor && anchor->parent()) {
+        SceneNode* home = anchor->parent();
+        const int index = anchor->siblingIndex();
+        for (const auto& variant : personTypePCs)
+            if (PersonTypePC* v = variant.get())
+                anchor->setParent(&v->node(), false);
+        anchor->setParent(home, false);
+        anchor->setSiblingIndex(size_t(std::max(0, index)));
+    }
 }
 
 void PersonPC::walkStartPoint(WaitPointPC* waitPointPC_, int32_t index) {

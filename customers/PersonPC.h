@@ -113,6 +113,9 @@ class PersonPC : public KV_CatchReceiver {
     // Screen position of a world point through the main camera; false without a camera.
     bool toScreen(Vec3 world, Vec2& out) const;
     void stopFade();
+    // Once per customer, when it is first set up: room in the lists a visit fills, so that a customer
+    // taken again from the level's pool allocates nothing.
+    void keepRoomForPlay(const LevelPC& level_);
     // The kept bubble set back to a fresh copy of the HUD's template; false when there is none to keep.
     bool reuseBubble(const SceneNode& sample, SceneNode* parent);
 
@@ -140,6 +143,8 @@ class PersonPC : public KV_CatchReceiver {
     uint64_t lookedTargetStamp_ = 0;
     // A log line, built in a buffer kept between lines.
     std::string line_;
+    // keepRoomForPlay has run; a reused customer keeps its room.
+    bool roomKept_ = false;
 };
 
 } // namespace sk

@@ -150,9 +150,9 @@ void PersonPC::enumeratorPersonAnimation(float wait) {
                 if (SceneNode* gas = toilet->gasAnimation.get()) {
                     gas->setActive(true);
                     if (auto* effect = gas->getComponent<ParticleEffect>())
-                        effect->play(true);
+                        KvFunc::playEffects(*effect);
                     else if (auto* inner = gas->getComponentInChildren<ParticleEffect>())
-                        inner->play(true);
+                        KvFunc::playEffects(*inner);
                 }
         }
         if (fade->elapsed >= fade->half)

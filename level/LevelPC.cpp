@@ -47,6 +47,12 @@ void LevelPC::firstSetting(MainControl& mc_, int32_t levelNumber_, JsonLevelProp
     allPerson.clear();
     nextPersonPCList.clear();
     nextEnumGenericPersonProperties.clear();
+    // Room for as many customers as a busy level has at once, so arrivals and departures in play
+    // allocate nothing; a busier level grows the lists once.
+    allPerson.reserve(expectedPersons);
+    nextPersonPCList.reserve(expectedPersons);
+    retiredPersons_.reserve(expectedPersons);
+    line_.reserve(96);
     waitPersonToiletTime = 1;
     waitPersonToiletFixedTime = 1;
 

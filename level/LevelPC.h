@@ -27,6 +27,8 @@ class LevelPC : public KV_CatchReceiver {
     // Waiting customers made but not yet sent to a spot are capped: an idle player with every spot
     // full would otherwise grow the list (and its hidden bubbles) without end.
     static constexpr size_t maxWaitingPersons = 24;
+    // Room the customer lists start with: the busiest level has about 44 customers at once.
+    static constexpr size_t expectedPersons = 64;
 
     // ---- Fields, in declaration order -------------------------------------------------------------
     Ref<MainControl> mc;
