@@ -56,6 +56,9 @@ std::string PanelGame::levelCaption() const {
 void PanelGame::firstSetting() {
     pm = node().getComponent<PanelMain>();
     setActive(sampleMoney, false);
+    // More coins than this in the air at once are rare; the lists grow past it if need be.
+    flights_.reserve(16);
+    spareCoins_.reserve(16);
     if (TouchControl* touch = variableJoystick.get()) {
         // The control lives on its own node: hold this panel weakly.
         Ref<PanelGame> self(this);
@@ -187,11 +190,32 @@ void PanelGame::setVideoMaterial(bool isHazirMi) {
             material->color = color;
 }
 
+SceneNode* PanelGame::takeSpareCoin(const SceneNode& coinTemplate) {
+    while (!spareCoins_.empty()) {
+        SceneNode* coin = spareCoins_.back().get();
+        spareCoins_.pop_back();
+        if (!coin || coin->isDestroyed() || coin->parent() != &node())
+            continue;
+        coin->setSiblingIndex(node().childCount() - 1);
+        world().recycle(*coin);
+        // Placed as World::instantiate places a copy at the origin.
+        coin->setActive(coinTemplate.activeSelf());
+        coin->setLocalPosition(coinTemplate.localPosition());
+        coin->setLocalRotation(coinTemplate.localRotation());
+        coin->setLocalScale(coinTemplate.localScale());
+        coin->setPosition(Vec3(0));
+        coin->setRotation(Quat(1, 0, 0, 0));
+        return coin;
+    }
+    return nullptr;
+}
+
 void PanelGame::createSampleMoney(int32_t money, Vec3 gameGroundTrfVector) {
     const SceneNode* coinTemplate = sampleMoney.get();
     if (!coinTemplate)
         return;
-    SceneNode& coin = world().instantiate(*coinTemplate, Vec3(0), Quat(1, 0, 0, 0), &node());
+    SceneNode* spare = takeSpareCoin(*coinTemplate);
+    SceneNode& coin = spare ? *spare : world().instantiate(*coinTemplate, Vec3(0), Quat(1, 0, 0, 0), &node());
     // Over the field and the bars, but under the full-screen panels that follow the end screen.
     if (const PanelMain* main = pm.get(); main && main->endUI && main->endUI->parent() == &node())
         coin.setSiblingIndex(size_t(main->endUI->siblingIndex()));
@@ -213,31 +237,45 @@ void PanelGame::createSampleMoney(int32_t money, Vec3 gameGroundTrfVector) {
         destination = image->position();
 
     // The coin credits the level it was paid in: if that level has been replaced or destroyed while
-    // the coin flew, the coin just disappears. The tween belongs to the coin, so destroying the HUD
-    // (the game closing) kills it without its completion.
+    // the coin flew, the coin just lands and disappears. The tween belongs to the coin, so destroying the HUD
+    // (the game closing) kills it without its completion. The completion holds two handles only, few
+    // enough for the function to keep them without a heap block.
     const LevelControl* control = levelControl();
-    const Ref<LevelPC> paidIn = control ? control->currentLevel : Ref<LevelPC>();
-    const Ref<PanelGame> self(this);
     const Ref<SceneNode> coinRef(coin);
-    coins_.push_back(coinRef);
-    Tweens::move(coin, destination, coinFlightSeconds)->onComplete([self, coinRef, paidIn, money] {
-        PanelGame* panel = self.get();
+    flights_.push_back({coinRef, control ? control->currentLevel : Ref<LevelPC>(), money});
+    const Ref<PanelGame> self(this);
+    Tweens::move(coin, destination, coinFlightSeconds)->onComplete([self, coinRef] {
+        if (PanelGame* panel = self.get(); panel && !panel->isDestroyed()) {
+            panel->landCoin(coinRef);
+            return;
+        }
         if (SceneNode* c = coinRef.get(); c && !c->isDestroyed())
             c->world().destroy(*c);
-        if (!panel || panel->isDestroyed())
-            return;
-        LevelControl* levelControl = panel->levelControl();
-        if (!levelControl || levelControl->isDestroyed() || !(levelControl->currentLevel == paidIn))
-            return;
-        if (paidIn.get() && !paidIn.alive())
-            return;
-        levelControl->addMoney(money, false, Vec3(0));
     });
 }
 
+void PanelGame::landCoin(const Ref<SceneNode>& coin) {
+    const auto it =
+        std::find_if(flights_.begin(), flights_.end(), [&](const Flight& f) { return f.coin == coin; });
+    if (it == flights_.end())
+        return;
+    const Flight flight = *it;
+    flights_.erase(it);
+    if (SceneNode* c = coin.get(); c && !c->isDestroyed()) {
+        c->setActive(false);
+        spareCoins_.push_back(coin);
+    }
+    LevelControl* control = levelControl();
+    if (!control || control->isDestroyed() || !(control->currentLevel == flight.paidIn))
+        return;
+    if (flight.paidIn.get() && !flight.paidIn.alive())
+        return;
+    control->addMoney(flight.money, false, Vec3(0));
+}
+
 int PanelGame::coinsInFlight() const {
-    std::erase_if(coins_, [](const Ref<SceneNode>& c) { return !c.alive(); });
-    return int(coins_.size());
+    std::erase_if(flights_, [](const Flight& f) { return !f.coin.alive(); });
+    return int(flights_.size());
 }
 
 void PanelGame::fixedUpdate(float) {

@@ -22,6 +22,7 @@ class TouchControl;
 class WaitPointPC;
 class ToiletPC;
 class LevelControl;
+class LevelPC;
 
 class PanelGame : public Component {
   public:
@@ -85,7 +86,22 @@ class PanelGame : public Component {
     // "Level " and the player's level number.
     std::string levelCaption() const;
 
-    mutable std::vector<Ref<SceneNode>> coins_;
+    // A landed coin, hidden, set back to the template's state and under this panel again as the last
+    // child, as a new copy would be; null when none is kept.
+    SceneNode* takeSpareCoin(const SceneNode& coinTemplate);
+    // The end of a coin's flight: the coin is hidden and kept for the next payment, and the money is
+    // credited to the level it was paid in if that level is still the one played.
+    void landCoin(const Ref<SceneNode>& coin);
+
+    // A coin in the air and what it credits when it lands.
+    struct Flight {
+        Ref<SceneNode> coin;
+        Ref<LevelPC> paidIn;
+        int32_t money = 0;
+    };
+    mutable std::vector<Flight> flights_;
+    // Landed coins, kept so that a payment copies no template.
+    std::vector<Ref<SceneNode>> spareCoins_;
 };
 
 } // namespace sk

@@ -382,9 +382,17 @@ struct CoinFixture : HudFixture {
     SceneNode* flyingCoin() const {
         for (const auto& child : hud.children())
             if (child->name() == "SampleMoney" && child.get() != panel.sampleMoney.get() &&
-                !child->isDestroyed())
+                !child->isDestroyed() && child->activeSelf())
                 return child.get();
         return nullptr;
+    }
+    // Copies of the coin template under the HUD, flying or kept after landing.
+    int coinCopies() const {
+        int n = 0;
+        for (const auto& child : hud.children())
+            n += child->name() == "SampleMoney" && child.get() != panel.sampleMoney.get() &&
+                 !child->isDestroyed();
+        return n;
     }
 };
 
@@ -413,6 +421,34 @@ TEST(CoinFlight, FliesFromThePayerToTheCounterAndCreditsOnLanding) {
     EXPECT_EQ(f.counter(), "25");
     EXPECT_EQ(f.panel.coinsInFlight(), 0);
     EXPECT_EQ(f.flyingCoin(), nullptr);
+}
+
+TEST(CoinFlight, ALandedCoinFliesAgainForTheNextPaymentAsANewCopyWould) {
+    CoinFixture f;
+    f.panel.createSampleMoney(25, Vec3(1, -2, 0));
+    SceneNode* first = f.flyingCoin();
+    ASSERT_NE(first, nullptr);
+    const float freshZ = first->position().z;
+    f.world.advance(0.9);
+    ASSERT_EQ(f.flyingCoin(), nullptr);
+
+    const Vec3 payer(-1, 1, 0);
+    f.panel.createSampleMoney(7, payer);
+    SceneNode* again = f.flyingCoin();
+    ASSERT_EQ(again, first) << "the landed coin is taken again";
+    EXPECT_EQ(f.coinCopies(), 1);
+    EXPECT_EQ(f.text(*again, "TextMoney"), "$7");
+    const Vec2 start = f.screenOf(payer);
+    EXPECT_NEAR(again->position().x, start.x, 0.5f);
+    EXPECT_NEAR(again->position().y, start.y, 0.5f);
+    EXPECT_FLOAT_EQ(again->position().z, freshZ);
+    EXPECT_LT(again->siblingIndex(), f.panelMain.endUI->siblingIndex());
+    EXPECT_EQ(f.panel.coinsInFlight(), 1);
+
+    f.world.advance(0.9);
+    EXPECT_EQ(f.level.moneyTotal, 32);
+    EXPECT_EQ(f.counter(), "32");
+    EXPECT_EQ(f.panel.coinsInFlight(), 0);
 }
 
 TEST(CoinFlight, CoinsInFlightTogetherEachCreditTheirOwn) {
