@@ -278,15 +278,10 @@ void PhysicsWorld::findPairs(size_t i, float widest) {
 }
 
 void PhysicsWorld::carryUnchanged() {
-    auto unchanged = [&](uint64_t order) -> const Active* {
-        auto it = std::lower_bound(active_.begin(), active_.end(), order,
-                                   [](const Active& a, uint64_t o) { return a.order < o; });
-        return it != active_.end() && it->order == order && !it->changed ? &*it : nullptr;
-    };
     for (const Contact& c : contacts_) {
-        const Active* a = unchanged(c.first);
-        const Active* b = a ? unchanged(c.second) : nullptr;
-        if (b && (a->moving || b->moving))
+        const Active& a = active_[c.activeA];
+        const Active& b = active_[c.activeB];
+        if (!a.changed && !b.changed && (a.moving || b.moving))
             found_.push_back(c);
     }
 }
@@ -311,11 +306,12 @@ void PhysicsWorld::record(size_t i, size_t j) {
     if (!stillTouching(earlier, later) && !a.overlaps(b))
         return;
     found_.push_back({earlier.order, later.order, Ref<TriggerVolume>(earlier.volume),
-                      Ref<TriggerVolume>(later.volume), earlier.shapeVersion, later.shapeVersion});
+                      Ref<TriggerVolume>(later.volume), earlier.shapeVersion, later.shapeVersion,
+                      uint32_t(std::min(i, j)), uint32_t(std::max(i, j))});
 }
 
 bool PhysicsWorld::stillTouching(const Active& earlier, const Active& later) const {
-    const Contact key{earlier.order, later.order, {}, {}, 0, 0};
+    const Contact key{earlier.order, later.order, {}, {}, 0, 0, 0, 0};
     auto it = std::lower_bound(contacts_.begin(), contacts_.end(), key);
     return it != contacts_.end() && it->samePair(key) && it->shapeA == earlier.shapeVersion &&
            it->shapeB == later.shapeVersion;

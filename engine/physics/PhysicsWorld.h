@@ -72,6 +72,10 @@ class PhysicsWorld : public Subsystem {
         // The shape versions the pair was found touching with: while both stay, so does the contact.
         uint64_t shapeA = 0;
         uint64_t shapeB = 0;
+        // Where the two sides stood in the active list of the step that found the pair (the same
+        // places at the next step while the same volumes are active).
+        uint32_t activeA = 0;
+        uint32_t activeB = 0;
         bool operator<(const Contact& o) const {
             return first != o.first ? first < o.first : second < o.second;
         }
