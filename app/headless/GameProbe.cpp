@@ -129,7 +129,10 @@ class TreeOut {
 // shortest round-trip numbers, null for a number that is not finite, and its string escapes.
 class TextOut {
   public:
-    explicit TextOut(std::string& out) : out_(out) { out_.clear(); }
+    // Writes through a pointer into the string's own storage, grown as needed, instead of appending
+    // piece by piece: a state line is thousands of short pieces. finish() sets the string's length.
+    explicit TextOut(std::string& out) : out_(out) { out_.resize(std::max<size_t>(out_.capacity(), 4096)); }
+    void finish() { out_.resize(used_); }
     void key(std::string_view name) {
         separate();
         // The state's member names are short plain ASCII: written in one go, as a member costs little else.
@@ -139,24 +142,26 @@ class TextOut {
             std::memcpy(buf + 1, name.data(), name.size());
             buf[name.size() + 1] = '"';
             buf[name.size() + 2] = ':';
-            out_.append(buf, name.size() + 3);
+            write(buf, name.size() + 3);
         } else {
-            out_.append("\"").append(name).append("\":");
+            write('"');
+            write(name);
+            write("\":");
         }
         afterKey_ = true;
     }
     void beginObject() { open('{', '}'); }
     void beginArray() { open('[', ']'); }
-    void end() { out_ += closers_[--depth_]; }
+    void end() { write(closers_[--depth_]); }
     void null() {
         separate();
-        out_ += "null";
+        write("null");
     }
     template <class T>
     void value(const T& v) {
         separate();
         if constexpr (std::is_same_v<T, bool>) {
-            out_ += v ? "true" : "false";
+            write(v ? std::string_view("true") : std::string_view("false"));
         } else if constexpr (std::is_enum_v<T>) {
             integer(static_cast<std::underlying_type_t<T>>(v));
         } else if constexpr (std::is_integral_v<T>) {
@@ -165,7 +170,7 @@ class TextOut {
             static_assert(std::is_floating_point_v<T>);
             const double d = double(v);
             if (!std::isfinite(d)) {
-                out_ += "null";
+                write("null");
                 return;
             }
             appendNumber(d);
@@ -179,11 +184,11 @@ class TextOut {
             return u >= 0x20 && u < 0x7f && c != '"' && c != '\\';
         });
         if (plain) {
-            out_ += '"';
-            out_ += v;
-            out_ += '"';
+            write('"');
+            write(v);
+            write('"');
         } else {
-            out_ += Json(std::string(v)).dump(-1, ' ', false, Json::error_handler_t::replace);
+            write(Json(std::string(v)).dump(-1, ' ', false, Json::error_handler_t::replace));
         }
     }
     void value(const std::string& v) { value(std::string_view(v)); }
@@ -198,13 +203,13 @@ class TextOut {
         }
         if (depth_ > 0) {
             if (!first_[depth_ - 1])
-                out_ += ',';
+                write(',');
             first_[depth_ - 1] = false;
         }
     }
     void open(char opener, char closer) {
         separate();
-        out_ += opener;
+        write(opener);
         closers_[depth_] = closer;
         first_[depth_] = true;
         ++depth_;
@@ -227,15 +232,28 @@ class TextOut {
             k.bits = bits;
             k.size = uint8_t(e - k.text);
         }
-        out_.append(k.text, k.size);
+        write(k.text, k.size);
     }
     template <class T>
     void integer(T v) {
         char buf[24];
         const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        out_.append(buf, size_t(r.ptr - buf));
+        write(buf, size_t(r.ptr - buf));
+    }
+    void write(const char* text, size_t size) {
+        if (used_ + size > out_.size())
+            out_.resize(std::max(out_.size() * 2, used_ + size));
+        std::memcpy(out_.data() + used_, text, size);
+        used_ += size;
+    }
+    void write(std::string_view text) { write(text.data(), text.size()); }
+    void write(char c) {
+        if (used_ == out_.size())
+            out_.resize(out_.size() * 2);
+        out_[used_++] = c;
     }
     std::string& out_;
+    size_t used_ = 0;
     char closers_[maxDepth] = {};
     bool first_[maxDepth] = {};
     int depth_ = 0;
@@ -543,6 +561,7 @@ Json GameProbe::stateJson(uint64_t seed) const {
 const std::string& GameProbe::stateLine(uint64_t seed) const {
     TextOut out(line_);
     writeState(out, seed);
+    out.finish();
     return line_;
 }
 
