@@ -195,6 +195,8 @@ void PhysicsWorld::step() {
             for (Edge& edge : sweep_)
                 edge = edgeOf(*active_[edge.index].shape, edge.index);
             for (size_t k = 1; k < sweep_.size(); ++k) {
+                if (!(sweep_[k].minX < sweep_[k - 1].minX))
+                    continue; // in place, as nearly all are
                 const Edge edge = sweep_[k];
                 size_t at = k;
                 for (; at > 0 && edge.minX < sweep_[at - 1].minX; --at)
