@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Measures the speed and memory budgets that need the built program rather than a benchmark, several
+runs each, and prints min and median.
+
+    bench/budgets.py [--build build/release] [--runs N] autoplay|memory|launch|drawn|all
+
+autoplay  simulated over wall-clock time of `autoplay --levels 1` on definition 6 (the busiest level)
+memory    VmHWM of the headless game after 180 s of level 6
+launch    CLOCK_MONOTONIC before exec to the desktop program's first swap, under Xvfb
+drawn     the desktop program's own frame times on level 6 under Xvfb (software GL)
+
+Each run gets a fresh data folder whose player record is on level 6 (or 12 for odd autoplay runs, the
+same definition a cycle later), so no run sees another's state.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import sqlite3
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def level_folder(exe, level):
+    """A data folder whose stored player is on `level` with no level in progress."""
+    folder = tempfile.mkdtemp(prefix="sk-budget-")
+    subprocess.run([exe, "play", "--headless", "--data-dir", folder, "--server", ""], input="wait 1\nquit\n",
+                   text=True, capture_output=True, check=True)
+    db = sqlite3.connect(os.path.join(folder, "prefs.db"))
+    (text,) = db.execute("SELECT value FROM prefs WHERE key='gameStr'").fetchone()
+    game = json.loads(text)
+    game["levelNo"] = level
+    db.execute("UPDATE prefs SET value=? WHERE key='gameStr'", (json.dumps(game, separators=(",", ":")),))
+    db.execute("DELETE FROM prefs WHERE key='lastLevel'")
+    db.commit()
+    db.close()
+    return folder
+
+
+def summary(name, values, unit, budget):
+    values = sorted(values)
+    print(f"{name}: min {values[0]:.1f} {unit}, median {statistics.median(values):.1f} {unit} "
+          f"over {len(values)} runs (budget {budget}); runs: {', '.join(f'{v:.1f}' for v in values)}")
+
+
+def autoplay(exe, runs):
+    ratios = []
+    for n in range(runs):
+        folder = level_folder(exe, 6 if n % 2 == 0 else 12)
+        seed = 1 + n // 2
+        out = subprocess.run([exe, "autoplay", "--levels", "1", "--seed", str(seed), "--data-dir", folder,
+                              "--videos", "skip", "--json"],
+                             text=True, capture_output=True).stdout
+        # A late finish exits 1 but still prints its row, which is all that is read here.
+        row = json.loads(out.strip().splitlines()[-1])
+        ratios.append(float(row["speed"]))
+        shutil.rmtree(folder)
+    summary("autoplay on definition 6", ratios, "x", "at least 2,000 x")
+
+
+def memory(exe, runs):
+    peaks = []
+    for _ in range(runs):
+        folder = level_folder(exe, 6)
+        err = subprocess.run(["/usr/bin/time", "-f", "%M", exe, "play", "--headless", "--data-dir", folder],
+                             input="wait 180\nstate\nquit\n", text=True, capture_output=True, check=True).stderr
+        peaks.append(int(err.strip().splitlines()[-1]) / 1024.0)
+        shutil.rmtree(folder)
+    summary("headless game resident on level 6", peaks, "MB", "at most 24 MB")
+
+
+class Xvfb:
+    def __init__(self, display=":77", screen="1024x1024x24"):
+        self.display = display
+        self.process = subprocess.Popen(["Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait()
+
+
+def launch(exe, runs):
+    times = []
+    with Xvfb() as x:
+        env = dict(os.environ, DISPLAY=x.display, SK_REPORT_FIRST_FRAME="1")
+        folder = level_folder(exe, 1)
+        # One run first, untimed, so each timed one finds the program and libraries in the page cache,
+        # as a player's second start does.
+        subprocess.run([exe, "--data-dir", folder, "--mute", "--frames", "1"], env=env, capture_output=True)
+        for _ in range(runs):
+            start = time.clock_gettime(time.CLOCK_MONOTONIC) * 1000.0
+            err = subprocess.run([exe, "--data-dir", folder, "--mute", "--frames", "1"], env=env,
+                                 capture_output=True, text=True).stderr
+            match = re.search(r"first frame at monotonic ([0-9.]+) ms", err)
+            if not match:
+                sys.exit("launch: no first-frame line:\n" + err)
+            times.append(float(match.group(1)) - start)
+        shutil.rmtree(folder)
+    summary("launch to the first drawn frame", times, "ms", "at most 150 ms")
+
+
+def drawn(exe, runs):
+    p99s, medians = [], []
+    with Xvfb() as x:
+        env = dict(os.environ, DISPLAY=x.display)
+        for _ in range(runs):
+            folder = level_folder(exe, 6)
+            out = subprocess.run([exe, "--data-dir", folder, "--mute", "--frames", "3600", "--report-frame-time"],
+                                 env=env, capture_output=True, text=True).stdout
+            match = re.search(r"median ([0-9.]+) ms, 95% ([0-9.]+) ms, 99% ([0-9.]+) ms", out)
+            if not match:
+                sys.exit("drawn: no frame report:\n" + out)
+            medians.append(float(match.group(1)))
+            p99s.append(float(match.group(3)))
+            shutil.rmtree(folder)
+    summary("drawn frame of level 6, median", medians, "ms", "none")
+    summary("drawn frame of level 6, p99", p99s, "ms", "at most 4 ms")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default="build/release")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("what", choices=["autoplay", "memory", "launch", "drawn", "all"])
+    args = parser.parse_args()
+    exe = os.path.join(args.build, "app", "stallkeeper")
+    if not os.access(exe, os.X_OK):
+        sys.exit(f"{exe}: not built (cmake --build {args.build})")
+    for what in ["autoplay", "memory", "launch", "drawn"] if args.what == "all" else [args.what]:
+        globals()[what](exe, args.runs)
+
+
+if __name__ == "__main__":
+    main()
