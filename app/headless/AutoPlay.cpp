@@ -50,6 +50,7 @@ double wallNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+#if !defined(__EMSCRIPTEN__) // the browser build plays no headless levels
 // The reply the maker's server gives to the start-up record, from the file it ships with.
 std::string shippedAdSettings() {
     const std::string path = std::string(SK_SOURCE_DIR) + "/server/ad-settings.json";
@@ -72,6 +73,8 @@ std::string makeScratchFolder() {
         return {};
     return std::string(buf.data());
 }
+
+#endif
 
 } // namespace
 
