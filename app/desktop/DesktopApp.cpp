@@ -69,6 +69,10 @@ extern "C" void requestStop(int) {
 struct WindowContext {
     World* world = nullptr;
     bool pauseWhenUnfocused = true;
+    // The window's framebuffer size and focus as its events last told: asking the X server for them
+    // each frame is a round trip, which waits for the server to take the last frame's picture first.
+    glm::ivec2 framebuffer{0};
+    bool focused = false;
 };
 
 Vec2 pointerPosition(GLFWwindow* window) {
@@ -111,8 +115,16 @@ void onKey(GLFWwindow* window, int key, int, int action, int) {
 
 void onFocus(GLFWwindow* window, int focused) {
     auto* ctx = static_cast<WindowContext*>(glfwGetWindowUserPointer(window));
-    if (ctx && ctx->pauseWhenUnfocused)
+    if (!ctx)
+        return;
+    ctx->focused = focused == GLFW_TRUE;
+    if (ctx->pauseWhenUnfocused)
         ctx->world->setPaused(!focused);
+}
+
+void onFramebufferSize(GLFWwindow* window, int width, int height) {
+    if (auto* ctx = static_cast<WindowContext*>(glfwGetWindowUserPointer(window)))
+        ctx->framebuffer = glm::ivec2(width, height);
 }
 
 void onGlfwError(int code, const char* text) {
@@ -252,13 +264,6 @@ int DesktopApp::run() {
         AudioDevice::current().setMuted(options_.mute);
         LaunchTimer::mark("sound ready");
 
-        auto framebufferSize = [&] {
-            int w = 0, h = 0;
-            glfwGetFramebufferSize(window, &w, &h);
-            return glm::ivec2(w, h);
-        };
-        world.setViewportSize(Vec2(framebufferSize()));
-
         // A script is driven whatever the focus: its frames always advance.
         WindowContext ctx{&world, !options_.keepRunningUnfocused && !options_.screenshot() &&
                                       !options_.reportFrameTime && !script_};
@@ -267,6 +272,12 @@ int DesktopApp::run() {
         glfwSetCursorPosCallback(window, onCursorMove);
         glfwSetKeyCallback(window, onKey);
         glfwSetWindowFocusCallback(window, onFocus);
+        glfwSetFramebufferSizeCallback(window, onFramebufferSize);
+        // Asked once; the callbacks keep them from here on.
+        glfwGetFramebufferSize(window, &ctx.framebuffer.x, &ctx.framebuffer.y);
+        ctx.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
+        auto framebufferSize = [&] { return ctx.framebuffer; };
+        world.setViewportSize(Vec2(framebufferSize()));
 
         ScreenAwake awake;
         const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
@@ -276,7 +287,7 @@ int DesktopApp::run() {
         // After the world's frame: sound, the screen sleep setting, drawing.
         auto present = [&](glm::ivec2 size) {
             AudioDevice::current().update();
-            awake.update(world.screen().keepsAwake(), glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE,
+            awake.update(world.screen().keepsAwake(), ctx.focused,
                          std::chrono::duration<double>(Clock::now() - began).count());
             renderer->render(world, size.x, size.y);
         };
