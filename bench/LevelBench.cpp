@@ -36,6 +36,10 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     micros.reserve(size_t(state.max_iterations));
     uint64_t allocations = 0;
     uint64_t framesAllocating = 0;
+    // The level's customer pool grows until as many customers are alive as ever will be (a little over
+    // two minutes into this level); what allocates after that is what a long session pays.
+    const long steadyFrom = 3 * 60 * 60;
+    uint64_t steadyAllocations = 0;
     size_t customers = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
@@ -48,6 +52,8 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
         const uint64_t made = AllocationCounter::count() - before;
         allocations += made;
         framesAllocating += made > 0 ? 1 : 0;
+        if (index >= steadyFrom)
+            steadyAllocations += made;
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
         micros.push_back(seconds * 1e6);
@@ -69,6 +75,7 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     state.counters["x_realtime"] = frameSeconds * 1e6 / (sum / frames);
     state.counters["allocs_per_frame"] = double(allocations) / frames;
     state.counters["frames_allocating_pct"] = 100.0 * double(framesAllocating) / frames;
+    state.counters["allocs_after_3min"] = double(steadyAllocations);
     state.counters["customers"] = double(customers) / frames;
     state.counters["nodes"] = double(scene.world().nodeCount());
     state.counters["volumes"] = double(scene.world().physics().volumeCount());

@@ -171,6 +171,15 @@ void PhysicsWorld::step() {
     // (found by bisection in the list sorted by the left edge), a pair of two moving ones taken once, from
     // its earlier side. active_ is in creation order, so i < j gives first < second.
     found_.clear();
+    // Room for as many contacts, enters and exits as there are active volumes (several times what a
+    // level has), set when the volumes first become that many, so the lists do not grow in the middle
+    // of play. found_ and contacts_ trade places at every step, so both get it.
+    if (found_.capacity() < active_.size() || contacts_.capacity() < active_.size()) {
+        found_.reserve(2 * active_.size());
+        contacts_.reserve(2 * active_.size());
+        exits_.reserve(2 * active_.size());
+        enters_.reserve(2 * active_.size());
+    }
     if (anyMoving) {
         float totalWidth = 0;
         for (const Active& a : active_)
