@@ -40,28 +40,33 @@ namespace {
 // Meshes: FACETED lights each face once, in the vertex shader, for shapes whose faces are flat (box,
 // plane): every vertex of a face has the face's normal, so the colour is the one the per-pixel
 // lighting gives, at a fraction of the rasterizer's cost. Curved shapes are lit per pixel.
+//
+// Each mesh is an instance (its matrices and colour are attributes): runs of meshes of one shape are
+// one draw call, which costs the software rasterizer far less than a draw call each.
 const char* const meshVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uMvp;
-uniform mat3 uNormalMatrix;
+layout(location = 2) in mat4 aMvp;
+layout(location = 6) in mat3 aNormalMatrix;
+layout(location = 9) in vec4 aColor;
 #if FACETED
-uniform vec4 uColor;
 uniform vec3 uToLight;
 uniform float uAmbient;
 uniform float uDiffuse;
 flat out vec4 vColor;
 #else
 out vec3 vNormal;
+flat out vec4 vColor;
 #endif
 void main() {
 #if FACETED
-    float lambert = max(dot(normalize(uNormalMatrix * aNormal), uToLight), 0.0);
-    vColor = vec4(uColor.rgb * (uAmbient + uDiffuse * lambert), uColor.a);
+    float lambert = max(dot(normalize(aNormalMatrix * aNormal), uToLight), 0.0);
+    vColor = vec4(aColor.rgb * (uAmbient + uDiffuse * lambert), aColor.a);
 #else
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = aNormalMatrix * aNormal;
+    vColor = aColor;
 #endif
-    gl_Position = uMvp * vec4(aPosition, 1.0);
+    gl_Position = aMvp * vec4(aPosition, 1.0);
 }
 )";
 
@@ -76,13 +81,13 @@ void main() {
 }
 #else
 in vec3 vNormal;
-uniform vec4 uColor;
+flat in vec4 vColor;
 uniform vec3 uToLight;
 uniform float uAmbient;
 uniform float uDiffuse;
 void main() {
     float lambert = max(dot(normalize(vNormal), uToLight), 0.0);
-    fragColor = vec4(uColor.rgb * (uAmbient + uDiffuse * lambert), uColor.a);
+    fragColor = vec4(vColor.rgb * (uAmbient + uDiffuse * lambert), vColor.a);
 }
 #endif
 )";
@@ -140,7 +145,8 @@ void main() {
 
 const Rgba clearColor(0.60f, 0.74f, 0.86f, 1.0f);
 
-constexpr int floatsPerQuadVertex = 7; // position 3, uv 2, local 2
+constexpr int floatsPerQuadVertex = 7;    // position 3, uv 2, local 2
+constexpr int floatsPerMeshInstance = 29; // model-view-projection 16, normal matrix 9, colour 4
 
 GLuint compile(GLenum type, const char* source, std::string& error, const char* header = "") {
     GLuint shader = glCreateShader(type);
@@ -227,7 +233,6 @@ struct GlRenderer::State {
     // The mesh programs: lit per pixel (curved shapes) and per face (flat-faced shapes).
     struct MeshProgram {
         GLuint program = 0;
-        GLint mvp = -1, normalMatrix = -1, color = -1;
     };
     std::array<MeshProgram, 2> meshPrograms{};
     MeshProgram* mesh_ = nullptr; // the one in use
@@ -243,6 +248,11 @@ struct GlRenderer::State {
 
     std::array<GpuMesh, allShapes.size()> meshes{};
     GLuint quadVao = 0, quadVbo = 0;
+    // The instances of the run of meshes being gathered: all of one shape and winding.
+    GLuint instanceVbo = 0;
+    std::vector<float> instances;
+    MeshShape runShape = MeshShape::Box;
+    bool runMirrored = false;
 
     FontAtlas font;
     // The font picture's smaller levels down to 1 x 1, made with the font (prepare).
@@ -284,6 +294,9 @@ struct GlRenderer::State {
         }
         glDeleteVertexArrays(1, &quadVao);
         glDeleteBuffers(1, &quadVbo);
+        glDeleteBuffers(1, &instanceVbo);
+        instanceVbo = 0;
+        instances.clear();
         glDeleteTextures(1, &fontTexture);
         for (auto& [key, entry] : sprites)
             glDeleteTextures(1, &entry.texture);
@@ -292,6 +305,7 @@ struct GlRenderer::State {
     }
 
     void uploadMeshes() {
+        glGenBuffers(1, &instanceVbo);
         for (MeshShape shape : allShapes) {
             const MeshData data = MeshData::build(shape);
             GpuMesh& m = meshes[shapeIndex(shape)];
@@ -310,6 +324,21 @@ struct GlRenderer::State {
             glEnableVertexAttribArray(1);
             glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                                   reinterpret_cast<const void*>(3 * sizeof(float)));
+            // The instance's matrix columns (2..5, 6..8) and colour (9).
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            const GLsizei stride = floatsPerMeshInstance * sizeof(float);
+            for (GLuint a = 0; a < 8; ++a) {
+                const GLint size = a < 4 ? 4 : 3;
+                const size_t offset = a < 4 ? a * 4 : 16 + (a - 4) * 3;
+                glEnableVertexAttribArray(2 + a);
+                glVertexAttribPointer(2 + a, size, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<const void*>(offset * sizeof(float)));
+                glVertexAttribDivisor(2 + a, 1);
+            }
+            glEnableVertexAttribArray(9);
+            glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(25 * sizeof(float)));
+            glVertexAttribDivisor(9, 1);
             m.indexCount = GLsizei(data.indices.size());
         }
         glGenVertexArrays(1, &quadVao);
@@ -489,24 +518,49 @@ struct GlRenderer::State {
         scratch.clear();
     }
 
-    void drawMesh(const MeshRenderer& renderer, const ViewProjection& vp) {
+    // Adds the mesh to the run being gathered, drawing the run first when the mesh cannot join it.
+    void queueMesh(const MeshRenderer& renderer, const ViewProjection& vp) {
         const Mat4 model = renderer.node().localToWorld();
         const glm::mat3 linear(model);
         // A mirroring scale turns the winding around.
-        glFrontFace(glm::determinant(linear) < 0 ? GL_CCW : GL_CW);
+        const bool mirrored = glm::determinant(linear) < 0;
+        if (!instances.empty() && (renderer.shape != runShape || mirrored != runMirrored))
+            flushMeshes();
+        runShape = renderer.shape;
+        runMirrored = mirrored;
         const Mat4 mvp = vp.viewProjection * model;
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
-        MeshProgram& program = meshPrograms[faceted(renderer.shape) ? 1 : 0];
+        const Rgba color = renderer.material()->color;
+        const float* m = glm::value_ptr(mvp);
+        const float* n = glm::value_ptr(normalMatrix);
+        instances.insert(instances.end(), m, m + 16);
+        instances.insert(instances.end(), n, n + 9);
+        instances.insert(instances.end(), {color.r, color.g, color.b, color.a});
+    }
+
+    // Draws the gathered run in one call.
+    void flushMeshes() {
+        if (instances.empty())
+            return;
+        MeshProgram& program = meshPrograms[faceted(runShape) ? 1 : 0];
         if (&program != mesh_) {
             glUseProgram(program.program);
             mesh_ = &program;
         }
-        glUniformMatrix4fv(program.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-        glUniformMatrix3fv(program.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform4fv(program.color, 1, glm::value_ptr(renderer.material()->color));
-        const GpuMesh& m = meshes[shapeIndex(renderer.shape)];
+        glFrontFace(runMirrored ? GL_CCW : GL_CW);
+        const GpuMesh& m = meshes[shapeIndex(runShape)];
         glBindVertexArray(m.vao);
-        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(float)), instances.data(),
+                     GL_STREAM_DRAW);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                GLsizei(instances.size() / floatsPerMeshInstance));
+        instances.clear();
+    }
+
+    void drawMesh(const MeshRenderer& renderer, const ViewProjection& vp) {
+        queueMesh(renderer, vp);
+        flushMeshes();
     }
 
     static bool faceted(MeshShape shape) { return shape == MeshShape::Box || shape == MeshShape::Plane; }
@@ -519,9 +573,6 @@ struct GlRenderer::State {
                              versionHeader({{"FACETED", facetedProgram}}), error);
             if (!m.program)
                 return false;
-            m.mvp = glGetUniformLocation(m.program, "uMvp");
-            m.normalMatrix = glGetUniformLocation(m.program, "uNormalMatrix");
-            m.color = glGetUniformLocation(m.program, "uColor");
             glUseProgram(m.program);
             const Vec3 toLight = Lighting::toLight();
             glUniform3fv(glGetUniformLocation(m.program, "uToLight"), 1, glm::value_ptr(toLight));
@@ -644,10 +695,11 @@ struct GlRenderer::State {
             if (alpha <= 0)
                 return;
             if (alpha >= 1)
-                drawMesh(*r, vp);
+                queueMesh(*r, vp);
             else
                 translucent.push_back({Translucent::Mesh, vp.depth(r->node().position()), order++, r});
         });
+        flushMeshes();
         forEachLive(texts, [&](WorldText* t) {
             if (t->isActiveAndEnabled() && !t->text.empty())
                 translucent.push_back({Translucent::Text, vp.depth(t->node().position()), order++, t});
