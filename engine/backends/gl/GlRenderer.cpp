@@ -248,11 +248,17 @@ struct GlRenderer::State {
 
     std::array<GpuMesh, allShapes.size()> meshes{};
     GLuint quadVao = 0, quadVbo = 0;
-    // The instances of the run of meshes being gathered: all of one shape and winding.
+    // The mesh instances gathered for drawing, in runs of one shape and winding each.
+    struct MeshRun {
+        MeshShape shape;
+        bool mirrored;
+        size_t first, count; // in instances
+    };
     GLuint instanceVbo = 0;
     std::vector<float> instances;
-    MeshShape runShape = MeshShape::Box;
-    bool runMirrored = false;
+    std::vector<MeshRun> runs;
+    // The camera's matrices for the frame's scene (gatherScene).
+    ViewProjection sceneVp;
 
     FontAtlas font;
     // The font picture's smaller levels down to 1 x 1, made with the font (prepare).
@@ -297,6 +303,7 @@ struct GlRenderer::State {
         glDeleteBuffers(1, &instanceVbo);
         instanceVbo = 0;
         instances.clear();
+        runs.clear();
         glDeleteTextures(1, &fontTexture);
         for (auto& [key, entry] : sprites)
             glDeleteTextures(1, &entry.texture);
@@ -518,16 +525,16 @@ struct GlRenderer::State {
         scratch.clear();
     }
 
-    // Adds the mesh to the run being gathered, drawing the run first when the mesh cannot join it.
+    // Adds the mesh to the last run, or starts a run when the mesh cannot join it.
     void queueMesh(const MeshRenderer& renderer, const ViewProjection& vp) {
         const Mat4 model = renderer.node().localToWorld();
         const glm::mat3 linear(model);
         // A mirroring scale turns the winding around.
         const bool mirrored = glm::determinant(linear) < 0;
-        if (!instances.empty() && (renderer.shape != runShape || mirrored != runMirrored))
-            flushMeshes();
-        runShape = renderer.shape;
-        runMirrored = mirrored;
+        if (!runs.empty() && runs.back().shape == renderer.shape && runs.back().mirrored == mirrored)
+            ++runs.back().count;
+        else
+            runs.push_back({renderer.shape, mirrored, instances.size() / floatsPerMeshInstance, 1});
         const Mat4 mvp = vp.viewProjection * model;
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
         const Rgba color = renderer.material()->color;
@@ -538,23 +545,24 @@ struct GlRenderer::State {
         instances.insert(instances.end(), {color.r, color.g, color.b, color.a});
     }
 
-    // Draws the gathered run in one call.
+    // Draws the gathered runs, one call each, in the order they were gathered.
     void flushMeshes() {
-        if (instances.empty())
-            return;
-        MeshProgram& program = meshPrograms[faceted(runShape) ? 1 : 0];
-        if (&program != mesh_) {
-            glUseProgram(program.program);
-            mesh_ = &program;
+        for (const MeshRun& run : runs) {
+            MeshProgram& program = meshPrograms[faceted(run.shape) ? 1 : 0];
+            if (&program != mesh_) {
+                glUseProgram(program.program);
+                mesh_ = &program;
+            }
+            glFrontFace(run.mirrored ? GL_CCW : GL_CW);
+            const GpuMesh& m = meshes[shapeIndex(run.shape)];
+            glBindVertexArray(m.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(run.count * floatsPerMeshInstance * sizeof(float)),
+                         instances.data() + run.first * floatsPerMeshInstance, GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                    GLsizei(run.count));
         }
-        glFrontFace(runMirrored ? GL_CCW : GL_CW);
-        const GpuMesh& m = meshes[shapeIndex(runShape)];
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(float)), instances.data(),
-                     GL_STREAM_DRAW);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                GLsizei(instances.size() / floatsPerMeshInstance));
+        runs.clear();
         instances.clear();
     }
 
@@ -677,16 +685,16 @@ struct GlRenderer::State {
             std::erase_if(list, [](const Ref<T>& r) { return !r; });
     }
 
-    void drawScene(const Camera& camera) {
-        const ViewProjection vp = ViewProjection::of(camera);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-
+    // What the scene draws, found before drawing starts: the opaque meshes' instances, and the
+    // translucent things back to front. No GL call, so it overlaps the window system still taking the
+    // last frame's picture, which the frame's first GL call waits for.
+    void gatherScene(const Camera& camera) {
+        sceneVp = ViewProjection::of(camera);
+        const ViewProjection& vp = sceneVp;
         translucent.clear();
+        runs.clear();
+        instances.clear();
         uint64_t order = 0;
-        useMeshProgram();
         // Meshes, then texts, then particles, each in creation order.
         forEachLive(meshRenderers, [&](MeshRenderer* r) {
             if (!r->isActiveAndEnabled() || r->materials.empty() || !r->material())
@@ -699,7 +707,6 @@ struct GlRenderer::State {
             else
                 translucent.push_back({Translucent::Mesh, vp.depth(r->node().position()), order++, r});
         });
-        flushMeshes();
         forEachLive(texts, [&](WorldText* t) {
             if (t->isActiveAndEnabled() && !t->text.empty())
                 translucent.push_back({Translucent::Text, vp.depth(t->node().position()), order++, t});
@@ -714,6 +721,18 @@ struct GlRenderer::State {
         std::sort(translucent.begin(), translucent.end(), [](const Translucent& a, const Translucent& b) {
             return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
         });
+    }
+
+    // Draws what gatherScene found.
+    void drawScene() {
+        const ViewProjection& vp = sceneVp;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        useMeshProgram();
+        flushMeshes();
+
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -902,22 +921,32 @@ void GlRenderer::render(World& world, int width, int height) {
     State& s = *state_;
     if (width <= 0 || height <= 0)
         return;
-    glViewport(0, 0, width, height);
-    glDepthMask(GL_TRUE);
-    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!s.ready)
+    auto clear = [&] {
+        glViewport(0, 0, width, height);
+        glDepthMask(GL_TRUE);
+        glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    };
+    if (!s.ready) {
+        clear();
         return;
+    }
+    // Everything that needs no GL first (gatherScene says why). The overlay is laid out before the
+    // scene: a screen it covers needs no scene drawn under it.
     s.syncDrawables(world);
-    // The overlay is laid out first: a screen it covers needs no scene drawn under it.
     const Vec2 screen = world.viewportSize();
     const bool overlay = screen.x > 0 && screen.y > 0;
     bool covered = false;
     size_t first = 0;
     if (overlay)
         first = s.firstShown(s.overlayOrder(), screen, covered);
-    if (const Camera* camera = world.mainCamera(); !covered && camera && camera->isActiveAndEnabled())
-        s.drawScene(*camera);
+    const Camera* camera = world.mainCamera();
+    const bool scene = !covered && camera && camera->isActiveAndEnabled();
+    if (scene)
+        s.gatherScene(*camera);
+    clear();
+    if (scene)
+        s.drawScene();
     if (overlay)
         s.drawOverlay(s.overlayNodes, first, screen);
     s.dropDeadSprites();
