@@ -276,9 +276,20 @@ struct GlRenderer::State {
     std::vector<Ref<WorldText>> texts;
     std::vector<Ref<ParticleEffect>> effects;
     std::vector<Ref<Canvas>> canvases;
-    // Reused each frame: the overlay's canvases and nodes in drawing order.
+    // Reused each frame: the overlay's canvases and nodes in drawing order, and its quads to draw (an
+    // image, or a text when `image` is null).
     std::vector<Canvas*> canvasOrder;
     std::vector<SceneNode*> overlayNodes;
+    struct OverlayItem {
+        const UIImage* image;
+        Rgba color;
+        Vec2 half;
+        float radius;
+        Mat4 mvp;
+        size_t first, floats; // in overlayVertices
+    };
+    std::vector<OverlayItem> overlayItems;
+    std::vector<float> overlayVertices;
 
     ~State() { release(); }
 
@@ -435,28 +446,32 @@ struct GlRenderer::State {
     }
 
     // Quad vertex helpers: position, texture coordinate, local coordinate.
-    void vertex(Vec3 p, Vec2 uv, Vec2 local) {
-        scratch.insert(scratch.end(), {p.x, p.y, p.z, uv.x, uv.y, local.x, local.y});
+    static void vertex(std::vector<float>& out, Vec3 p, Vec2 uv, Vec2 local) {
+        out.insert(out.end(), {p.x, p.y, p.z, uv.x, uv.y, local.x, local.y});
     }
-    void quad(Vec3 p00, Vec3 p10, Vec3 p11, Vec3 p01, Vec2 uv0, Vec2 uv1, Vec2 local0, Vec2 local1) {
-        vertex(p00, uv0, local0);
-        vertex(p10, Vec2(uv1.x, uv0.y), Vec2(local1.x, local0.y));
-        vertex(p11, uv1, local1);
-        vertex(p00, uv0, local0);
-        vertex(p11, uv1, local1);
-        vertex(p01, Vec2(uv0.x, uv1.y), Vec2(local0.x, local1.y));
+    static void quad(std::vector<float>& out, Vec3 p00, Vec3 p10, Vec3 p11, Vec3 p01, Vec2 uv0, Vec2 uv1,
+                     Vec2 local0, Vec2 local1) {
+        vertex(out, p00, uv0, local0);
+        vertex(out, p10, Vec2(uv1.x, uv0.y), Vec2(local1.x, local0.y));
+        vertex(out, p11, uv1, local1);
+        vertex(out, p00, uv0, local0);
+        vertex(out, p11, uv1, local1);
+        vertex(out, p01, Vec2(uv0.x, uv1.y), Vec2(local0.x, local1.y));
     }
 
-    // Draws the quads collected in `scratch` with the quad program, whose uniforms are set.
-    void flushQuads(const Mat4& mvp) {
-        if (scratch.empty())
+    // Draws `floats` of quad vertices with the quad program, whose uniforms are set.
+    void drawQuads(const Mat4& mvp, const float* vertices, size_t floats) {
+        if (floats == 0)
             return;
         glUniformMatrix4fv(quad_->mvp, 1, GL_FALSE, glm::value_ptr(mvp));
         glBindVertexArray(quadVao);
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch.size() * sizeof(float)), scratch.data(),
-                     GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(scratch.size() / floatsPerQuadVertex));
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(floats * sizeof(float)), vertices, GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(floats / floatsPerQuadVertex));
+    }
+    // Draws the quads collected in `scratch`.
+    void flushQuads(const Mat4& mvp) {
+        drawQuads(mvp, scratch.data(), scratch.size());
         scratch.clear();
     }
 
@@ -505,19 +520,28 @@ struct GlRenderer::State {
         return true;
     }
 
+    // The glyph quads of text laid out in the xy plane around `origin`, lines `lineHeight` tall, added
+    // to `out`; false when there is nothing to draw.
+    bool textQuads(std::vector<float>& out, const std::string& text, float lineHeight, TextAlign align,
+                   Rgba color, Vec2 origin) const {
+        if (text.empty() || color.a <= 0)
+            return false;
+        const FontAtlas::Layout layout = font.layout(text, lineHeight, align);
+        if (layout.quads.empty())
+            return false;
+        for (const auto& q : layout.quads) {
+            const Vec2 a = origin + Vec2(q.x0, q.y0), b = origin + Vec2(q.x1, q.y1);
+            quad(out, Vec3(a.x, a.y, 0), Vec3(b.x, a.y, 0), Vec3(b.x, b.y, 0), Vec3(a.x, b.y, 0),
+                 Vec2(q.u0, q.v0), Vec2(q.u1, q.v1), Vec2(0), Vec2(0));
+        }
+        return true;
+    }
+
     // Text laid out in the xy plane of `model` around `origin`, lines `lineHeight` tall.
     void drawText(const std::string& text, float lineHeight, TextAlign align, Rgba color, Vec2 origin,
                   const Mat4& mvp) {
-        if (text.empty() || color.a <= 0)
+        if (!textQuads(scratch, text, lineHeight, align, color, origin))
             return;
-        const FontAtlas::Layout layout = font.layout(text, lineHeight, align);
-        if (layout.quads.empty())
-            return;
-        for (const auto& q : layout.quads) {
-            const Vec2 a = origin + Vec2(q.x0, q.y0), b = origin + Vec2(q.x1, q.y1);
-            quad(Vec3(a.x, a.y, 0), Vec3(b.x, a.y, 0), Vec3(b.x, b.y, 0), Vec3(a.x, b.y, 0), Vec2(q.u0, q.v0),
-                 Vec2(q.u1, q.v1), Vec2(0), Vec2(0));
-        }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, fontTexture);
         if (setQuadLook(2, color))
@@ -629,7 +653,7 @@ struct GlRenderer::State {
                                                                     effect.particleSize, effect.duration);
             const Vec3 c = origin + p.offset;
             const Vec3 r = vp.right * (p.size * 0.5f), u = vp.up * (p.size * 0.5f);
-            quad(c - r - u, c + r - u, c + r + u, c - r + u, Vec2(0), Vec2(1), Vec2(-1), Vec2(1));
+            quad(scratch, c - r - u, c + r - u, c + r + u, c - r + u, Vec2(0), Vec2(1), Vec2(-1), Vec2(1));
         }
         if (setQuadLook(3, color))
             flushQuads(vp.viewProjection);
@@ -824,12 +848,11 @@ struct GlRenderer::State {
         return model;
     }
 
-    // The overlay's nodes from `first` on (overlayOrder), over what is drawn already.
-    void drawOverlay(const std::vector<SceneNode*>& nodes, size_t first, Vec2 screen) {
-        glDisable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        useQuadProgram();
+    // The overlay's nodes from `first` on (overlayOrder) as quads to draw, found before drawing
+    // starts (gatherScene says why).
+    void gatherOverlay(const std::vector<SceneNode*>& nodes, size_t first, Vec2 screen) {
+        overlayItems.clear();
+        overlayVertices.clear();
         // Screen pixels, origin bottom left: the space a canvas lays its nodes out in.
         const Mat4 ortho = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
         for (size_t i = first; i < nodes.size(); ++i) {
@@ -843,24 +866,48 @@ struct GlRenderer::State {
             const Mat4 mvp = ortho * overlayModel(*node);
             if (const UIImage* image = node->getComponent<UIImage>();
                 image && image->enabled() && image->color.a > 0) {
-                const GLuint texture = spriteTexture(image->sprite);
-                if (texture) {
-                    glActiveTexture(GL_TEXTURE0);
-                    glBindTexture(GL_TEXTURE_2D, texture);
-                }
                 const Vec2 half = glm::abs(size) * 0.5f;
                 const float radius = std::clamp(image->cornerRadius, 0.0f, std::min(half.x, half.y));
-                if (setQuadLook(texture ? 1 : 0, image->color, half, radius)) {
-                    quad(Vec3(lo, 0), Vec3(hi.x, lo.y, 0), Vec3(hi, 0), Vec3(lo.x, hi.y, 0), Vec2(0), Vec2(1),
-                         lo - centre, hi - centre);
-                    flushQuads(mvp);
-                }
+                const size_t start = overlayVertices.size();
+                quad(overlayVertices, Vec3(lo, 0), Vec3(hi.x, lo.y, 0), Vec3(hi, 0), Vec3(lo.x, hi.y, 0),
+                     Vec2(0), Vec2(1), lo - centre, hi - centre);
+                overlayItems.push_back(
+                    {image, image->color, half, radius, mvp, start, overlayVertices.size() - start});
             }
             if (const UIText* text = node->getComponent<UIText>(); text && text->enabled()) {
                 const float x = text->align == TextAlign::Left    ? lo.x
                                 : text->align == TextAlign::Right ? hi.x
                                                                   : centre.x;
-                drawText(text->text, text->fontSize, text->align, text->color, Vec2(x, centre.y), mvp);
+                const size_t start = overlayVertices.size();
+                if (textQuads(overlayVertices, text->text, text->fontSize, text->align, text->color,
+                              Vec2(x, centre.y)))
+                    overlayItems.push_back(
+                        {nullptr, text->color, Vec2(0), 0, mvp, start, overlayVertices.size() - start});
+            }
+        }
+    }
+
+    // Draws what gatherOverlay found, over what is drawn already.
+    void drawOverlay() {
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        useQuadProgram();
+        for (const OverlayItem& item : overlayItems) {
+            const float* vertices = overlayVertices.data() + item.first;
+            if (item.image) {
+                const GLuint texture = spriteTexture(item.image->sprite);
+                if (texture) {
+                    glActiveTexture(GL_TEXTURE0);
+                    glBindTexture(GL_TEXTURE_2D, texture);
+                }
+                if (setQuadLook(texture ? 1 : 0, item.color, item.half, item.radius))
+                    drawQuads(item.mvp, vertices, item.floats);
+            } else {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, fontTexture);
+                if (setQuadLook(2, item.color))
+                    drawQuads(item.mvp, vertices, item.floats);
             }
         }
     }
@@ -944,11 +991,13 @@ void GlRenderer::render(World& world, int width, int height) {
     const bool scene = !covered && camera && camera->isActiveAndEnabled();
     if (scene)
         s.gatherScene(*camera);
+    if (overlay)
+        s.gatherOverlay(s.overlayNodes, first, screen);
     clear();
     if (scene)
         s.drawScene();
     if (overlay)
-        s.drawOverlay(s.overlayNodes, first, screen);
+        s.drawOverlay();
     s.dropDeadSprites();
     glBindVertexArray(0);
 }
