@@ -6,6 +6,7 @@
 #include "engine/backends/gl/MipChain.h"
 #include "engine/backends/gl/ParticlePattern.h"
 #include "engine/backends/gl/ScreenCover.h"
+#include "engine/backends/gl/TextLayoutCache.h"
 #include "engine/backends/gl/ViewProjection.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -261,6 +262,7 @@ struct GlRenderer::State {
     ViewProjection sceneVp;
 
     FontAtlas font;
+    TextLayoutCache layouts; // of the texts drawn, kept while they stay the same
     // The font picture's smaller levels down to 1 x 1, made with the font (prepare).
     std::vector<std::vector<uint8_t>> fontMips;
     GLuint fontTexture = 0;
@@ -376,6 +378,7 @@ struct GlRenderer::State {
     }
 
     void uploadFont() {
+        layouts.clear();
         glGenTextures(1, &fontTexture);
         glBindTexture(GL_TEXTURE_2D, fontTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -523,10 +526,10 @@ struct GlRenderer::State {
     // The glyph quads of text laid out in the xy plane around `origin`, lines `lineHeight` tall, added
     // to `out`; false when there is nothing to draw.
     bool textQuads(std::vector<float>& out, const std::string& text, float lineHeight, TextAlign align,
-                   Rgba color, Vec2 origin) const {
+                   Rgba color, Vec2 origin) {
         if (text.empty() || color.a <= 0)
             return false;
-        const FontAtlas::Layout layout = font.layout(text, lineHeight, align);
+        const FontAtlas::Layout& layout = layouts.layout(font, text, lineHeight, align);
         if (layout.quads.empty())
             return false;
         for (const auto& q : layout.quads) {
@@ -999,6 +1002,7 @@ void GlRenderer::render(World& world, int width, int height) {
     if (overlay)
         s.drawOverlay();
     s.dropDeadSprites();
+    s.layouts.endFrame();
     glBindVertexArray(0);
 }
 
