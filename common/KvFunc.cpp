@@ -2,7 +2,6 @@
 
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
-#include "engine/scene/ParticleEffect.h"
 
 #include <algorithm>
 #include <charconv>
@@ -229,22 +228,6 @@ void KvFunc::kvDestroyAllChiledObjects_andNotDestroySample(SceneNode* node, cons
     for (const auto& child : node->children())
         if (child.get() != sample)
             node->world().destroy(*child);
-}
-
-namespace {
-
-void playEffectsUnder(const SceneNode& node) {
-    for (const auto& c : node.components())
-        if (auto* effect = dynamic_cast<ParticleEffect*>(c.get()); effect && !c->isDestroyed())
-            effect->play(false);
-    for (const auto& child : node.children())
-        playEffectsUnder(*child);
-}
-
-} // namespace
-
-void KvFunc::playEffects(ParticleEffect& effect) {
-    playEffectsUnder(effect.node());
 }
 
 std::optional<int32_t> KvFunc::stringToInt(std::string_view str) {

@@ -15,7 +15,6 @@
 
 namespace sk {
 
-class ParticleEffect;
 class SceneNode;
 
 // The common operations. Reading operations give std::nullopt for text that is not a number, so the
@@ -47,11 +46,6 @@ class KvFunc {
     static void kvDestroyAllChiledObjects(SceneNode* node);
     // As kvDestroyAllChiledObjects, but the direct child `sample` stays.
     static void kvDestroyAllChiledObjects_andNotDestroySample(SceneNode* node, const SceneNode* sample);
-
-    // Plays `effect` and every effect under its node, inactive ones too, in the order
-    // ParticleEffect::play(true) does, without gathering them into a list first (the stall's smoke
-    // starts at every visit).
-    static void playEffects(ParticleEffect& effect);
 
     // An optionally signed decimal integer that fits 32 bits; nothing else (no spaces).
     static std::optional<int32_t> stringToInt(std::string_view str);

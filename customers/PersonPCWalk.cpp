@@ -150,9 +150,9 @@ void PersonPC::enumeratorPersonAnimation(float wait) {
                 if (SceneNode* gas = toilet->gasAnimation.get()) {
                     gas->setActive(true);
                     if (auto* effect = gas->getComponent<ParticleEffect>())
-                        KvFunc::playEffects(*effect);
+                        effect->play(true);
                     else if (auto* inner = gas->getComponentInChildren<ParticleEffect>())
-                        KvFunc::playEffects(*inner);
+                        inner->play(true);
                 }
         }
         if (fade->elapsed >= fade->half)

@@ -119,8 +119,20 @@ class SceneNode final : public Object {
     template <class T>
     std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
-        collect(out, includeInactive);
+        forEachComponentInChildren<T>([&](T& t) { out.push_back(&t); }, includeInactive);
         return out;
+    }
+    // Calls `fn` on the same components, in the same order, without gathering them into a list first.
+    // `fn` must not add or remove components or nodes of this subtree.
+    template <class T, class F>
+    void forEachComponentInChildren(F&& fn, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy())
+            return;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed())
+                fn(*t);
+        for (const auto& ch : children_)
+            ch->forEachComponentInChildren<T>(fn, includeInactive);
     }
     // This node first, then each parent up to the top.
     template <class T>
@@ -165,17 +177,6 @@ class SceneNode final : public Object {
     void transformChanged();
     // Recomputes the cached active-in-hierarchy flag here and below, given the parent's.
     void refreshActive(bool parentActive);
-    template <class T>
-    void collect(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !activeInHierarchy())
-            return;
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed())
-                out.push_back(t);
-        for (const auto& ch : children_)
-            ch->collect(out, includeInactive);
-    }
-
     World* world_;
     SceneNode* parent_ = nullptr; // the owner of this node; the world's hidden root for top-level nodes
     std::string name_;

@@ -12,8 +12,8 @@ void ParticleEffect::onCreate() {
 
 void ParticleEffect::play(bool withChildren) {
     if (withChildren) {
-        for (ParticleEffect* p : node().getComponentsInChildren<ParticleEffect>(true))
-            p->play(false);
+        // Without a list: a stall's smoke plays at every visit.
+        node().forEachComponentInChildren<ParticleEffect>([](ParticleEffect& p) { p.play(false); }, true);
         return;
     }
     playing_ = true;
@@ -23,8 +23,7 @@ void ParticleEffect::play(bool withChildren) {
 
 void ParticleEffect::stop(bool withChildren) {
     if (withChildren) {
-        for (ParticleEffect* p : node().getComponentsInChildren<ParticleEffect>(true))
-            p->stop(false);
+        node().forEachComponentInChildren<ParticleEffect>([](ParticleEffect& p) { p.stop(false); }, true);
         return;
     }
     playing_ = false;

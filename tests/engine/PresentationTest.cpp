@@ -86,6 +86,24 @@ TEST(ParticleEffect, PlaysWithChildrenAndEndsAfterItsDuration) {
     EXPECT_FALSE(child.isPlaying());
 }
 
+TEST(ParticleEffect, PlayWithChildrenReachesEveryEffectUnderItsNodeOnly) {
+    World world;
+    SceneNode& gas = world.createNode("Gas");
+    auto& own = gas.addComponent<ParticleEffect>();
+    SceneNode& hidden = world.createNode("Hidden", &gas);
+    hidden.setActive(false);
+    auto& deep = world.createNode("Deep", &hidden).addComponent<ParticleEffect>();
+    auto& gone = world.createNode("Gone", &gas).addComponent<ParticleEffect>();
+    world.destroy(gone);
+    auto& beside = world.createNode("Beside").addComponent<ParticleEffect>();
+
+    own.play(true);
+    EXPECT_EQ(own.playCount(), 1);
+    EXPECT_EQ(deep.playCount(), 1) << "inactive effects below play too";
+    EXPECT_EQ(gone.playCount(), 0) << "an effect marked for destruction does not";
+    EXPECT_EQ(beside.playCount(), 0);
+}
+
 // Writes "<own node> <event> <other node>" for each particle event its node hears.
 struct ParticleListener : Component {
     std::vector<std::string>* log = nullptr;

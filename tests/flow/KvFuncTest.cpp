@@ -2,7 +2,6 @@
 
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
-#include "engine/scene/ParticleEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -320,24 +319,6 @@ TEST(KvFuncDestroy, OneNodeWithItsSubtree) {
     EXPECT_FALSE(f.children[0]);
     EXPECT_FALSE(f.grandchildren[0]);
     EXPECT_EQ(f.parent.childCount(), 2u);
-}
-
-TEST(KvFuncEffects, PlaysTheEffectAndEveryOneUnderItsNodeOnly) {
-    World world;
-    SceneNode& gas = world.createNode("Gas");
-    auto& own = gas.addComponent<ParticleEffect>();
-    SceneNode& hidden = world.createNode("Hidden", &gas);
-    hidden.setActive(false);
-    auto& deep = world.createNode("Deep", &hidden).addComponent<ParticleEffect>();
-    auto& gone = world.createNode("Gone", &gas).addComponent<ParticleEffect>();
-    world.destroy(gone);
-    auto& beside = world.createNode("Beside").addComponent<ParticleEffect>();
-
-    KvFunc::playEffects(own);
-    EXPECT_EQ(own.playCount(), 1);
-    EXPECT_EQ(deep.playCount(), 1) << "inactive effects below play too";
-    EXPECT_EQ(gone.playCount(), 0) << "an effect marked for destruction does not";
-    EXPECT_EQ(beside.playCount(), 0);
 }
 
 TEST(KvFuncPlatform, NativeBuildNamesTheLinuxDesktop) {
