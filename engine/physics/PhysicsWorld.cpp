@@ -122,21 +122,8 @@ void PhysicsWorld::step() {
     active_.clear();
     bool anyMoving = false;
     bool sameVolumes = true; // the same volumes active as at the last step, in the same order
-    // Most of this loop used to wait for each volume and then its node to come from memory, one after
-    // the other: the volumes are found first and their memory asked for ahead, so the waits overlap.
-    resolved_.clear();
-    for (const Entry& e : volumes_) {
+    for (Entry& e : volumes_) {
         TriggerVolume* v = e.volume.get();
-        resolved_.push_back(v);
-        if (v)
-            __builtin_prefetch(v);
-    }
-    for (TriggerVolume* v : resolved_)
-        if (v)
-            __builtin_prefetch(&v->node());
-    for (size_t n = 0; n < volumes_.size(); ++n) {
-        Entry& e = volumes_[n];
-        TriggerVolume* v = resolved_[n];
         if (!v)
             continue;
         if (!isLive(*v)) {
@@ -310,22 +297,12 @@ void PhysicsWorld::record(size_t i, size_t j) {
           a.boundsMin.z <= b.boundsMax.z && b.boundsMin.z <= a.boundsMax.z &&
           a.boundsMin.x <= b.boundsMax.x && b.boundsMin.x <= a.boundsMax.x))
         return;
+    if (!a.overlaps(b))
+        return;
     const Active& earlier = i < j ? m : o;
     const Active& later = i < j ? o : m;
-    // A body standing in a zone keeps touching it step after step with the same shapes: the exact
-    // test is only needed when one of them has changed.
-    if (!stillTouching(earlier, later) && !a.overlaps(b))
-        return;
     found_.push_back({earlier.order, later.order, Ref<TriggerVolume>(earlier.volume),
-                      Ref<TriggerVolume>(later.volume), earlier.shapeVersion, later.shapeVersion,
-                      uint32_t(std::min(i, j)), uint32_t(std::max(i, j))});
-}
-
-bool PhysicsWorld::stillTouching(const Active& earlier, const Active& later) const {
-    const Contact key{earlier.order, later.order, {}, {}, 0, 0, 0, 0};
-    auto it = std::lower_bound(contacts_.begin(), contacts_.end(), key);
-    return it != contacts_.end() && it->samePair(key) && it->shapeA == earlier.shapeVersion &&
-           it->shapeB == later.shapeVersion;
+                      Ref<TriggerVolume>(later.volume), uint32_t(std::min(i, j)), uint32_t(std::max(i, j))});
 }
 
 void PhysicsWorld::reportCollision(SceneNode& a, SceneNode& b, Vec3 point) {

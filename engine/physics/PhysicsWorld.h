@@ -69,9 +69,6 @@ class PhysicsWorld : public Subsystem {
         uint64_t second = 0;
         Ref<TriggerVolume> a;
         Ref<TriggerVolume> b;
-        // The shape versions the pair was found touching with: while both stay, so does the contact.
-        uint64_t shapeA = 0;
-        uint64_t shapeB = 0;
         // Where the two sides stood in the active list of the step that found the pair (the same
         // places at the next step while the same volumes are active).
         uint32_t activeA = 0;
@@ -123,19 +120,16 @@ class PhysicsWorld : public Subsystem {
     void findPairs(size_t i, float widest);
     void record(size_t i, size_t j);
     static Edge edgeOf(const WorldShape& shape, uint32_t index);
-    // Whether the pair touched at the last step with the shapes both have now.
-    bool stillTouching(const Active& earlier, const Active& later) const;
+    // The last step's contacts whose two sides are both unchanged: still touching, without a test.
+    void carryUnchanged();
 
     // Reused between steps to avoid allocating in the fixed loop.
     std::vector<Active> active_;
-    std::vector<TriggerVolume*> resolved_; // the volumes of volumes_ for one pass (null where gone)
     std::vector<Contact> found_;
     // Every active volume by its left edge. Kept from step to step while the same volumes stay active,
     // so it is nearly sorted already and only re-sorted by insertion.
     std::vector<Edge> sweep_;
     std::vector<Seen> lastActive_; // the volumes in active_ at the last step
-    // The last step's contacts whose two sides are both unchanged: still touching, without a test.
-    void carryUnchanged();
     // Volumes much wider than the rest (a wide exit volume): tested against each moving body directly,
     // so they do not widen every body's search window in the sweep.
     std::vector<uint32_t> wide_;
