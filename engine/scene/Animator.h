@@ -26,15 +26,11 @@ class Animator : public Component {
     // False for a parameter never set. Read by every character every frame, and a character has a
     // handful of parameters: a scan of a short list beats a tree of strings.
     bool getBool(const std::string& name) const {
-        for (const Parameter& p : bools_)
-            if (p.first.size() == name.size() && p.first == name)
-                return p.second;
-        return false;
+        const Parameter* p = find(name);
+        return p && p->second;
     }
     // Whether the parameter was ever set.
-    bool has(const std::string& name) const {
-        return std::any_of(bools_.begin(), bools_.end(), [&](const Parameter& p) { return p.first == name; });
-    }
+    bool has(const std::string& name) const { return find(name) != nullptr; }
     float speed = 1.0f;
     // By name.
     const std::vector<Parameter>& parameters() const { return bools_; }
@@ -48,6 +44,13 @@ class Animator : public Component {
     }
 
   private:
+    const Parameter* find(const std::string& name) const {
+        for (const Parameter& p : bools_)
+            if (p.first.size() == name.size() && p.first == name)
+                return &p;
+        return nullptr;
+    }
+
     std::vector<Parameter> bools_; // sorted by name
 };
 
