@@ -1,6 +1,6 @@
 // The level snapshot written through the SQLite store, next to raw SQLite with the same settings.
+#include "common/JsonLevelSave.h"
 #include "engine/backends/sqlite/SqlitePrefStore.h"
-#include "flow/JsonLevelSave.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -1,5 +1,7 @@
 #include "customers/PersonPC.h"
 
+#include "common/KVCatch.h"
+#include "customers/CustomerLevel.h"
 #include "customers/PersonTypePC.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
@@ -8,20 +10,16 @@
 #include "engine/scene/MeshRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "fixtures/WaitPointPC.h"
-#include "flow/MainControl.h"
-#include "level/KVCatch.h"
-#include "level/LevelPC.h"
 #include "presentation/PanelGame.h"
-#include "presentation/PanelMain.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace sk {
 
-void PersonPC::firstSetting(LevelPC& level_, PersonProperties personProperties_, float waiting_waitPoint_,
-                            float waiting_Toilet_) {
-    level = Ref<LevelPC>(&level_);
+void PersonPC::firstSetting(CustomerLevel& level_, PersonProperties personProperties_,
+                            float waiting_waitPoint_, float waiting_Toilet_) {
+    level = Ref<CustomerLevel>(&level_);
     node().setActive(false);
     if (!roomKept_)
         keepRoomForPlay(level_);
@@ -68,10 +66,10 @@ void PersonPC::firstSetting(LevelPC& level_, PersonProperties personProperties_,
         bubblePoint->setParent(avatar.get(), true);
 }
 
-void PersonPC::keepRoomForPlay(const LevelPC& level_) {
+void PersonPC::keepRoomForPlay(const CustomerLevel& level_) {
     roomKept_ = true;
     // Three path points per way point; the walk to a stall passes one point per row and seven more.
-    const size_t wayPoints_ = level_.walkPoints.size() + 8;
+    const size_t wayPoints_ = level_.walkRowCount() + 8;
     bodyPath_.reserve(3 * wayPoints_);
     lookPath_.reserve(3 * wayPoints_);
     exitPath_.reserve(wayPoints_);
@@ -110,8 +108,8 @@ void PersonPC::walkStartPoint(WaitPointPC* waitPointPC_, int32_t index) {
         break;
     }
     case 1:
-        if (LevelPC* lv = level.get())
-            lv->currentPersonCount_Total += 1;
+        if (CustomerLevel* lv = level.get())
+            lv->countArrival();
         isWaitingAnimation = true;
         waiting_waitPoint1 = waiting_waitPoint / 3;
         waiting_waitPoint2 = waiting_waitPoint;
@@ -131,9 +129,9 @@ void PersonPC::walkStartPoint(WaitPointPC* waitPointPC_, int32_t index) {
             waitPointPC_->connectedPersonPC = {};
             waitPointPC_->isFull = false;
             waitPointPC_->isReadyClick = false;
-            LevelPC* lv = level.get();
-            if (lv && lv->selectedWaitPointPC.get() == waitPointPC_) {
-                lv->selectedWaitPointPC = {};
+            CustomerLevel* lv = level.get();
+            if (lv && lv->selectedSpot() == waitPointPC_) {
+                lv->selectSpot(nullptr);
                 waitPointPC_->unSelect();
             }
         }
@@ -148,8 +146,9 @@ void PersonPC::walkStartPoint(WaitPointPC* waitPointPC_, int32_t index) {
         // Sent away by the level's end: its patience must not run out on the way and turn it round.
         isWaitingAnimation = false;
         const Vec3 here = node().position();
-        LevelPC* lv = level.get();
-        const float exitZ = lv && lv->parentExitPoint ? lv->parentExitPoint->position().z : here.z;
+        const CustomerLevel* lv = level.get();
+        const SceneNode* exits = lv ? lv->exitPoints() : nullptr;
+        const float exitZ = exits ? exits->position().z : here.z;
         const Vec3 path[] = {here, Vec3(here.x, here.y, exitZ)};
         walkAlong(path, false);
         showBubbleEnd(true);
@@ -225,7 +224,7 @@ void PersonPC::retire() {
     SceneNode& self = node();
     self.setActive(false);
     // Out from under the stall it sat in.
-    if (LevelPC* lv = level.get(); lv && self.parent() != &lv->node())
+    if (CustomerLevel* lv = level.get(); lv && self.parent() != &lv->node())
         self.setParent(&lv->node(), false);
     world().recycle(self, {this});
     // The parts built with the customer point at it under its new handle.
@@ -351,10 +350,8 @@ void PersonPC::fixedUpdate(float dt) {
 }
 
 PanelGame* PersonPC::panelGame() const {
-    LevelPC* lv = level.get();
-    MainControl* mc = lv ? lv->mc.get() : nullptr;
-    PanelMain* pm = mc ? mc->pm.get() : nullptr;
-    return pm ? pm->panelGame.get() : nullptr;
+    const CustomerLevel* lv = level.get();
+    return lv ? lv->gamePanel() : nullptr;
 }
 
 } // namespace sk

@@ -1,14 +1,15 @@
 #pragma once
 // One customer of a loaded level: walks to a waiting spot, waits with a patience countdown, walks to the
 // stall the player chose, uses it, pays and walks out; or gives up and leaves. Also owns its speech bubble.
+// It sees its level as a CustomerLevel, given at set-up; its stall and spot see it as a FixtureCustomer.
 
-#include "customers/EnumPersonMode.h"
-#include "customers/PersonProperties.h"
+#include "common/EnumPersonMode.h"
+#include "common/PersonProperties.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
 #include "engine/tween/TweenSequence.h"
-#include "level/KV_CatchReceiver.h"
+#include "fixtures/FixtureCustomer.h"
 
 #include <cstdint>
 #include <span>
@@ -18,7 +19,7 @@
 namespace sk {
 
 class Animator;
-class LevelPC;
+class CustomerLevel;
 class MeshRenderer;
 class PanelGame;
 class PersonTypePC;
@@ -26,9 +27,9 @@ class SceneNode;
 class ToiletPC;
 class WaitPointPC;
 
-class PersonPC : public KV_CatchReceiver {
+class PersonPC : public FixtureCustomer {
   public:
-    Ref<LevelPC> level;
+    Ref<CustomerLevel> level;
     Ref<Animator> animator;
     std::vector<Ref<SceneNode>> trfs;
     std::vector<Vec3> wayPoints;
@@ -64,7 +65,7 @@ class PersonPC : public KV_CatchReceiver {
 
     // Right after the node is made from the template: keeps the level, record and times, makes the
     // bubble from the HUD's template and picks one of the look variants. The node is hidden.
-    void firstSetting(LevelPC& level_, PersonProperties personProperties_, float waiting_waitPoint_,
+    void firstSetting(CustomerLevel& level_, PersonProperties personProperties_, float waiting_waitPoint_,
                       float waiting_Toilet_);
     // A step of the waiting-spot cycle: 0 send to the spot, 1 start waiting, 2 patience indicator,
     // 3 give up, 5 leave unserved, 6 the level ended; anything else does nothing.
@@ -72,9 +73,9 @@ class PersonPC : public KV_CatchReceiver {
     // The player matched the customer with a stall: walk `vectors` in, keep `vectorsExit_` for later.
     void walkToToilet(std::vector<Vec3> vectors, ToiletPC& toilet_, std::vector<Vec3> vectorsExit_);
     // The customer reached the stall's seat: sit, use the stall for `waiting_Toilet` seconds, then leave.
-    void sitToToilet(ToiletPC& toilet);
+    void sitToToilet(ToiletPC& toilet) override;
     // The customer reached its spot; only WaitingToStart does anything.
-    void stopPerson(EnumPersonMode enumPersonMode_);
+    void stopPerson(EnumPersonMode enumPersonMode_) override;
     // Stops the current walk where it is.
     void stopAnimation();
     // Just before the level destroys the node: ends every walk, the fade and the bubble.
@@ -105,6 +106,16 @@ class PersonPC : public KV_CatchReceiver {
     void fixedUpdate(float dt) override;
     void onDestroy() override;
 
+    // The customer behind a stall's or spot's handle; null when there is none (every customer in the
+    // game is a PersonPC).
+    static PersonPC* of(FixtureCustomer* customer) { return dynamic_cast<PersonPC*>(customer); }
+
+    // FixtureCustomer.
+    const PersonProperties& requirement() const override { return personProperties; }
+    EnumPersonMode mode() const override { return personMode; }
+    float useTime() const override { return waiting_Toilet; }
+    bool adOffered() const override { return isAdsOpen; }
+
   private:
     // The HUD's game panel, reached through the level; null when any link is gone.
     PanelGame* panelGame() const;
@@ -115,7 +126,7 @@ class PersonPC : public KV_CatchReceiver {
     void stopFade();
     // Once per customer, when it is first set up: room in the lists a visit fills, so that a customer
     // taken again from the level's pool allocates nothing.
-    void keepRoomForPlay(const LevelPC& level_);
+    void keepRoomForPlay(const CustomerLevel& level_);
     // The kept bubble set back to a fresh copy of the HUD's template; false when there is none to keep.
     bool reuseBubble(const SceneNode& sample, SceneNode* parent);
 

@@ -1,6 +1,7 @@
 // The customer's speech bubble on the HUD: placing it over the customer, its content, the end smiley.
 #include "customers/PersonPC.h"
 
+#include "customers/CustomerLevel.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
 #include "engine/scene/Camera.h"
@@ -8,7 +9,6 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
-#include "level/LevelPC.h"
 #include "presentation/PanelGame.h"
 
 #include <algorithm>
@@ -93,8 +93,8 @@ void PersonPC::showBubble() {
     SceneNode* b = bubble.get();
     if (!b)
         return;
-    LevelPC* lv = level.get();
-    const float size = lv ? lv->bubbleSize : 1.0f;
+    const CustomerLevel* lv = level.get();
+    const float size = lv ? lv->bubbleScale() : 1.0f;
 
     Vec2 p(0);
     const bool projected = bubblePoint && toScreen(bubblePoint->position(), p);
@@ -179,8 +179,8 @@ void PersonPC::showBubbleEnd(bool isPositive) {
         if (!faces.empty())
             picture = faces[world().random().index(faces.size())];
     }
-    LevelPC* lv = level.get();
-    b->setLocalScale(Vec3(lv ? lv->bubbleSize : 1.0f));
+    const CustomerLevel* lv = level.get();
+    b->setLocalScale(Vec3(lv ? lv->bubbleScale() : 1.0f));
     setActive(*b, "Gold", false);
     setActive(*b, "Ads", false);
     setActive(*b, "Extra", false);

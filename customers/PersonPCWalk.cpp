@@ -3,6 +3,7 @@
 
 #include "common/FloatText.h"
 #include "common/KvFunc.h"
+#include "customers/CustomerLevel.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
@@ -11,9 +12,6 @@
 #include "engine/scene/ParticleEffect.h"
 #include "engine/tween/Tweens.h"
 #include "fixtures/ToiletPC.h"
-#include "flow/LevelControl.h"
-#include "flow/MainControl.h"
-#include "level/LevelPC.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,8 +84,8 @@ void PersonPC::sitToToilet(ToiletPC& toilet) {
 
     node().setParent(&toilet.node(), true);
 
-    LevelPC* lv = level.get();
-    const float m = lv && lv->moveSpeed > 0 ? lv->moveSpeed : 2.0f;
+    const CustomerLevel* lv = level.get();
+    const float m = lv && lv->walkSpeed() > 0 ? lv->walkSpeed() : 2.0f;
     const float useTime = waiting_Toilet;
     SceneNode* seat = toilet.pointPersonSit.get();
     const Vec3 seatPos = seat ? seat->position() : node().position();
@@ -114,11 +112,11 @@ void PersonPC::sitToToilet(ToiletPC& toilet) {
     if (SceneNode* timer = emptyNode.get()) {
         Tweens::moveY(*timer, 0, useTime)->onComplete([this] {
             walk_ToiletToExit();
-            LevelPC* l = level.get();
+            const CustomerLevel* l = level.get();
             if (!l)
                 return;
-            const float estimate = l->waitPersonToiletFixedTime + 2.1f / l->moveSpeed +
-                                   l->waitPersonToiletTime / l->moveSpeed * 0.5f;
+            const float estimate =
+                l->useTimeFixed() + 2.1f / l->walkSpeed() + l->useTimeBase() / l->walkSpeed() * 0.5f;
             line_.assign("ne kadar sürecek33 :").append(floatText(estimate));
             Log::write(line_);
         });
@@ -189,13 +187,10 @@ void PersonPC::walk_ToiletToExit() {
     line_.assign("walk exit  count: ").append(std::to_string(vectorsExit.size()));
     Log::write(line_);
 
-    LevelPC* lv = level.get();
-    if (lv)
-        lv->currentPersonCount_FinishedToilet += 1;
-    MainControl* mc = lv ? lv->mc.get() : nullptr;
-    if (LevelControl* control = mc ? mc->levelControl.get() : nullptr) {
+    if (CustomerLevel* lv = level.get()) {
+        lv->countServed();
         const Vec3 from = bubblePoint ? bubblePoint->position() : node().position();
-        control->addMoney(personProperties.money, true, from);
+        lv->payForVisit(personProperties.money, from);
     }
 
     std::vector<Vec3>& out = exitPath_;

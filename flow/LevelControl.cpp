@@ -7,6 +7,8 @@
 #include "engine/scene/ParticleEffect.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UIText.h"
+#include "fixtures/ToiletPC.h"
+#include "fixtures/WaitPointPC.h"
 #include "flow/LevelCreate.h"
 #include "flow/MainControl.h"
 #include "level/LevelPC.h"
@@ -39,6 +41,29 @@ std::string wholeNumber(float value) {
 
 LevelPC* LevelControl::liveLevel() const {
     return currentLevel.alive() ? currentLevel.get() : nullptr;
+}
+
+PersonPC* LevelControl::customerTemplate() const {
+    return samplerPerson.get();
+}
+
+void LevelControl::tapStall(KV_CatchReceiver& stall, int32_t index) {
+    // A tap goes to the live level only; without one (a level that could not be built) it is lost.
+    LevelPC* level = currentLevel.get();
+    auto* toilet = dynamic_cast<ToiletPC*>(&stall);
+    if (level && !level->isDestroyed() && toilet)
+        level->clickedToilet(*toilet, index);
+}
+
+void LevelControl::tapSpot(KV_CatchReceiver& spot, int32_t index) {
+    LevelPC* level = currentLevel.get();
+    auto* waitPoint = dynamic_cast<WaitPointPC*>(&spot);
+    if (level && !level->isDestroyed() && waitPoint)
+        level->clickedWaitPoint(*waitPoint, index);
+}
+
+Ref<Component> LevelControl::payingLevel() const {
+    return currentLevel;
 }
 
 PrefStore* LevelControl::prefStore() const {
@@ -307,7 +332,7 @@ void LevelControl::saveLevel() {
     // level back under the new number.
     if (!level || !store || finishStored_)
         return;
-    jsonLevelSave.saveLevel(*store, *this, *level);
+    jsonLevelSave.saveLevel(*store, levelNumber, *level);
 }
 
 void LevelControl::sendToServer(int32_t levelStatus_, int32_t value1, int32_t value2, std::string info) {

@@ -3,11 +3,13 @@
 // keeps the level's money and its display, writes the snapshot and reports game events; also the
 // interstitial timer, the video-button colours, the internet check and the development keys.
 
+#include "common/JsonLevelSave.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
-#include "flow/JsonLevelSave.h"
+#include "level/LevelHost.h"
+#include "presentation/HudGame.h"
 
 #include <cstdint>
 #include <string>
@@ -23,7 +25,8 @@ class LevelPC;
 class ToiletPC;
 class PersonPC;
 
-class LevelControl : public Component {
+// The live level reaches it as its LevelHost and the HUD as its HudGame.
+class LevelControl : public Component, public LevelHost, public HudGame {
   public:
     Ref<MainControl> mc;
     bool isPlay = false;
@@ -55,14 +58,14 @@ class LevelControl : public Component {
     void gameStart();
     // 0: finish when the level's money reaches its target; 1: finish regardless. Once a level has
     // ended, further calls do nothing.
-    void gameEnd(int32_t index);
+    void gameEnd(int32_t index) override;
     // 0: from the end panel; 1: tear the level down; 2: build the next one.
-    void nextLevel(int32_t index);
-    void addMoney(int32_t money, bool animation_, Vec3 trfVector);
-    void saveLevel();
-    void sendToServer(int32_t levelStatus_, int32_t value1, int32_t value2, std::string info);
+    void nextLevel(int32_t index) override;
+    void addMoney(int32_t money, bool animation_, Vec3 trfVector) override;
+    void saveLevel() override;
+    void sendToServer(int32_t levelStatus_, int32_t value1, int32_t value2, std::string info) override;
     void reklamGosterilecekmiKontrolEt();
-    void videoReklamKontrol();
+    void videoReklamKontrol() override;
     void setVideoRewardedHazirMi();
     void internetControlFunc();
     void firstOpenSetting();
@@ -81,6 +84,13 @@ class LevelControl : public Component {
     LevelPC* liveLevel() const;
     // The store the snapshot and the player record live in; null before set-up.
     PrefStore* prefStore() const;
+
+    // LevelHost and HudGame.
+    PersonPC* customerTemplate() const override;
+    int32_t hudLevelNumber() const override { return levelNumber; }
+    void tapStall(KV_CatchReceiver& stall, int32_t index) override;
+    void tapSpot(KV_CatchReceiver& spot, int32_t index) override;
+    Ref<Component> payingLevel() const override;
 
   private:
     // The 4-second level-end timer: end panel, next level number stored, snapshot deleted.

@@ -1,8 +1,8 @@
 // The game controller's ad timer, video-button colour, internet check and development keys.
 #include "flow/LevelControl.h"
 
+#include "common/EnumGenericPersonProperties.h"
 #include "common/KvFunc.h"
-#include "customers/EnumGenericPersonProperties.h"
 #include "customers/PersonPC.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -215,7 +215,7 @@ void LevelControl::autoServe() {
             WaitPointPC* s = level->waitPointPCsList[random.index(n)].get();
             if (s && s->connectedPersonPC) {
                 spot = s;
-                person = s->connectedPersonPC.get();
+                person = PersonPC::of(s->connectedPersonPC.get());
             }
         }
     ToiletPC* stall = nullptr;
@@ -223,7 +223,7 @@ void LevelControl::autoServe() {
         for (int i = 0; i < 15 && !stall; ++i) {
             ToiletPC* t = level->toiletPCsList[random.index(n)].get();
             if (t && !t->connectedPerson && !t->isFull && t->isOpenToilet == 2 &&
-                person->personProperties.isControl(*t))
+                person->personProperties.isControl(t->stallFacts()))
                 stall = t;
         }
     if (spot && stall) {

@@ -1,5 +1,6 @@
 #include "flow/MainControl.h"
 
+#include "common/GameJsonAds.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Camera.h"
@@ -10,7 +11,6 @@
 #include "presentation/MotionControl.h"
 #include "presentation/PanelAdmin.h"
 #include "presentation/PanelMain.h"
-#include "services/GameJsonAds.h"
 #include "services/KVAds.h"
 #include "services/KVInternetSend.h"
 #include "services/KVRateUs.h"
@@ -208,5 +208,30 @@ void MainControl::oyna() {
 }
 
 void MainControl::ranndomLevel() {}
+
+KvPrefs* MainControl::prefs() const {
+    return kvPrefs.get();
+}
+
+KVInternetSend* MainControl::reportSender() const {
+    return kVInternetSend.get();
+}
+
+KVAds* MainControl::rewardedAds() const {
+    return kVAdsRewarded.get();
+}
+
+PanelMain* MainControl::mainPanel() const {
+    return pm.get();
+}
+
+HudGame* MainControl::hudGame() const {
+    // A game controller marked for destruction (the game closing) takes no more taps or coins.
+    return levelControl.alive() ? levelControl.get() : nullptr;
+}
+
+LevelHost* MainControl::levelHost() const {
+    return levelControl.get();
+}
 
 } // namespace sk

@@ -2,8 +2,8 @@
 // The root controller: build switches, a reference to every controller, the start-up sequence, the
 // loading screen and the play entry point.
 
-#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "level/LevelRoot.h"
 
 #include <cstdint>
 #include <string>
@@ -24,7 +24,9 @@ class KVAds;
 class KVRateUs;
 struct PlatformServices;
 
-class MainControl : public Component {
+// The classes below it reach it through the interfaces it implements (ServicesRoot, PresentationRoot,
+// LevelRoot), each given to them when they are set up.
+class MainControl : public LevelRoot {
   public:
     int32_t version = 1;
     bool isGameTEST = false;
@@ -69,6 +71,19 @@ class MainControl : public Component {
 
     // Whether the start-up sequence has run.
     bool started() const { return started_; }
+
+    // ServicesRoot, PresentationRoot and LevelRoot.
+    PlatformServices* platform() const override { return services; }
+    bool adsSwitchedOn() const override { return isAdsControl; }
+    bool reportsSwitchedOn() const override { return isInternetSend; }
+    bool ratingSwitchedOn() const override { return isRateUs; }
+    int32_t buildVersion() const override { return version; }
+    KvPrefs* prefs() const override;
+    KVInternetSend* reportSender() const override;
+    KVAds* rewardedAds() const override;
+    PanelMain* mainPanel() const override;
+    HudGame* hudGame() const override;
+    LevelHost* levelHost() const override;
 
   private:
     // Start-up steps whose components may not be in the scene; each does nothing without its component.

@@ -2,18 +2,20 @@
 
 #include "level/LevelPC.h"
 
+#include "common/EnumGenericPersonProperties.h"
+#include "common/EnumToiletType.h"
 #include "common/FloatText.h"
 #include "common/KvFunc.h"
-#include "customers/EnumGenericPersonProperties.h"
-#include "customers/EnumToiletType.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
 #include "engine/scene/WorldText.h"
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
-#include "flow/LevelControl.h"
-#include "flow/MainControl.h"
+#include "level/LevelHost.h"
+#include "level/LevelRoot.h"
+#include "presentation/PanelGame.h"
+#include "presentation/PanelMain.h"
 #include "services/KvPrefs.h"
 
 namespace sk {
@@ -30,7 +32,7 @@ std::optional<int32_t> nameField(const std::string& name, size_t field) {
 
 } // namespace
 
-void LevelPC::firstSetting(MainControl& mc_, int32_t levelNumber_, JsonLevelProperties levelProperties_) {
+void LevelPC::firstSetting(LevelRoot& mc_, int32_t levelNumber_, JsonLevelProperties levelProperties_) {
     isPlay = false;
     isGameEnded = false;
     levelNumber = levelNumber_;
@@ -261,24 +263,65 @@ void LevelPC::startGame() {
     isPlay = true;
 }
 
-LevelControl* LevelPC::levelControl() const {
-    MainControl* root = mc.get();
-    return root ? root->levelControl.get() : nullptr;
+LevelHost* LevelPC::levelControl() const {
+    LevelRoot* root = mc.get();
+    return root ? root->levelHost() : nullptr;
+}
+
+const std::vector<PersonProperties::StallFacts>& LevelPC::stallFacts() {
+    stallFacts_.clear();
+    for (const auto& ref : toiletPCsList)
+        if (const ToiletPC* toilet = ref.get())
+            stallFacts_.push_back(toilet->stallFacts());
+    return stallFacts_;
+}
+
+WaitPointPC* LevelPC::selectedSpot() const {
+    return selectedWaitPointPC.get();
+}
+
+void LevelPC::selectSpot(WaitPointPC* spot) {
+    selectedWaitPointPC = spot;
+}
+
+PanelGame* LevelPC::gamePanel() const {
+    LevelRoot* root = mc.get();
+    PanelMain* panelMain = root ? root->mainPanel() : nullptr;
+    return panelMain ? panelMain->panelGame.get() : nullptr;
+}
+
+SceneNode* LevelPC::exitPoints() const {
+    return parentExitPoint.get();
+}
+
+void LevelPC::payForVisit(int32_t money, Vec3 from) {
+    if (LevelHost* control = levelControl())
+        control->addMoney(money, true, from);
+}
+
+void LevelPC::snapshotStallStates(std::vector<int32_t>& out) const {
+    for (const auto& toilet : toiletPCsList)
+        out.push_back(toilet ? toilet->isOpenToilet : 0);
+}
+
+void LevelPC::snapshotSpotStates(std::vector<int32_t>& out) const {
+    for (const auto& spot : waitPointPCsList)
+        out.push_back(spot ? spot->isOpened : 0);
 }
 
 int32_t LevelPC::remoteRewardedVideo() const {
-    MainControl* root = mc.get();
-    KvPrefs* prefs = root ? root->kvPrefs.get() : nullptr;
+    LevelRoot* root = mc.get();
+    KvPrefs* prefs = root ? root->prefs() : nullptr;
     return prefs ? prefs->gameJsonAds.isRewardedVideo : 0;
 }
 
 void LevelPC::addMoney(int32_t money) {
-    if (LevelControl* control = levelControl())
+    if (LevelHost* control = levelControl())
         control->addMoney(money, false, Vec3(0));
 }
 
 void LevelPC::saveLevel() {
-    if (LevelControl* control = levelControl())
+    if (LevelHost* control = levelControl())
         control->saveLevel();
 }
 

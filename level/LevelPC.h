@@ -1,12 +1,17 @@
 #pragma once
 // The live level: its stalls, waiting spots, walk rows and camera positions, the customers it spawns,
 // the player's taps and purchases, and the unlock pass that opens the level area by area.
+// It sees the root controller as a LevelRoot (given at set-up) and the game controller as its LevelHost;
+// its stalls, spots and customers see it as a FixtureLevel or CustomerLevel, the snapshot as a source.
 
+#include "common/EnumOpenType.h"
+#include "common/JsonLevelProperties.h"
+#include "common/JsonLevelSave.h"
+#include "common/PersonProperties.h"
+#include "customers/CustomerLevel.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "flow/EnumOpenType.h"
-#include "flow/JsonLevelProperties.h"
-#include "level/KV_CatchReceiver.h"
+#include "engine/core/World.h"
 
 #include <cstdint>
 #include <string>
@@ -14,15 +19,16 @@
 
 namespace sk {
 
-class MainControl;
+class LevelHost;
+class LevelRoot;
+class FixtureCustomer;
 class SceneNode;
 class WaitPointPC;
 class ToiletPC;
 class PersonPC;
-class LevelControl;
 enum class EnumGenericPersonProperties : int32_t;
 
-class LevelPC : public KV_CatchReceiver {
+class LevelPC : public CustomerLevel, public LevelSnapshotSource {
   public:
     // Waiting customers made but not yet sent to a spot are capped: an idle player with every spot
     // full would otherwise grow the list (and its hidden bubbles) without end.
@@ -31,7 +37,7 @@ class LevelPC : public KV_CatchReceiver {
     static constexpr size_t expectedPersons = 64;
 
     // ---- Fields, in declaration order -------------------------------------------------------------
-    Ref<MainControl> mc;
+    Ref<LevelRoot> mc;
     bool isPlay = false;
     int32_t levelNumber = 0;
     Ref<SceneNode> nextAreaTrf;
@@ -74,7 +80,7 @@ class LevelPC : public KV_CatchReceiver {
     bool isGameEnded = false;
 
     // ---- Setup ------------------------------------------------------------------------------------
-    void firstSetting(MainControl& mc_, int32_t levelNumber_, JsonLevelProperties levelProperties_);
+    void firstSetting(LevelRoot& mc_, int32_t levelNumber_, JsonLevelProperties levelProperties_);
     void setWaitPoint();
     void setToilets();
     void setLevelProperties();
@@ -87,7 +93,7 @@ class LevelPC : public KV_CatchReceiver {
     void startPerson();
     void createNextPersons();
     void createNextPerson(EnumGenericPersonProperties enumGenericPersonProperties_);
-    void walkingPersonToToilet(WaitPointPC& waitPoint, ToiletPC& toilet);
+    void walkingPersonToToilet(WaitPointPC& waitPoint, ToiletPC& toilet) override;
     void onCatchEnter(KVCatch& kvCatch, TriggerVolume& other, EnumCatchType catchType,
                       EnumCatchType catchTypeOther) override;
     void gameEnd();
@@ -95,15 +101,16 @@ class LevelPC : public KV_CatchReceiver {
     // ---- Taps and purchases -----------------------------------------------------------------------
     void clickedWaitPoint(WaitPointPC& waitPoint_, int32_t index);
     void clickedToilet(ToiletPC& toilet_, int32_t index);
-    void unSelectWaitPoint();
+    void unSelectWaitPoint() override;
     void clickedPersonAds(int32_t index, PersonPC* person);
+    void clickedPersonAds(int32_t index, FixtureCustomer* person) override;
     void rewardedVideo(int32_t type, int32_t index);
     // The reward handler: the outcome of the video asked for by rewardedVideo.
     void rewardedVideoResult(int32_t type, int32_t index, bool watched);
 
     // ---- Unlock pass, camera, finish, bubbles -----------------------------------------------------
     void setCameraIndexPosition(int32_t camIndex, bool isAnimation);
-    void openControlProperties(JsonLevelProperties::EnumOpenType openType, int32_t index);
+    void openControlProperties(JsonLevelProperties::EnumOpenType openType, int32_t index) override;
     void openLevelFinish_NextLevel(bool isOpened, bool isControl);
     void bubleSizeControl();
     void openControlProperties2(JsonLevelProperties::EnumOpenType openType, int32_t index);
@@ -114,12 +121,44 @@ class LevelPC : public KV_CatchReceiver {
     // The way in and the way out for a customer on `waitPoint` sent to `toilet`, from `start`.
     void buildRoutes(const Vec3& start, WaitPointPC& waitPoint, ToiletPC& toilet, std::vector<Vec3>& vectors,
                      std::vector<Vec3>& vectorsExit) const;
+    // A requirement of `kind` drawn from the level's open stalls (in list order, gone ones skipped) with
+    // the level's random source; a kind the open stalls cannot satisfy is lowered to Normal.
+    PersonProperties drawPersonProperties(EnumGenericPersonProperties kind) {
+        return PersonProperties(kind, stallFacts(), world().random());
+    }
     // The rate of special requirements for f finished customers and openAll open elements.
     static float specialRate(int32_t finished, int32_t openAll);
 
+    // FixtureLevel and CustomerLevel.
+    float walkSpeed() const override { return moveSpeed; }
+    int32_t rewardedOffers() const override { return isRewardedAdsOpen; }
+    WaitPointPC* selectedSpot() const override;
+    void selectSpot(WaitPointPC* spot) override;
+    PanelGame* gamePanel() const override;
+    size_t walkRowCount() const override { return walkPoints.size(); }
+    SceneNode* exitPoints() const override;
+    float useTimeBase() const override { return waitPersonToiletTime; }
+    float useTimeFixed() const override { return waitPersonToiletFixedTime; }
+    float bubbleScale() const override { return bubbleSize; }
+    void countArrival() override { currentPersonCount_Total += 1; }
+    void countServed() override { currentPersonCount_FinishedToilet += 1; }
+    void payForVisit(int32_t money, Vec3 from) override;
+
+    // LevelSnapshotSource.
+    float snapshotPlayTime() const override { return levelTotalTime; }
+    int32_t snapshotMoney() const override { return moneyTotal; }
+    int32_t snapshotCameraIndex() const override { return currentCameraPositionIndex; }
+    int32_t snapshotServedCount() const override { return currentPersonCount_FinishedToilet; }
+    int32_t snapshotTotalCount() const override { return currentPersonCount_Total; }
+    void snapshotStallStates(std::vector<int32_t>& out) const override;
+    void snapshotSpotStates(std::vector<int32_t>& out) const override;
+
   private:
     // The game controller, or null when the level runs without one (tests, a level being torn down).
-    LevelControl* levelControl() const;
+    LevelHost* levelControl() const;
+    // The facts of the level's stalls in list order, for drawing a requirement; kept between draws.
+    const std::vector<PersonProperties::StallFacts>& stallFacts();
+    std::vector<PersonProperties::StallFacts> stallFacts_;
     // The remote switch for rewarded videos (0 when the settings are not there).
     int32_t remoteRewardedVideo() const;
     // The main camera to `target`: over 1.1 s when animated, else at once; then the bubble scale.

@@ -3,13 +3,14 @@
 
 #include "level/LevelPC.h"
 
+#include "common/EnumDirection.h"
+#include "common/EnumGenericPersonProperties.h"
+#include "common/EnumPersonMode.h"
+#include "common/EnumToiletType.h"
+#include "common/KVCatch.h"
 #include "common/KvFunc.h"
-#include "customers/EnumDirection.h"
-#include "customers/EnumGenericPersonProperties.h"
-#include "customers/EnumPersonMode.h"
-#include "customers/EnumToiletType.h"
+#include "common/PersonProperties.h"
 #include "customers/PersonPC.h"
-#include "customers/PersonProperties.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
@@ -18,8 +19,7 @@
 #include "fixtures/ToiletPC.h"
 #include "fixtures/ToiletTypePC.h"
 #include "fixtures/WaitPointPC.h"
-#include "flow/LevelControl.h"
-#include "level/KVCatch.h"
+#include "level/LevelHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -211,18 +211,18 @@ void LevelPC::createNextPersons() {
 
 void LevelPC::createNextPerson(EnumGenericPersonProperties enumGenericPersonProperties_) {
     const Kind asked = enumGenericPersonProperties_;
-    PersonProperties record(asked, *this);
+    PersonProperties record = drawPersonProperties(asked);
     if ((asked == Kind::ToiletType || asked == Kind::Direction) &&
         record.enumGenericPersonProperties != asked) {
-        record = PersonProperties(Kind::Number, *this);
+        record = drawPersonProperties(Kind::Number);
     } else if (asked == Kind::DirectionNumber && record.enumGenericPersonProperties != asked) {
-        record = PersonProperties(Kind::Direction, *this);
+        record = drawPersonProperties(Kind::Direction);
         if (record.enumGenericPersonProperties != Kind::Direction)
-            record = PersonProperties(Kind::Number, *this);
+            record = drawPersonProperties(Kind::Number);
     }
 
-    LevelControl* control = levelControl();
-    PersonPC* sample = control ? control->samplerPerson.get() : nullptr;
+    LevelHost* control = levelControl();
+    PersonPC* sample = control ? control->customerTemplate() : nullptr;
     if (!sample) {
         Log::write("Person şablonu yok");
         return;
@@ -315,7 +315,7 @@ void LevelPC::buildRoutes(const Vec3& start, WaitPointPC& waitPoint, ToiletPC& t
 }
 
 void LevelPC::walkingPersonToToilet(WaitPointPC& waitPoint, ToiletPC& toilet) {
-    PersonPC* customer = waitPoint.connectedPersonPC.get();
+    PersonPC* customer = PersonPC::of(waitPoint.connectedPersonPC.get());
     if (!customer) {
         Log::write("WaitPoint üzerinde Person yok: " + std::to_string(waitPoint.index));
         return;

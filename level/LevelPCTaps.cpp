@@ -8,8 +8,8 @@
 #include "engine/core/SceneNode.h"
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
-#include "flow/LevelControl.h"
-#include "flow/MainControl.h"
+#include "level/LevelHost.h"
+#include "level/LevelRoot.h"
 #include "services/KVAds.h"
 
 #include <memory>
@@ -78,6 +78,10 @@ void LevelPC::unSelectWaitPoint() {
     for (const auto& spot : waitPointPCsList)
         if (spot)
             spot->unSelect();
+}
+
+void LevelPC::clickedPersonAds(int32_t index, FixtureCustomer* person) {
+    clickedPersonAds(index, dynamic_cast<PersonPC*>(person));
 }
 
 void LevelPC::clickedPersonAds(int32_t index, PersonPC* person) {
@@ -156,7 +160,7 @@ void LevelPC::rewardedVideoResult(int32_t type, int32_t index, bool watched) {
 }
 
 void LevelPC::sendReport(int32_t code, const std::string& head) {
-    LevelControl* control = levelControl();
+    LevelHost* control = levelControl();
     if (!control)
         return;
     const std::string info =
@@ -167,14 +171,14 @@ void LevelPC::sendReport(int32_t code, const std::string& head) {
 }
 
 bool LevelPC::rewardedVideoReady() const {
-    const MainControl* m = mc.get();
-    const KVAds* ads = m ? m->kVAdsRewarded.get() : nullptr;
+    const LevelRoot* m = mc.get();
+    const KVAds* ads = m ? m->rewardedAds() : nullptr;
     return ads && ads->reklamHazirMi();
 }
 
 void LevelPC::showRewardedVideo(int32_t type, int32_t index) {
-    MainControl* m = mc.get();
-    KVAds* ads = m ? m->kVAdsRewarded.get() : nullptr;
+    LevelRoot* m = mc.get();
+    KVAds* ads = m ? m->rewardedAds() : nullptr;
     if (!ads)
         return;
     ads->reklamiGosterRewarded(type, index, levelNumber, "");
@@ -198,7 +202,7 @@ void LevelPC::showRewardedVideo(int32_t type, int32_t index) {
 }
 
 void LevelPC::videoReklamKontrol() {
-    if (LevelControl* control = levelControl())
+    if (LevelHost* control = levelControl())
         control->videoReklamKontrol();
 }
 

@@ -15,7 +15,7 @@
 #include "engine/ui/UIRect.h"
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
-#include "flow/MainControl.h"
+#include "level/LevelRoot.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
 
@@ -169,9 +169,7 @@ void LevelPC::bubleSizeControl() {
     SceneNode* point1 = node().find("BubbleSizeControlPoint");
     SceneNode* point2 = node().find("BubbleSizeControlPoint2");
     Camera* camera = world().mainCamera();
-    MainControl* root = mc.get();
-    PanelMain* panelMain = root ? root->pm.get() : nullptr;
-    PanelGame* panelGame = panelMain ? panelMain->panelGame.get() : nullptr;
+    PanelGame* panelGame = gamePanel();
     SceneNode* sample = panelGame ? panelGame->sampleBubble.get() : nullptr;
     SceneNode* control1 = sample ? sample->find("ControlPoint") : nullptr;
     SceneNode* control2 = sample ? sample->find("ControlPoint2") : nullptr;

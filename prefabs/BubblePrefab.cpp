@@ -1,6 +1,6 @@
 #include "prefabs/BubblePrefab.h"
 
-#include "customers/EnumToiletType.h"
+#include "common/EnumToiletType.h"
 #include "engine/core/World.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"

@@ -1,12 +1,12 @@
 #include "prefabs/CustomerPrefab.h"
 
+#include "common/KVCatch.h"
 #include "customers/PersonPC.h"
 #include "customers/PersonTypePC.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxVolume.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/MeshRenderer.h"
-#include "level/KVCatch.h"
 
 #include <array>
 #include <string>

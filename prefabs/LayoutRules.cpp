@@ -1,5 +1,7 @@
 #include "prefabs/LayoutRules.h"
 
+#include "common/JsonLevelProperties.h"
+#include "common/KVCatch.h"
 #include "common/KvFunc.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
@@ -8,8 +10,6 @@
 #include "engine/scene/Camera.h"
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
-#include "flow/JsonLevelProperties.h"
-#include "level/KVCatch.h"
 #include "level/LevelPC.h"
 #include "prefabs/CameraPrefab.h"
 #include "prefabs/CustomerPrefab.h"

@@ -1,5 +1,6 @@
 #include "prefabs/LevelPrefab.h"
 
+#include "common/KVCatch.h"
 #include "common/KvFunc.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
@@ -7,7 +8,6 @@
 #include "engine/physics/BoxVolume.h"
 #include "engine/scene/MeshRenderer.h"
 #include "engine/scene/WorldText.h"
-#include "level/KVCatch.h"
 #include "level/LevelPC.h"
 #include "prefabs/LevelLayout.h"
 #include "prefabs/SpotPrefab.h"

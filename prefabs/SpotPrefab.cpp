@@ -1,15 +1,15 @@
 #include "prefabs/SpotPrefab.h"
 
-#include "customers/KVCircle3D.h"
+#include "common/KVCatch.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxVolume.h"
 #include "engine/scene/MeshRenderer.h"
 #include "engine/scene/WorldText.h"
 #include "fixtures/WaitPointPC.h"
-#include "level/KVCatch.h"
 #include "prefabs/FixturePieces.h"
 #include "prefabs/HudPrefab.h"
+#include "presentation/KVCircle3D.h"
 
 #include <string>
 

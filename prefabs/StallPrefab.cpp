@@ -1,7 +1,7 @@
 #include "prefabs/StallPrefab.h"
 
-#include "customers/EnumToiletType.h"
-#include "customers/KVCircle3D.h"
+#include "common/EnumToiletType.h"
+#include "common/KVCatch.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxVolume.h"
@@ -10,10 +10,10 @@
 #include "engine/scene/WorldText.h"
 #include "fixtures/ToiletPC.h"
 #include "fixtures/ToiletTypePC.h"
-#include "level/KVCatch.h"
 #include "prefabs/BubblePrefab.h"
 #include "prefabs/FixturePieces.h"
 #include "prefabs/HudPrefab.h"
+#include "presentation/KVCircle3D.h"
 
 #include <string>
 

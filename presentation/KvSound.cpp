@@ -2,7 +2,7 @@
 
 #include "engine/core/SceneNode.h"
 #include "engine/scene/AudioSource.h"
-#include "flow/MainControl.h"
+#include "presentation/PresentationRoot.h"
 
 namespace sk {
 
@@ -17,7 +17,7 @@ AudioSource* player(SceneNode& owner, const char* name) {
 
 void KvSound::firstSetting() {
     isSound = true;
-    mc = node().getComponent<MainControl>();
+    mc = node().getComponent<PresentationRoot>();
     sourceBackground = player(node(), "BackgroundSound");
     sourceBackground2 = player(node(), "BackgroundSound2");
     sourceGame = player(node(), "GameSound");

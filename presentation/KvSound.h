@@ -10,7 +10,7 @@
 namespace sk {
 
 class AudioSource;
-class MainControl;
+class PresentationRoot;
 
 class KvSound : public Component {
   public:
@@ -31,7 +31,7 @@ class KvSound : public Component {
     Ref<AudioSource> sourceBackground2;
     Ref<AudioSource> sourceGame;
     Ref<AudioSource> sourceGame2;
-    Ref<MainControl> mc;
+    Ref<PresentationRoot> mc;
     AudioClipPtr background1;
     AudioClipPtr background2;
     AudioClipPtr goldAdd;

@@ -2,7 +2,7 @@
 
 #include "engine/core/SceneNode.h"
 #include "engine/ui/TouchControl.h"
-#include "flow/MainControl.h"
+#include "presentation/PresentationRoot.h"
 
 namespace sk {
 
@@ -10,7 +10,7 @@ void MotionControl::firstSetting() {
     TouchControl* touch = variableJoystick.get();
     if (touch)
         touch->setEnabled(true);
-    mc = node().getComponent<MainControl>();
+    mc = node().getComponent<PresentationRoot>();
     if (touch)
         touch->node().setActive(true);
     isPlayMotion = true;

@@ -6,12 +6,12 @@
 
 namespace sk {
 
-class MainControl;
+class PresentationRoot;
 class TouchControl;
 
 class MotionControl : public Component {
   public:
-    Ref<MainControl> mc;
+    Ref<PresentationRoot> mc;
     Ref<TouchControl> variableJoystick;
     bool isPlayMotion = false;
     float dirSpeed = 0;

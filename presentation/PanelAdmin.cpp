@@ -1,6 +1,6 @@
 #include "presentation/PanelAdmin.h"
 
-#include "flow/MainControl.h"
+#include "presentation/PresentationRoot.h"
 
 namespace sk {
 
@@ -25,7 +25,7 @@ void PanelAdmin::buttonClickedIndex(int32_t index) {
         toggle(duzenlePanel);
 }
 
-void PanelAdmin::firstSetting(MainControl& mc_) {
+void PanelAdmin::firstSetting(PresentationRoot& mc_) {
     mc = mc_;
 }
 

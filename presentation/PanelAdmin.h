@@ -9,11 +9,11 @@
 
 namespace sk {
 
-class MainControl;
+class PresentationRoot;
 
 class PanelAdmin : public Component {
   public:
-    Ref<MainControl> mc;
+    Ref<PresentationRoot> mc;
     Ref<SceneNode> panelOpen;
     Ref<SceneNode> duzenlePanel;
 
@@ -22,7 +22,7 @@ class PanelAdmin : public Component {
 
     // 1: toggle the admin panel; 11: toggle its sub-panel.
     void buttonClickedIndex(int32_t index);
-    void firstSetting(MainControl& mc_);
+    void firstSetting(PresentationRoot& mc_);
 };
 
 } // namespace sk

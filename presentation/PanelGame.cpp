@@ -1,5 +1,6 @@
 #include "presentation/PanelGame.h"
 
+#include "common/KV_CatchReceiver.h"
 #include "common/KvFunc.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -8,12 +9,9 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TouchControl.h"
 #include "engine/ui/UIText.h"
-#include "fixtures/ToiletPC.h"
-#include "fixtures/WaitPointPC.h"
-#include "flow/LevelControl.h"
-#include "flow/MainControl.h"
-#include "level/LevelPC.h"
+#include "presentation/HudGame.h"
 #include "presentation/PanelMain.h"
+#include "presentation/PresentationRoot.h"
 
 #include <algorithm>
 #include <string>
@@ -42,15 +40,15 @@ SceneNode* ancestor(SceneNode* node, int levels) {
 
 } // namespace
 
-LevelControl* PanelGame::levelControl() const {
+HudGame* PanelGame::game() const {
     PanelMain* main = pm.get();
-    MainControl* root = main ? main->mc.get() : nullptr;
-    return root ? root->levelControl.get() : nullptr;
+    PresentationRoot* root = main ? main->mc.get() : nullptr;
+    return root ? root->hudGame() : nullptr;
 }
 
 std::string PanelGame::levelCaption() const {
-    const LevelControl* control = levelControl();
-    return "Level " + std::to_string(control ? control->levelNumber : 1);
+    const HudGame* control = game();
+    return "Level " + std::to_string(control ? control->hudLevelNumber() : 1);
 }
 
 void PanelGame::firstSetting() {
@@ -103,7 +101,7 @@ void PanelGame::gameEnd(int32_t index) {
 void PanelGame::buttonClickedIndex(int32_t index) {
     if (index != 1)
         return;
-    if (LevelControl* control = levelControl())
+    if (HudGame* control = game())
         control->nextLevel(0);
 }
 
@@ -142,13 +140,9 @@ std::vector<PanelGame::Tap> PanelGame::tapsAt(Vec2 screenPoint) const {
         // A tagged volume placed without its owner above it is skipped rather than followed into a
         // missing component.
         SceneNode* owner = ancestor(hitNode, depth);
-        if (spot) {
-            if (WaitPointPC* waitPoint = owner ? owner->getComponent<WaitPointPC>() : nullptr) {
-                taps.push_back(Tap{Tap::Target::Spot, index, waitPoint, nullptr});
-                break;
-            }
-        } else if (ToiletPC* toilet = owner ? owner->getComponent<ToiletPC>() : nullptr) {
-            taps.push_back(Tap{Tap::Target::Stall, index, nullptr, toilet});
+        if (KV_CatchReceiver* element = owner ? owner->getComponent<KV_CatchReceiver>() : nullptr) {
+            taps.push_back(spot ? Tap{Tap::Target::Spot, index, element, nullptr}
+                                : Tap{Tap::Target::Stall, index, nullptr, element});
             break;
         }
         Log::write("Tap target without its element: " + tag);
@@ -165,21 +159,17 @@ void PanelGame::clickedJoystick() {
     for (const Tap& tap : tapsAt(touch->handlePosition())) {
         if (onTap)
             onTap(tap);
-        LevelControl* control = levelControl();
+        HudGame* control = game();
         if (!control)
             continue;
         if (tap.target == Tap::Target::Finish) {
             control->gameEnd(0);
             continue;
         }
-        // A tap goes to the live level only; without one (a level that could not be built) it is lost.
-        LevelPC* level = control->currentLevel.get();
-        if (!level || level->isDestroyed())
-            continue;
-        if (WaitPointPC* waitPoint = tap.spot.get())
-            level->clickedWaitPoint(*waitPoint, tap.index);
-        else if (ToiletPC* toilet = tap.stall.get())
-            level->clickedToilet(*toilet, tap.index);
+        if (KV_CatchReceiver* waitPoint = tap.spot.get())
+            control->tapSpot(*waitPoint, tap.index);
+        else if (KV_CatchReceiver* toilet = tap.stall.get())
+            control->tapStall(*toilet, tap.index);
     }
 }
 
@@ -240,9 +230,9 @@ void PanelGame::createSampleMoney(int32_t money, Vec3 gameGroundTrfVector) {
     // the coin flew, the coin just lands and disappears. The tween belongs to the coin, so destroying the HUD
     // (the game closing) kills it without its completion. The completion holds two handles only, few
     // enough for the function to keep them without a heap block.
-    const LevelControl* control = levelControl();
+    const HudGame* control = game();
     const Ref<SceneNode> coinRef(coin);
-    flights_.push_back({coinRef, control ? control->currentLevel : Ref<LevelPC>(), money});
+    flights_.push_back({coinRef, control ? control->payingLevel() : Ref<Component>(), money});
     const Ref<PanelGame> self(this);
     Tweens::move(coin, destination, coinFlightSeconds)->onComplete([self, coinRef] {
         if (PanelGame* panel = self.get(); panel && !panel->isDestroyed()) {
@@ -265,8 +255,8 @@ void PanelGame::landCoin(const Ref<SceneNode>& coin) {
         c->setActive(false);
         spareCoins_.push_back(coin);
     }
-    LevelControl* control = levelControl();
-    if (!control || control->isDestroyed() || !(control->currentLevel == flight.paidIn))
+    HudGame* control = game();
+    if (!control || !(control->payingLevel() == flight.paidIn))
         return;
     if (flight.paidIn.get() && !flight.paidIn.alive())
         return;

@@ -19,10 +19,8 @@ namespace sk {
 class PanelMain;
 class UIText;
 class TouchControl;
-class WaitPointPC;
-class ToiletPC;
-class LevelControl;
-class LevelPC;
+class HudGame;
+class KV_CatchReceiver;
 
 class PanelGame : public Component {
   public:
@@ -72,8 +70,9 @@ class PanelGame : public Component {
         enum class Target { Spot, Stall, Finish };
         Target target = Target::Finish;
         int32_t index = 0;
-        Ref<WaitPointPC> spot;
-        Ref<ToiletPC> stall;
+        // The spot's or the stall's own component (the receiver on the element's root node).
+        Ref<KV_CatchReceiver> spot;
+        Ref<KV_CatchReceiver> stall;
     };
     // The calls a touch at `screenPoint` (pixels, origin bottom left) makes, in order: the finish as
     // often as its volume is hit before the first spot or stall, then at most one spot or stall.
@@ -82,7 +81,8 @@ class PanelGame : public Component {
     std::function<void(const Tap&)> onTap;
 
   private:
-    LevelControl* levelControl() const;
+    // The game behind the HUD, reached through the main panel's root; null when any link is gone.
+    HudGame* game() const;
     // "Level " and the player's level number.
     std::string levelCaption() const;
 
@@ -96,7 +96,7 @@ class PanelGame : public Component {
     // A coin in the air and what it credits when it lands.
     struct Flight {
         Ref<SceneNode> coin;
-        Ref<LevelPC> paidIn;
+        Ref<Component> paidIn;
         int32_t money = 0;
     };
     mutable std::vector<Flight> flights_;

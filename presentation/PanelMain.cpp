@@ -1,12 +1,12 @@
 #include "presentation/PanelMain.h"
 
 #include "engine/ui/UIText.h"
-#include "flow/MainControl.h"
 #include "presentation/PanelGame.h"
+#include "presentation/PresentationRoot.h"
 
 namespace sk {
 
-void PanelMain::firstSetting(MainControl& mc_) {
+void PanelMain::firstSetting(PresentationRoot& mc_) {
     mc = mc_;
     panelGame = node().getComponent<PanelGame>();
     if (PanelGame* game = panelGame.get())

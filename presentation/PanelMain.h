@@ -11,12 +11,12 @@
 
 namespace sk {
 
-class MainControl;
+class PresentationRoot;
 class PanelGame;
 
 class PanelMain : public Component {
   public:
-    Ref<MainControl> mc;
+    Ref<PresentationRoot> mc;
     // The loading screen, shown and hidden by MainControl::showLoading.
     Ref<SceneNode> loadingUI;
     // The game screen; its child "TextPersonCount" is the level caption.
@@ -30,7 +30,7 @@ class PanelMain : public Component {
     std::vector<MaterialPtr> matColor4;
     std::vector<MaterialPtr> matColor5;
 
-    void firstSetting(MainControl& mc_);
+    void firstSetting(PresentationRoot& mc_);
     void setCustomize();
 
     // A one-line message on the loading screen (its "TextMessage" child), e.g. when a level cannot be

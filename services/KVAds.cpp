@@ -4,17 +4,17 @@
 #include "engine/core/World.h"
 #include "engine/services/DeviceFacts.h"
 #include "engine/services/PlatformServices.h"
-#include "flow/MainControl.h"
 #include "services/KVInternetSend.h"
 #include "services/KvPrefs.h"
+#include "services/ServicesRoot.h"
 
 #include <algorithm>
 
 namespace sk {
 
 bool KVAds::adsControl() const {
-    const MainControl* m = mc.get();
-    return m && m->isAdsControl;
+    const ServicesRoot* m = mc.get();
+    return m && m->adsSwitchedOn();
 }
 
 AdService* KVAds::service() const {
@@ -22,18 +22,18 @@ AdService* KVAds::service() const {
 }
 
 bool KVAds::onIOS() const {
-    const MainControl* m = mc.get();
-    const DeviceFacts* device = m && m->services ? m->services->device.get() : nullptr;
+    const ServicesRoot* m = mc.get();
+    const DeviceFacts* device = m && m->platform() ? m->platform()->device.get() : nullptr;
     return device && device->platform() == "iOS";
 }
 
-void KVAds::firstSetting(MainControl& mc_, bool isRewarded_) {
+void KVAds::firstSetting(ServicesRoot& mc_, bool isRewarded_) {
     mc = mc_;
-    if (!mc_.isAdsControl)
+    if (!mc_.adsSwitchedOn())
         return;
     isRewarded = isRewarded_;
     _testMode = false;
-    if (const PlatformServices* services = mc_.services) {
+    if (const PlatformServices* services = mc_.platform()) {
         // The identifiers are build settings of the game, never written in code.
         _androidGameId = services->settings.androidGameId;
         _iOSGameId = services->settings.iosGameId;
@@ -48,8 +48,8 @@ void KVAds::firstSetting(MainControl& mc_, bool isRewarded_) {
 
 void KVAds::InitializeAds() {
     _gameId = onIOS() ? _iOSGameId : _androidGameId;
-    const MainControl* m = mc.get();
-    std::shared_ptr<AdService> ads = m && m->services ? m->services->ads : nullptr;
+    const ServicesRoot* m = mc.get();
+    std::shared_ptr<AdService> ads = m && m->platform() ? m->platform()->ads : nullptr;
     if (AdService* old = service(); old && old != ads.get())
         old->forget(this);
     service_ = ads;
@@ -75,8 +75,8 @@ void KVAds::ShowAd() {
 }
 
 void KVAds::reklamiGoster(int32_t levelNumber, std::string infoStr) {
-    const MainControl* m = mc.get();
-    const KvPrefs* prefs = m ? m->kvPrefs.get() : nullptr;
+    const ServicesRoot* m = mc.get();
+    const KvPrefs* prefs = m ? m->prefs() : nullptr;
     const int32_t chance = prefs ? prefs->gameJsonAds.reklamOyunSonuCikmaYuzdesi : 0;
     if (chance <= 0)
         return;
@@ -91,8 +91,8 @@ void KVAds::reklamiGosterRewarded(int32_t type_, int32_t index_, int32_t levelNu
     rewardedIndex = index_;
     isRevardReturnVideo = false;
     ++requestNumber_;
-    const MainControl* m = mc.get();
-    const KvPrefs* prefs = m ? m->kvPrefs.get() : nullptr;
+    const ServicesRoot* m = mc.get();
+    const KvPrefs* prefs = m ? m->prefs() : nullptr;
     const int32_t chance = prefs ? prefs->gameJsonAds.reklamOyunSonuCikmaYuzdesi : 0;
     // The draw is made on both instances; the rewarded one shows whatever it gives.
     const bool drawn = world().random().range(0, 100) < chance;
@@ -128,8 +128,8 @@ void KVAds::removeEvent_delegate_rewardedLoad(int32_t id) {
 }
 
 void KVAds::servereGonder(int32_t levelNumber, std::string infoStr) {
-    MainControl* m = mc.get();
-    KVInternetSend* send = m ? m->kVInternetSend.get() : nullptr;
+    ServicesRoot* m = mc.get();
+    KVInternetSend* send = m ? m->reportSender() : nullptr;
     if (!send)
         return;
     send->newSendSetting(Enum_TableName::pellinor_ads_showing);

@@ -16,14 +16,14 @@
 
 namespace sk {
 
-class MainControl;
+class ServicesRoot;
 
 class KVAds : public Component,
               public AdInitializationListener,
               public AdLoadListener,
               public AdShowListener {
   public:
-    void firstSetting(MainControl& mc_, bool isRewarded_);
+    void firstSetting(ServicesRoot& mc_, bool isRewarded_);
     void LoadAd();
     void reklamiHazirla() { LoadAd(); }
     void reklamiGoster(int32_t levelNumber, std::string infoStr);
@@ -64,7 +64,7 @@ class KVAds : public Component,
     bool adsControl() const;
     bool onIOS() const;
 
-    Ref<MainControl> mc;
+    Ref<ServicesRoot> mc;
     std::string _androidGameId;
     std::string _iOSGameId;
     bool _testMode = false;

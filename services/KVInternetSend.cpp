@@ -4,8 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/services/FormBody.h"
 #include "engine/services/PlatformServices.h"
-#include "flow/MainControl.h"
 #include "services/KvPrefs.h"
+#include "services/ServicesRoot.h"
 
 #include <ctime>
 
@@ -26,17 +26,17 @@ std::string localDateAndTime() {
     return std::string(date) + " " + time;
 }
 
-PlatformServices* servicesOf(const Ref<MainControl>& mc) {
-    const MainControl* m = mc.get();
-    return m ? m->services : nullptr;
+PlatformServices* servicesOf(const Ref<ServicesRoot>& mc) {
+    const ServicesRoot* m = mc.get();
+    return m ? m->platform() : nullptr;
 }
 
 } // namespace
 
-void KVInternetSend::firstSetting(MainControl& mc_) {
+void KVInternetSend::firstSetting(ServicesRoot& mc_) {
     mc = mc_;
-    if (!settingsGiven_ && mc_.services) {
-        const GameSettings& s = mc_.services->settings;
+    if (!settingsGiven_ && mc_.platform()) {
+        const GameSettings& s = mc_.platform()->settings;
         settings_.host = s.serverUrl;
         settings_.devHost = s.developmentServerUrl;
         settings_.useDevServer = false;
@@ -85,8 +85,8 @@ bool KVInternetSend::deviceOnline() const {
 }
 
 void KVInternetSend::sendToServer() {
-    MainControl* m = mc.get();
-    if (!m || !m->isInternetSend)
+    ServicesRoot* m = mc.get();
+    if (!m || !m->reportsSwitchedOn())
         return;
     sendType = Enum_SendType::add;
     if (!deviceOnline())
@@ -138,16 +138,16 @@ void KVInternetSend::sendingRoutine(std::vector<std::pair<std::string, std::stri
 }
 
 void KVInternetSend::addStandarValues() {
-    const MainControl* m = mc.get();
-    const KvPrefs* prefs = m ? m->kvPrefs.get() : nullptr;
-    const PlatformServices* services = m ? m->services : nullptr;
+    const ServicesRoot* m = mc.get();
+    const KvPrefs* prefs = m ? m->prefs() : nullptr;
+    const PlatformServices* services = m ? m->platform() : nullptr;
     const DeviceFacts* device = services ? services->device.get() : nullptr;
     GameJson player;
     if (prefs)
         player = prefs->gameJson;
     addValue("vl_platform", KvFunc::platform_String());
     addValue("vl_user_local_id", player.userLocalID);
-    addValue("vl_versiyon", m ? m->version : 0);
+    addValue("vl_versiyon", m ? m->buildVersion() : 0);
     addValue("vl_user_device_date",
              device ? device->shortDate() + " " + device->longTime() : localDateAndTime());
     addValue("vl_versiyon_ilk", player.firstVersion);

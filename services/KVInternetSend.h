@@ -15,7 +15,7 @@
 
 namespace sk {
 
-class MainControl;
+class ServicesRoot;
 
 class KVInternetSend : public Component {
   public:
@@ -40,7 +40,7 @@ class KVInternetSend : public Component {
     static constexpr const char* sitePath = "/appss/index.php/app/kv_data/";
     static constexpr const char* devSitePath = "/vormelt/index.php/app/kv_data/";
 
-    void firstSetting(MainControl& mc_);
+    void firstSetting(ServicesRoot& mc_);
     // Starts a new record for the table; the previous one is discarded.
     void newSendSetting(Enum_TableName tableName_);
     void addValue(const std::string& name, const std::string& value);
@@ -72,7 +72,7 @@ class KVInternetSend : public Component {
     void sendingRoutine(std::vector<std::pair<std::string, std::string>> form, const std::string& baseUrl);
     bool deviceOnline() const;
 
-    Ref<MainControl> mc;
+    Ref<ServicesRoot> mc;
     std::string sendSiteURL;
     std::vector<std::string> names;
     std::vector<std::string> values;

@@ -10,9 +10,9 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
-#include "flow/MainControl.h"
 #include "services/Enum_TableName.h"
 #include "services/KVInternetSend.h"
+#include "services/ServicesRoot.h"
 
 #include <algorithm>
 
@@ -20,9 +20,9 @@ namespace sk {
 
 namespace {
 
-PrefStore* storeOf(const Ref<MainControl>& mc) {
-    const MainControl* m = mc.get();
-    return m && m->services ? m->services->store.get() : nullptr;
+PrefStore* storeOf(const Ref<ServicesRoot>& mc) {
+    const ServicesRoot* m = mc.get();
+    return m && m->platform() ? m->platform()->store.get() : nullptr;
 }
 
 SceneNode* nodeOf(const Ref<UIButton>& button) {
@@ -61,9 +61,9 @@ void KVRateUs::playerPrefDegerleriniAl() {
 }
 
 void KVRateUs::setRateUs() {
-    const MainControl* m = mc.get();
+    const ServicesRoot* m = mc.get();
     PrefStore* store = storeOf(mc);
-    if (!m || !m->isRateUs || !store)
+    if (!m || !m->ratingSwitchedOn() || !store)
         return;
     playerPrefDegerleriniAl();
     if (kvrate_birdahagosterilmesin_mi == 1)
@@ -149,8 +149,8 @@ void KVRateUs::starButtonClicked_index(int32_t index) {
 }
 
 void KVRateUs::sendChoice(int32_t starCountValue) {
-    const MainControl* m = mc.get();
-    KVInternetSend* sender = m ? m->kVInternetSend.get() : nullptr;
+    const ServicesRoot* m = mc.get();
+    KVInternetSend* sender = m ? m->reportSender() : nullptr;
     if (!sender)
         return;
     sender->newSendSetting(Enum_TableName::pellinor_rate_us);
@@ -172,9 +172,9 @@ void KVRateUs::buttonClickedIndex(int32_t index) {
         break;
     case 0: {
         sendChoice(starCount);
-        const MainControl* m = mc.get();
-        if (m && m->services && m->services->device)
-            m->services->device->openUrl("market://details?id=" + m->services->settings.appId);
+        const ServicesRoot* m = mc.get();
+        if (m && m->platform() && m->platform()->device)
+            m->platform()->device->openUrl("market://details?id=" + m->platform()->settings.appId);
         break;
     }
     default:

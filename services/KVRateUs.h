@@ -14,7 +14,7 @@
 namespace sk {
 
 class SceneNode;
-class MainControl;
+class ServicesRoot;
 class UIImage;
 class UIButton;
 
@@ -26,7 +26,7 @@ class KVRateUs : public Component {
     static constexpr std::string_view gamesSinceKey = "kvrate_ensongosterimdensonrakacoyungecti";
 
     Ref<SceneNode> gm;
-    Ref<MainControl> mc;
+    Ref<ServicesRoot> mc;
     Ref<UIImage> backGround;
     Ref<UIButton> button_Like;
     Ref<UIButton> button_MaybeLater;

@@ -1,10 +1,10 @@
 #include "services/KvPrefs.h"
 
+#include "common/JsonLevelSave.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/records/StoredRecord.h"
-#include "flow/JsonLevelSave.h"
 
 #include <cstdio>
 #include <ctime>

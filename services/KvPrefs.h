@@ -2,10 +2,10 @@
 // The persistent settings: the player record and the ad settings, loaded (or made) at start-up,
 // migrated to a newer game version, counted per start-up and per day, and written back.
 
+#include "common/GameJson.h"
+#include "common/GameJsonAds.h"
 #include "engine/core/Component.h"
 #include "engine/services/PrefStore.h"
-#include "services/GameJson.h"
-#include "services/GameJsonAds.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,23 +3,23 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
 #include "engine/services/PlatformServices.h"
-#include "flow/MainControl.h"
 #include "services/KvPrefs.h"
+#include "services/ServicesRoot.h"
 
 namespace sk {
 
 void KvStatics::firstSetting() {
-    mc = node().getComponent<MainControl>();
+    mc = node().getComponent<ServicesRoot>();
 }
 
 AnalyticsKit* KvStatics::kit() const {
-    const MainControl* m = mc.get();
-    return m && m->services ? m->services->analytics.get() : nullptr;
+    const ServicesRoot* m = mc.get();
+    return m && m->platform() ? m->platform()->analytics.get() : nullptr;
 }
 
 int32_t KvStatics::publisherSwitch() const {
-    const MainControl* m = mc.get();
-    const KvPrefs* prefs = m ? m->kvPrefs.get() : nullptr;
+    const ServicesRoot* m = mc.get();
+    const KvPrefs* prefs = m ? m->prefs() : nullptr;
     return prefs ? prefs->gameJsonAds.isPublishertatics : 0;
 }
 

@@ -11,7 +11,7 @@
 
 namespace sk {
 
-class MainControl;
+class ServicesRoot;
 class AnalyticsKit;
 
 class KvStatics : public Component {
@@ -41,7 +41,7 @@ class KvStatics : public Component {
     // The program's kit; null when there is none.
     AnalyticsKit* kit() const;
 
-    Ref<MainControl> mc;
+    Ref<ServicesRoot> mc;
     std::vector<Event> events_;
 };
 

@@ -1,5 +1,6 @@
 #include "tools/LayoutTool.h"
 
+#include "common/JsonLevelProperties.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/ScopedLogCapture.h"
@@ -12,7 +13,6 @@
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
 #include "flow/BuiltInLevels.h"
-#include "flow/JsonLevelProperties.h"
 #include "flow/LevelControl.h"
 #include "flow/LevelCreate.h"
 #include "flow/MainControl.h"

@@ -2,10 +2,10 @@
 
 #include "engine/services/CappedFile.h"
 
+#include "common/JsonLevelProperties.h"
 #include "common/KvFunc.h"
+#include "common/LevelFieldReader.h"
 #include "flow/BuiltInLevels.h"
-#include "flow/JsonLevelProperties.h"
-#include "flow/LevelFieldReader.h"
 #include "tools/TerminalText.h"
 
 #include <nlohmann/json.hpp>

@@ -2,8 +2,8 @@
 
 #include "FuzzCheck.h"
 
+#include "common/JsonLevelProperties.h"
 #include "common/KvFunc.h"
-#include "flow/JsonLevelProperties.h"
 #include "tools/LevelTool.h"
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 
 #include "FuzzCheck.h"
 
+#include "common/JsonLevelProperties.h"
 #include "flow/BuiltInLevels.h"
-#include "flow/JsonLevelProperties.h"
 #include "prefabs/LayoutRules.h"
 #include "prefabs/LevelLayout.h"
 

@@ -3,13 +3,13 @@
 
 #include "FuzzCheck.h"
 
+#include "common/GameJson.h"
+#include "common/GameJsonAds.h"
+#include "common/JsonLevelSave.h"
 #include "engine/core/Log.h"
 #include "engine/records/JsonRecord.h"
 #include "engine/records/StoredRecord.h"
 #include "engine/services/MemoryPrefStore.h"
-#include "flow/JsonLevelSave.h"
-#include "services/GameJson.h"
-#include "services/GameJsonAds.h"
 
 #include <cstddef>
 #include <cstdint>

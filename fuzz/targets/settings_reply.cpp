@@ -3,13 +3,13 @@
 
 #include "FuzzCheck.h"
 
+#include "common/GameJsonAds.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
 #include "engine/services/MemoryPrefStore.h"
 #include "flow/MainControl.h"
-#include "services/GameJsonAds.h"
 #include "services/KvPrefs.h"
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 #include "AdsScene.h"
 
+#include "common/GameJson.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/records/StoredRecord.h"
@@ -10,7 +11,6 @@
 #include "flow/MainControl.h"
 #include "level/LevelPC.h"
 #include "prefabs/GameScene.h"
-#include "services/GameJson.h"
 #include "services/KVAds.h"
 #include "services/KvPrefs.h"
 

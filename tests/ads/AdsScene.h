@@ -2,12 +2,12 @@
 // The whole game scene with the simulated ad service, a fixed device and a memory store, stepped the
 // way a program steps it: the ad service's clock, then the world's frame.
 
+#include "common/GameJsonAds.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
 #include "engine/services/FixedDeviceFacts.h"
 #include "engine/services/PlatformServices.h"
 #include "engine/services/SimulatedAdService.h"
-#include "services/GameJsonAds.h"
 #include "services/KVInternetSend.h"
 
 #include <memory>

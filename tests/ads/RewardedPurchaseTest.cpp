@@ -3,7 +3,7 @@
 // level that has gone.
 #include "AdsScene.h"
 
-#include "customers/EnumGenericPersonProperties.h"
+#include "common/EnumGenericPersonProperties.h"
 #include "customers/PersonPC.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "fixtures/ToiletPC.h"
@@ -211,7 +211,7 @@ PersonPC* readyAdCustomer(AdsScene& s, WaitPointPC*& spot) {
         for (const auto& w : s.level()->waitPointPCsList)
             if (w && w->isReadyClick && w->connectedPersonPC) {
                 spot = w.get();
-                PersonPC* p = w->connectedPersonPC.get();
+                PersonPC* p = PersonPC::of(w->connectedPersonPC.get());
                 p->personProperties.enumGenericPersonProperties = EnumGenericPersonProperties::Ads;
                 return p;
             }

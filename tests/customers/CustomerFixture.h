@@ -2,6 +2,7 @@
 // A small live scene for customer tests: camera, HUD with the bubble template, root and game
 // controllers, a bare level with one waiting spot, one stall from the stall template and an exit line.
 
+#include "common/KVCatch.h"
 #include "customers/PersonPC.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
@@ -11,7 +12,6 @@
 #include "fixtures/WaitPointPC.h"
 #include "flow/LevelControl.h"
 #include "flow/MainControl.h"
-#include "level/KVCatch.h"
 #include "level/LevelPC.h"
 #include "prefabs/CustomerPrefab.h"
 #include "prefabs/HudPrefab.h"

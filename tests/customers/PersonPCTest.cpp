@@ -1,13 +1,13 @@
 // Customer behaviour on a small live scene: set-up, walks, patience, the stall visit and the ways out.
 #include "CustomerFixture.h"
 
-#include "customers/KVCircle3D.h"
 #include "customers/PersonTypePC.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/MeshRenderer.h"
 #include "engine/scene/ParticleEffect.h"
 #include "engine/ui/UIImage.h"
+#include "presentation/KVCircle3D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Requirement draws against small sets of stalls, and matching a stall against a requirement.
 #include "CustomerFixture.h"
 
-#include "customers/PersonProperties.h"
+#include "common/PersonProperties.h"
 #include "engine/core/Random.h"
 
 #include <gtest/gtest.h>
@@ -212,7 +212,7 @@ TEST(PersonPropertiesDraw, LevelFormReadsTheLevelsStallsInOrder) {
 
     std::set<int32_t> numbers;
     for (int i = 0; i < 400; ++i) {
-        const PersonProperties p(Kind::Number, *w.level);
+        const PersonProperties p = w.level->drawPersonProperties(Kind::Number);
         ASSERT_EQ(p.enumGenericPersonProperties, Kind::Number);
         numbers.insert(p.toiletNumber);
     }
@@ -255,14 +255,14 @@ TEST(PersonPropertiesMatch, ReadsTheStallComponent) {
     w.stall->toiletNumber = 4;
     w.stall->enumToiletType = Type::Toilet2;
     const Dir side = w.stall->direction;
-    EXPECT_TRUE(PersonProperties(side, 4, Type::Toilet2).isControl(*w.stall));
-    EXPECT_FALSE(PersonProperties(side, 4, Type::Toilet3).isControl(*w.stall));
-    EXPECT_FALSE(PersonProperties(side, 5, Type::Blank).isControl(*w.stall));
+    EXPECT_TRUE(PersonProperties(side, 4, Type::Toilet2).isControl(w.stall->stallFacts()));
+    EXPECT_FALSE(PersonProperties(side, 4, Type::Toilet3).isControl(w.stall->stallFacts()));
+    EXPECT_FALSE(PersonProperties(side, 5, Type::Blank).isControl(w.stall->stallFacts()));
     // Kind and pay are not consulted: a lowered or ad customer matches any stall.
     PersonProperties ads(Dir::Blank, 0, Type::Blank);
     ads.enumGenericPersonProperties = Kind::Ads;
     ads.money = 599;
-    EXPECT_TRUE(ads.isControl(*w.stall));
+    EXPECT_TRUE(ads.isControl(w.stall->stallFacts()));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "flow/JsonLevelSave.h"
+#include "common/JsonLevelSave.h"
 #include "engine/core/Log.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/services/MemoryPrefStore.h"

@@ -1,10 +1,10 @@
 #include "services/KvPrefs.h"
+#include "common/JsonLevelSave.h"
 #include "engine/core/Log.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/core/World.h"
 #include "engine/records/JsonRecord.h"
 #include "engine/services/MemoryPrefStore.h"
-#include "flow/JsonLevelSave.h"
 
 #include <gtest/gtest.h>
 

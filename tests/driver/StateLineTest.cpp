@@ -7,6 +7,7 @@
 #include "app/headless/GameProbe.h"
 #include "app/headless/PlayDriver.h"
 
+#include "common/GameJson.h"
 #include "engine/core/Random.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/core/World.h"
@@ -20,7 +21,6 @@
 #include "flow/LevelControl.h"
 #include "level/LevelPC.h"
 #include "prefabs/GameScene.h"
-#include "services/GameJson.h"
 #include "services/KvPrefs.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "flow/BuiltInLevels.h"
-#include "flow/JsonLevelProperties.h"
+#include "common/JsonLevelProperties.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "flow/JsonLevelProperties.h"
+#include "common/JsonLevelProperties.h"
 #include "flow/BuiltInLevels.h"
 
 #include "engine/core/Random.h"

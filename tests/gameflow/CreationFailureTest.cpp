@@ -2,12 +2,12 @@
 // message, and nothing later reaches the missing level.
 #include "FlowScene.h"
 
+#include "common/JsonLevelProperties.h"
+#include "common/JsonLevelSave.h"
 #include "engine/core/Input.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/ui/UIText.h"
 #include "flow/BuiltInLevels.h"
-#include "flow/JsonLevelProperties.h"
-#include "flow/JsonLevelSave.h"
 #include "flow/LevelControl.h"
 #include "flow/LevelCreate.h"
 #include "flow/MainControl.h"

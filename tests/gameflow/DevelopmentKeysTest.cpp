@@ -1,7 +1,7 @@
 // The development keys and the interstitial timer of the game controller.
 #include "FlowScene.h"
 
-#include "customers/EnumGenericPersonProperties.h"
+#include "common/EnumGenericPersonProperties.h"
 #include "engine/core/Input.h"
 #include "engine/records/StoredRecord.h"
 #include "fixtures/ToiletPC.h"

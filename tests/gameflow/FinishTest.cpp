@@ -2,11 +2,11 @@
 // next level number stored safely, and the passage to the next level.
 #include "FlowScene.h"
 
+#include "common/JsonLevelSave.h"
 #include "customers/PersonPC.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/records/StoredRecord.h"
 #include "engine/scene/ParticleEffect.h"
-#include "flow/JsonLevelSave.h"
 #include "flow/LevelControl.h"
 #include "flow/MainControl.h"
 #include "level/LevelPC.h"

@@ -2,9 +2,9 @@
 // when the snapshot is written.
 #include "FlowScene.h"
 
+#include "common/JsonLevelSave.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/ui/UIText.h"
-#include "flow/JsonLevelSave.h"
 #include "flow/LevelControl.h"
 #include "level/LevelPC.h"
 #include "presentation/PanelGame.h"

@@ -2,12 +2,12 @@
 // six definitions, and snapshots that cannot be laid over the level.
 #include "FlowScene.h"
 
+#include "common/JsonLevelSave.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/scene/Camera.h"
 #include "engine/ui/UIText.h"
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
-#include "flow/JsonLevelSave.h"
 #include "flow/LevelControl.h"
 #include "flow/MainControl.h"
 #include "level/LevelPC.h"

@@ -1,9 +1,9 @@
 #include "tests/kill/KillHarness.h"
 
+#include "common/GameJson.h"
+#include "common/JsonLevelSave.h"
 #include "engine/backends/sqlite/SqlitePrefStore.h"
 #include "engine/records/JsonRecord.h"
-#include "flow/JsonLevelSave.h"
-#include "services/GameJson.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 // Contact routing: a volume's events reach its receiver with both roles, through the real physics step.
 
-#include "level/KVCatch.h"
+#include "common/KVCatch.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxVolume.h"

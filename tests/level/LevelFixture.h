@@ -2,6 +2,9 @@
 // A small level built in code on a real World: six stalls and four spots over three camera areas, two
 // walk rows, two exit points and the exit volume, with the root controllers the level talks to.
 
+#include "common/JsonLevelProperties.h"
+#include "common/JsonLevelSave.h"
+#include "common/KVCatch.h"
 #include "customers/PersonPC.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
@@ -13,11 +16,8 @@
 #include "engine/services/PlatformServices.h"
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
-#include "flow/JsonLevelProperties.h"
-#include "flow/JsonLevelSave.h"
 #include "flow/LevelControl.h"
 #include "flow/MainControl.h"
-#include "level/KVCatch.h"
 #include "level/LevelPC.h"
 #include "prefabs/CustomerPrefab.h"
 #include "prefabs/SpotPrefab.h"

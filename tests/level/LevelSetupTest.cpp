@@ -2,8 +2,8 @@
 
 #include "LevelFixture.h"
 
-#include "customers/EnumGenericPersonProperties.h"
-#include "customers/EnumToiletType.h"
+#include "common/EnumGenericPersonProperties.h"
+#include "common/EnumToiletType.h"
 
 #include <gtest/gtest.h>
 

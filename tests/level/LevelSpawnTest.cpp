@@ -3,13 +3,13 @@
 
 #include "LevelFixture.h"
 
-#include "customers/EnumDirection.h"
-#include "customers/EnumGenericPersonProperties.h"
-#include "customers/EnumPersonMode.h"
-#include "customers/EnumToiletType.h"
+#include "common/EnumDirection.h"
+#include "common/EnumGenericPersonProperties.h"
+#include "common/EnumPersonMode.h"
+#include "common/EnumToiletType.h"
+#include "common/KVCatch.h"
 #include "customers/PersonTypePC.h"
 #include "engine/physics/TriggerVolume.h"
-#include "level/KVCatch.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "LevelFixture.h"
 
-#include "customers/EnumPersonMode.h"
+#include "common/EnumPersonMode.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,7 @@ TEST(LevelTaps, SpotTapSelectsItsReadyCustomerAndAStallRefusalKeepsIt) {
     EXPECT_EQ(f.level->selectedWaitPointPC.get(), &f.spot(1));
     EXPECT_TRUE(f.stall(0).errorTrf->activeSelf());
 
-    PersonPC* customer = f.spot(1).connectedPersonPC.get();
+    PersonPC* customer = PersonPC::of(f.spot(1).connectedPersonPC.get());
     f.level->clickedToilet(f.stall(1), 0);
     EXPECT_FALSE(f.level->selectedWaitPointPC);
     EXPECT_EQ(customer->personMode, EnumPersonMode::WalkingToToilet);
@@ -184,7 +184,7 @@ TEST(LevelTaps, AdCustomerPausesAndResumesWithItsVideo) {
     f.setUp();
     f.level->startPerson();
     f.world.advance(5);
-    PersonPC* person = f.spot(0).connectedPersonPC.get();
+    PersonPC* person = PersonPC::of(f.spot(0).connectedPersonPC.get());
     ASSERT_NE(person, nullptr);
     // Not watched: patience and bar run on.
     person->isStop = true;

@@ -1,6 +1,6 @@
 #include "prefabs/LayoutRules.h"
+#include "common/JsonLevelProperties.h"
 #include "flow/BuiltInLevels.h"
-#include "flow/JsonLevelProperties.h"
 #include "prefabs/LevelLayout.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "customers/EnumPersonMode.h"
+#include "common/EnumPersonMode.h"
 #include "customers/PersonPC.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/core/World.h"

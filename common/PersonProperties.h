@@ -1,18 +1,16 @@
 #pragma once
 // What one customer requires of a stall and what it pays after using one.
 
-#include "customers/EnumDirection.h"
-#include "customers/EnumGenericPersonProperties.h"
-#include "customers/EnumToiletType.h"
+#include "common/EnumDirection.h"
+#include "common/EnumGenericPersonProperties.h"
+#include "common/EnumToiletType.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace sk {
 
-class LevelPC;
 class Random;
-class ToiletPC;
 
 class PersonProperties {
   public:
@@ -33,17 +31,14 @@ class PersonProperties {
     PersonProperties() = default;
     // The three requirement values; kind Blank, no pay.
     PersonProperties(EnumDirection direction_, int32_t toiletNumber_, EnumToiletType toiletType_);
-    // Draws a requirement of `kind` from the level's open stalls (in list order) and the pay, with the
-    // level's random source. A kind that the open stalls cannot satisfy is lowered to Normal.
-    PersonProperties(EnumGenericPersonProperties kind, LevelPC& level);
-    // The same draw from stall facts in list order; the level form gathers them and calls this.
+    // Draws a requirement of `kind` from the level's stalls (their facts in list order; only the open
+    // ones count) and the pay, with the level's random source. A kind that the open stalls cannot
+    // satisfy is lowered to Normal.
     PersonProperties(EnumGenericPersonProperties kind, const std::vector<StallFacts>& stalls, Random& random);
 
-    // True when the stall meets the requirement. Open, free or full is the caller's business.
-    bool isControl(const ToiletPC& toilet) const;
+    // True when the stall (`ToiletPC::stallFacts`) meets the requirement. Open, free or full is the
+    // caller's business.
     bool isControl(const StallFacts& toilet) const;
-
-    static StallFacts factsOf(const ToiletPC& toilet);
 };
 
 } // namespace sk

@@ -1,4 +1,4 @@
-#include "customers/KVCircle3D.h"
+#include "presentation/KVCircle3D.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneNode.h"

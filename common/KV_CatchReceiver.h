@@ -2,8 +2,8 @@
 // The owner of contact volumes: hears their events with the roles of both sides and acts on the ones
 // it cares about.
 
+#include "common/EnumCatchType.h"
 #include "engine/core/Component.h"
-#include "level/EnumCatchType.h"
 
 namespace sk {
 

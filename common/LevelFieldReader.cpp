@@ -1,4 +1,4 @@
-#include "flow/LevelFieldReader.h"
+#include "common/LevelFieldReader.h"
 
 #include "common/KvFunc.h"
 

@@ -10,8 +10,25 @@
 
 namespace sk {
 
-class LevelControl;
-class LevelPC;
+// What a snapshot is filled from: the live level's counters and the open state of its stalls and spots.
+// The live level implements it, so the record needs nothing of the level's own classes.
+class LevelSnapshotSource {
+  public:
+    virtual ~LevelSnapshotSource() = default;
+    virtual float snapshotPlayTime() const = 0;
+    virtual int32_t snapshotMoney() const = 0;
+    virtual int32_t snapshotCameraIndex() const = 0;
+    virtual int32_t snapshotServedCount() const = 0;
+    virtual int32_t snapshotTotalCount() const = 0;
+    // The open state (0, 1, 2) of each stall, then of each spot, in list order; 0 for one that is gone.
+    virtual void snapshotStallStates(std::vector<int32_t>& out) const = 0;
+    virtual void snapshotSpotStates(std::vector<int32_t>& out) const = 0;
+
+  protected:
+    LevelSnapshotSource() = default;
+    LevelSnapshotSource(const LevelSnapshotSource&) = default;
+    LevelSnapshotSource& operator=(const LevelSnapshotSource&) = default;
+};
 
 class JsonLevelSave {
   public:
@@ -43,8 +60,8 @@ class JsonLevelSave {
     // The compact JSON text stored under "lastLevel".
     std::string toText() const;
 
-    // Fills this record from the controller's level number and the live level, logs, and writes it.
-    bool saveLevel(PrefStore& store, const LevelControl& levelControl, const LevelPC& level);
+    // Fills this record from the game controller's level number and the live level, logs, and writes it.
+    bool saveLevel(PrefStore& store, int32_t levelNumber_, const LevelSnapshotSource& level);
     // Writes this record.
     bool saveJSON(PrefStore& store) const;
     // Stores the record's text under "lastLevel". False when the store could not write.

@@ -1,10 +1,10 @@
 #pragma once
 // One contact volume's role: passes the volume's events, with the roles of both sides, to its receiver.
 
+#include "common/EnumCatchType.h"
+#include "common/KV_CatchReceiver.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "level/EnumCatchType.h"
-#include "level/KV_CatchReceiver.h"
 
 #include <cstdint>
 

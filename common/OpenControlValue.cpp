@@ -1,7 +1,7 @@
-#include "flow/OpenControlValue.h"
+#include "common/OpenControlValue.h"
 
 #include "common/KvFunc.h"
-#include "flow/LevelFieldReader.h"
+#include "common/LevelFieldReader.h"
 
 namespace sk {
 

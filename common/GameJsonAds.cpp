@@ -1,4 +1,4 @@
-#include "services/GameJsonAds.h"
+#include "common/GameJsonAds.h"
 
 #include "engine/records/JsonRecord.h"
 

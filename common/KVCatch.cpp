@@ -1,4 +1,4 @@
-#include "level/KVCatch.h"
+#include "common/KVCatch.h"
 
 #include "engine/physics/Collision.h"
 #include "engine/physics/TriggerVolume.h"

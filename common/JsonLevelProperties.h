@@ -1,9 +1,9 @@
 #pragma once
 // A level definition read into its record: template, elements, unlock records and numeric settings.
 
-#include "flow/EnumOpenType.h"
-#include "flow/EnumReturnType.h"
-#include "flow/OpenControlValue.h"
+#include "common/EnumOpenType.h"
+#include "common/EnumReturnType.h"
+#include "common/OpenControlValue.h"
 
 #include <cstdint>
 #include <string>

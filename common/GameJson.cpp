@@ -1,4 +1,4 @@
-#include "services/GameJson.h"
+#include "common/GameJson.h"
 
 #include "common/KvFunc.h"
 

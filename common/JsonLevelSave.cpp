@@ -1,11 +1,7 @@
-#include "flow/JsonLevelSave.h"
+#include "common/JsonLevelSave.h"
 
 #include "engine/core/Log.h"
 #include "engine/records/StoredRecord.h"
-#include "fixtures/ToiletPC.h"
-#include "fixtures/WaitPointPC.h"
-#include "flow/LevelControl.h"
-#include "level/LevelPC.h"
 
 #include <charconv>
 #include <cmath>
@@ -17,10 +13,10 @@ std::string JsonLevelSave::toText() const {
     return JsonRecord::toText(*this);
 }
 
-bool JsonLevelSave::saveLevel(PrefStore& store, const LevelControl& levelControl, const LevelPC& level) {
-    levelNumber = levelControl.levelNumber;
+bool JsonLevelSave::saveLevel(PrefStore& store, int32_t levelNumber_, const LevelSnapshotSource& level) {
+    levelNumber = levelNumber_;
     // Truncated toward zero; a clock beyond 32 bits (or not a number) is clamped instead of undefined.
-    const float t = level.levelTotalTime;
+    const float t = level.snapshotPlayTime();
     if (!std::isfinite(t))
         gameTime = 0;
     else if (t >= float(std::numeric_limits<int32_t>::max()))
@@ -29,16 +25,14 @@ bool JsonLevelSave::saveLevel(PrefStore& store, const LevelControl& levelControl
         gameTime = std::numeric_limits<int32_t>::min();
     else
         gameTime = int32_t(t);
-    moneyTotal = level.moneyTotal;
-    camerePositionIndex = level.currentCameraPositionIndex;
-    currentPersonCount_FinishedToilet = level.currentPersonCount_FinishedToilet;
-    currentPersonCount_Total = level.currentPersonCount_Total;
+    moneyTotal = level.snapshotMoney();
+    camerePositionIndex = level.snapshotCameraIndex();
+    currentPersonCount_FinishedToilet = level.snapshotServedCount();
+    currentPersonCount_Total = level.snapshotTotalCount();
     toiletOpenType.clear();
-    for (const auto& toilet : level.toiletPCsList)
-        toiletOpenType.push_back(toilet ? toilet->isOpenToilet : 0);
+    level.snapshotStallStates(toiletOpenType);
     waitPointOpenType.clear();
-    for (const auto& spot : level.waitPointPCsList)
-        waitPointOpenType.push_back(spot ? spot->isOpened : 0);
+    level.snapshotSpotStates(waitPointOpenType);
     Log::write("Level Kaydedildi ");
     return saveJson(store, *this);
 }

@@ -1,7 +1,7 @@
-#include "flow/JsonLevelProperties.h"
+#include "common/JsonLevelProperties.h"
 
 #include "common/KvFunc.h"
-#include "flow/LevelFieldReader.h"
+#include "common/LevelFieldReader.h"
 
 #include <array>
 

@@ -1,9 +1,7 @@
-#include "customers/PersonProperties.h"
+#include "common/PersonProperties.h"
 
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "fixtures/ToiletPC.h"
-#include "level/LevelPC.h"
 
 #include <array>
 #include <utility>
@@ -122,28 +120,6 @@ PersonProperties::PersonProperties(EnumGenericPersonProperties kind, const std::
     case EnumGenericPersonProperties::ToiletTypeNumber:
         break;
     }
-}
-
-PersonProperties::PersonProperties(EnumGenericPersonProperties kind, LevelPC& level)
-    : PersonProperties(
-          kind,
-          [&level]() -> const std::vector<StallFacts>& {
-              // Kept between draws: a customer is drawn at every arrival.
-              thread_local std::vector<StallFacts> stalls;
-              stalls.clear();
-              for (const auto& ref : level.toiletPCsList)
-                  if (const ToiletPC* toilet = ref.get())
-                      stalls.push_back(factsOf(*toilet));
-              return stalls;
-          }(),
-          level.world().random()) {}
-
-PersonProperties::StallFacts PersonProperties::factsOf(const ToiletPC& toilet) {
-    return StallFacts{toilet.isOpenToilet, toilet.toiletNumber, toilet.enumToiletType, toilet.direction};
-}
-
-bool PersonProperties::isControl(const ToiletPC& toilet) const {
-    return isControl(factsOf(toilet));
 }
 
 bool PersonProperties::isControl(const StallFacts& toilet) const {

@@ -1,8 +1,8 @@
 #pragma once
 // One unlock record of a level definition.
 
-#include "flow/EnumOpenType.h"
-#include "flow/EnumReturnType.h"
+#include "common/EnumOpenType.h"
+#include "common/EnumReturnType.h"
 
 #include <cstdint>
 #include <optional>
