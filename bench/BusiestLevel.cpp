@@ -42,16 +42,16 @@ BusiestLevel::BusiestLevel(uint64_t seed) {
     LevelPC* lv = level();
     if (!lv)
         return;
-    for (const auto& stall : lv->toiletPCsList) {
+    for (const auto& stall : lv->state().toiletPCsList) {
         stall->isOpenToilet = 2;
         stall->openControlToilet();
     }
-    for (const auto& spot : lv->waitPointPCsList) {
+    for (const auto& spot : lv->state().waitPointPCsList) {
         spot->isOpened = 2;
         spot->openControlWaitPoint();
     }
     lv->set_waitNextPerson();
-    lv->isPlay = true;
+    lv->setUpState().isPlay = true;
 }
 
 LevelPC* BusiestLevel::level() const {
@@ -63,16 +63,16 @@ void BusiestLevel::play() {
     LevelPC* lv = level();
     if (!lv)
         return;
-    for (const auto& spot : lv->waitPointPCsList) {
+    for (const auto& spot : lv->state().waitPointPCsList) {
         WaitPointPC* w = spot.get();
         if (!w || !w->isReadyClick || !w->connectedPersonPC)
             continue;
-        for (const auto& stall : lv->toiletPCsList) {
+        for (const auto& stall : lv->state().toiletPCsList) {
             ToiletPC* t = stall.get();
             if (!t || t->isFull)
                 continue;
             lv->clickedWaitPoint(*w, 0);
-            if (lv->selectedWaitPointPC.get() != w)
+            if (lv->state().selectedWaitPointPC.get() != w)
                 break; // an ad customer, which a plain tap does not select
             lv->clickedToilet(*t, 0);
             if (!w->isReadyClick)
@@ -87,7 +87,7 @@ size_t BusiestLevel::customerCount() const {
     if (!lv)
         return 0;
     size_t n = 0;
-    for (const auto& p : lv->allPerson)
+    for (const auto& p : lv->state().allPerson)
         n += p.alive() ? 1 : 0;
     return n;
 }

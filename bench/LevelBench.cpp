@@ -82,7 +82,7 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     state.counters["contacts"] = double(scene.world().physics().contactCount());
     // The same run gives the same count: a check that a change to the engine left the game as it was.
     if (const LevelPC* level = scene.level())
-        state.counters["served"] = double(level->currentPersonCount_FinishedToilet);
+        state.counters["served"] = double(level->state().currentPersonCount_FinishedToilet);
 }
 BENCHMARK(BM_BusiestLevelFrame)
     ->Arg(1)

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/MeshRenderer.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 #include "fixtures/WaitPointPC.h"
 #include "presentation/PanelGame.h"
@@ -347,6 +348,36 @@ void PersonPC::fixedUpdate(float dt) {
     }
     if (waiting_waitPoint2 <= 0)
         walkStartPoint(connectedWaitPointPC.get(), 3);
+}
+
+void PersonPC::stopWaiting() {
+    if (kvSequence_wait)
+        kvSequence_wait->kill();
+    isWaitingAnimation = false;
+}
+
+void PersonPC::stopTimers() {
+    if (SceneNode* timer = emptyNode.get())
+        world().tweens().killTarget(*timer);
+    for (const TweenSequencePtr* sequence : {&kvSequence1, &kvSequence2, &kvSequence_wait})
+        if (*sequence)
+            (*sequence)->kill();
+}
+
+void PersonPC::freezePatience() {
+    if (SceneNode* timer = emptyObject.get())
+        world().tweens().killTarget(*timer);
+    isWaitingAnimation = false;
+}
+
+void PersonPC::showAdUnlocked() {
+    isAdsOpen = true;
+    if (SceneNode* b = bubble.get()) {
+        if (SceneNode* locked = b->find("Ads/Ads1"))
+            locked->setActive(false);
+        if (SceneNode* unlocked = b->find("Ads/Ads2"))
+            unlocked->setActive(true);
+    }
 }
 
 PanelGame* PersonPC::panelGame() const {

@@ -5,6 +5,7 @@
 
 #include "common/EnumPersonMode.h"
 #include "common/PersonProperties.h"
+#include "customers/PersonPCState.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
@@ -27,41 +28,14 @@ class SceneNode;
 class ToiletPC;
 class WaitPointPC;
 
-class PersonPC : public FixtureCustomer {
+class PersonPC : public FixtureCustomer, private PersonPCState {
   public:
-    Ref<CustomerLevel> level;
-    Ref<Animator> animator;
-    std::vector<Ref<SceneNode>> trfs;
-    std::vector<Vec3> wayPoints;
-    Ref<SceneNode> avatar;
-    Ref<SceneNode> oncuObje;
-    Ref<WaitPointPC> connectedWaitPointPC;
-    Ref<SceneNode> emptyNode;
-    Ref<SceneNode> bubblePoint;
-    Ref<SceneNode> bubble;
-    bool isBubble = false;
-    PersonProperties personProperties;
-    EnumPersonMode personMode = EnumPersonMode::Blank;
-    Ref<SceneNode> emptyObject;
-    std::vector<Ref<PersonTypePC>> personTypePCs;
-    Ref<PersonTypePC> currentPersonTypePC;
-    int32_t personTypeIndex = 0;
-    Ref<MeshRenderer> skinnedMeshRenderer;
-    Ref<ToiletPC> connectedToilet;
-    float waiting_waitPoint = 0;
-    float waiting_Toilet = 0;
-    float waiting_waitPoint1 = 0;
-    float waiting_waitPoint2 = 0;
-    bool isAdsOpen = false;
-    bool isStop = false;
-    bool isLook = false;
-    bool isPlay = false;
-    bool isWaitingAnimation = false;
-    std::vector<Vec3> vectorsExit;
-    TweenSequencePtr kvSequence1;
-    TweenSequencePtr kvSequence2;
-    TweenSequencePtr kvSequence_wait;
-    Vec2 bubblefark{0, 0};
+    // What the customer holds, for the probe, tools and tests; only the customer's own operations
+    // change it.
+    const PersonPCState& state() const { return *this; }
+    // The fields as the builders set them: the prefab wiring the customer template, and test fixtures
+    // that arrange a customer by hand. Play changes the customer only through its own operations.
+    PersonPCState& setUpState() { return *this; }
 
     // Right after the node is made from the template: keeps the level, record and times, makes the
     // bubble from the HUD's template and picks one of the look variants. The node is hidden.
@@ -94,6 +68,17 @@ class PersonPC : public FixtureCustomer {
     void walkAlong(std::span<const Vec3> wayPoints_, bool walksExit);
     // Use time over: frees the stall, pays and walks out beside the way in.
     void walk_ToiletToExit();
+    // The customer was sent to a stall: its patience countdown and the spot's waiting sequence stop.
+    void stopWaiting();
+    // The level ended: every timer of the customer (its timer node's tweens, the three sequences) stops.
+    void stopTimers();
+    // The development freeze: the patience countdown stops and its timer's tweens end.
+    void freezePatience();
+    // Held still while its rewarded video shows (isStop).
+    void setStop(bool stop) { isStop = stop; }
+    // The ad customer's video was watched: its bubble shows the ad unlocked.
+    void showAdUnlocked();
+
     // The red tint of the sitting customer and the stall's particles, as a per-frame routine.
     void enumeratorPersonAnimation(float wait);
 

@@ -176,10 +176,10 @@ void LevelControl::gameStart() {
         Log::write("oğlum kayıtlı level yokmuşşşş ya la");
     }
     const std::string info = prefix + std::to_string(levelNumber) + ", Level Number Ground : " +
-                             std::to_string(level->levelProperties.levelGameGroundNumber) +
-                             ", Level String: " + std::to_string(level->levelProperties.levelNumber);
-    sendToServer(status, levelNumber, level->levelProperties.levelNumber, info);
-    level->isPlay = true;
+                             std::to_string(level->state().levelProperties.levelGameGroundNumber) +
+                             ", Level String: " + std::to_string(level->state().levelProperties.levelNumber);
+    sendToServer(status, levelNumber, level->state().levelProperties.levelNumber, info);
+    level->setPlay(true);
     levelStarted_ = true;
     isRealGame = m->isRealGame;
     saveLevel();
@@ -192,10 +192,10 @@ void LevelControl::gameEnd(int32_t index) {
     LevelPC* level = liveLevel();
     // One finish per level: a second tap, or a purchase that shows the finish again, must not report
     // again, start more timers or raise the level number twice.
-    if (!level || gameEnded_ || level->isGameEnded)
+    if (!level || gameEnded_ || level->state().isGameEnded)
         return;
     if (index == 0) {
-        if (level->moneyTotal < level->levelProperties.nextLevelValue)
+        if (level->state().moneyTotal < level->state().levelProperties.nextLevelValue)
             return;
     } else if (index != 1) {
         return;
@@ -205,9 +205,9 @@ void LevelControl::gameEnd(int32_t index) {
 
     const std::string info =
         "Level Bitti: Level Number: " + std::to_string(levelNumber) +
-        ", Level Number Ground : " + std::to_string(level->levelProperties.levelGameGroundNumber) +
-        ", Level String: " + std::to_string(level->levelProperties.levelNumber);
-    sendToServer(1, levelNumber, level->levelProperties.levelNumber, info);
+        ", Level Number Ground : " + std::to_string(level->state().levelProperties.levelGameGroundNumber) +
+        ", Level String: " + std::to_string(level->state().levelProperties.levelNumber);
+    sendToServer(1, levelNumber, level->state().levelProperties.levelNumber, info);
     level->gameEnd();
 
     // The timers belong to the root node: they outlive the level and still store the next level.
@@ -276,9 +276,9 @@ void LevelControl::nextLevel(int32_t index) {
         [[fallthrough]];
     case 1: {
         if (LevelPC* level = liveLevel()) {
-            for (const auto& person : level->allPerson)
+            for (const auto& person : level->state().allPerson)
                 if (PersonPC* p = person.get())
-                    KvFunc::kvDestroyObject(p->bubble.get());
+                    KvFunc::kvDestroyObject(p->state().bubble.get());
         }
         KvFunc::kvDestroyAllChiledObjects(gameGround.get());
         // The old level is gone for every later call, even before the frame ends.
@@ -315,9 +315,9 @@ void LevelControl::addMoney(int32_t money, bool animation_, Vec3 trfVector) {
         if (panel)
             panel->createSampleMoney(money, trfVector);
     } else {
-        level->moneyTotal += money;
+        level->addToMoneyTotal(money);
         if (panel && panel->monetTotalText)
-            panel->monetTotalText->text = std::to_string(level->moneyTotal);
+            panel->monetTotalText->text = std::to_string(level->state().moneyTotal);
     }
     if (money != 0) {
         level->openLevelFinish_NextLevel(false, true);

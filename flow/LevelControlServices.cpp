@@ -118,13 +118,13 @@ void LevelControl::internetControlFunc() {
             ads->firstSetting(*m, true);
         videoReklamKontrol();
         if (level)
-            level->isPlay = true;
+            level->setPlay(true);
     } else {
         Log::write("Error. Check internet connection!");
         if (SceneNode* ui = m->internetUI.get())
             ui->setActive(true);
         if (level)
-            level->isPlay = false;
+            level->setPlay(false);
     }
 }
 
@@ -137,8 +137,8 @@ void LevelControl::update(float deltaTime) {
     Input& in = world().input();
     LevelPC* level = liveLevel();
     const auto setQueueHead = [level](EnumGenericPersonProperties kind) {
-        if (level && !level->nextEnumGenericPersonProperties.empty())
-            level->nextEnumGenericPersonProperties[0] = kind;
+        if (level)
+            level->setNextPersonKind(kind);
     };
     if (in.isHeld(Key::A)) {
         addMoney(10, false, Vec3(0));
@@ -184,18 +184,18 @@ void LevelControl::openEverything() {
     LevelPC* level = liveLevel();
     if (!level)
         return;
-    for (const auto& t : level->toiletPCsList)
+    for (const auto& t : level->state().toiletPCsList)
         if (ToiletPC* toilet = t.get(); toilet && toilet->isOpenToilet != 2) {
             toilet->isOpenToilet = 2;
             toilet->openControlToilet();
         }
-    for (const auto& w : level->waitPointPCsList)
+    for (const auto& w : level->state().waitPointPCsList)
         if (WaitPointPC* spot = w.get(); spot && spot->isOpened != 2) {
             spot->isOpened = 2;
             spot->openControlWaitPoint();
         }
-    if (!level->cameraSetPositions.empty())
-        level->setCameraIndexPosition(int32_t(level->cameraSetPositions.size()) - 1, true);
+    if (!level->state().cameraSetPositions.empty())
+        level->setCameraIndexPosition(int32_t(level->state().cameraSetPositions.size()) - 1, true);
     level->openLevelFinish_NextLevel(true, true);
 }
 
@@ -210,20 +210,20 @@ void LevelControl::autoServe() {
 
     WaitPointPC* spot = nullptr;
     PersonPC* person = nullptr;
-    if (const size_t n = level->waitPointPCsList.size(); n > 0)
+    if (const size_t n = level->state().waitPointPCsList.size(); n > 0)
         for (int i = 0; i < 7 && !person; ++i) {
-            WaitPointPC* s = level->waitPointPCsList[random.index(n)].get();
+            WaitPointPC* s = level->state().waitPointPCsList[random.index(n)].get();
             if (s && s->connectedPersonPC) {
                 spot = s;
                 person = PersonPC::of(s->connectedPersonPC.get());
             }
         }
     ToiletPC* stall = nullptr;
-    if (const size_t n = level->toiletPCsList.size(); person && n > 0)
+    if (const size_t n = level->state().toiletPCsList.size(); person && n > 0)
         for (int i = 0; i < 15 && !stall; ++i) {
-            ToiletPC* t = level->toiletPCsList[random.index(n)].get();
+            ToiletPC* t = level->state().toiletPCsList[random.index(n)].get();
             if (t && !t->connectedPerson && !t->isFull && t->isOpenToilet == 2 &&
-                person->personProperties.isControl(t->stallFacts()))
+                person->state().personProperties.isControl(t->stallFacts()))
                 stall = t;
         }
     if (spot && stall) {
@@ -244,16 +244,16 @@ void LevelControl::openNextElement() {
     LevelPC* level = liveLevel();
     if (!level)
         return;
-    const int32_t area = level->currentCameraPositionIndex;
+    const int32_t area = level->state().currentCameraPositionIndex;
     const auto firstStall = [level](bool inArea, int32_t a) -> ToiletPC* {
-        for (const auto& t : level->toiletPCsList)
+        for (const auto& t : level->state().toiletPCsList)
             if (ToiletPC* toilet = t.get();
                 toilet && toilet->isOpenToilet != 2 && (!inArea || toilet->cameraIndex == a))
                 return toilet;
         return nullptr;
     };
     const auto firstSpot = [level](bool inArea, int32_t a) -> WaitPointPC* {
-        for (const auto& w : level->waitPointPCsList)
+        for (const auto& w : level->state().waitPointPCsList)
             if (WaitPointPC* spot = w.get();
                 spot && spot->isOpened != 2 && (!inArea || spot->cameraIndex == a))
                 return spot;
@@ -279,11 +279,11 @@ void LevelControl::freezeGame() {
     LevelPC* level = liveLevel();
     if (!level)
         return;
-    level->isPlay = false;
-    for (const auto& t : level->toiletPCsList)
+    level->setPlay(false);
+    for (const auto& t : level->state().toiletPCsList)
         if (ToiletPC* toilet = t.get())
             toilet->isPlay = false;
-    for (const auto& w : level->waitPointPCsList)
+    for (const auto& w : level->state().waitPointPCsList)
         if (WaitPointPC* spot = w.get()) {
             spot->isPlay = false;
             killTweensOn(world(), spot->percentTrf);
@@ -291,11 +291,10 @@ void LevelControl::freezeGame() {
             killTweensOn(world(), spot->errorTrf);
             spot->isPercentAnimation = false;
         }
-    for (const auto& p : level->allPerson)
+    for (const auto& p : level->state().allPerson)
         if (PersonPC* person = p.get()) {
             person->stopAnimation();
-            killTweensOn(world(), person->emptyObject);
-            person->isWaitingAnimation = false;
+            person->freezePatience();
         }
 }
 

@@ -56,8 +56,8 @@ void LevelCreate::firstSetting() {
 }
 
 std::string LevelCreate::templateProblem(const JsonLevelProperties& definition, const LevelPC& level) {
-    const size_t toilets = childCountOf(level.parentToilets);
-    const size_t spots = childCountOf(level.parentWaitPoint);
+    const size_t toilets = childCountOf(level.state().parentToilets);
+    const size_t spots = childCountOf(level.state().parentWaitPoint);
     const size_t cameras = cameraCountOf(level);
     if (cameras == 0)
         return "the layout has no camera position";
@@ -91,25 +91,25 @@ std::string LevelCreate::templateProblem(const JsonLevelProperties& definition, 
 std::string LevelCreate::snapshotProblem(const JsonLevelSave& snapshot, const LevelPC& level) {
     if (snapshot.levelNumber < 1)
         return "no level number (" + std::to_string(snapshot.levelNumber) + ")";
-    if (snapshot.toiletOpenType.size() > level.toiletPCsList.size())
+    if (snapshot.toiletOpenType.size() > level.state().toiletPCsList.size())
         return std::to_string(snapshot.toiletOpenType.size()) + " stall states for " +
-               std::to_string(level.toiletPCsList.size()) + " stalls";
-    if (snapshot.waitPointOpenType.size() > level.waitPointPCsList.size())
+               std::to_string(level.state().toiletPCsList.size()) + " stalls";
+    if (snapshot.waitPointOpenType.size() > level.state().waitPointPCsList.size())
         return std::to_string(snapshot.waitPointOpenType.size()) + " waiting-spot states for " +
-               std::to_string(level.waitPointPCsList.size()) + " waiting spots";
+               std::to_string(level.state().waitPointPCsList.size()) + " waiting spots";
     const auto badState = [](int32_t s) { return s < 0 || s > 2; };
     for (size_t i = 0; i < snapshot.toiletOpenType.size(); ++i)
-        if (badState(snapshot.toiletOpenType[i]) || !level.toiletPCsList[i])
+        if (badState(snapshot.toiletOpenType[i]) || !level.state().toiletPCsList[i])
             return "stall " + std::to_string(i) + " cannot take state " +
                    std::to_string(snapshot.toiletOpenType[i]);
     for (size_t i = 0; i < snapshot.waitPointOpenType.size(); ++i)
-        if (badState(snapshot.waitPointOpenType[i]) || !level.waitPointPCsList[i])
+        if (badState(snapshot.waitPointOpenType[i]) || !level.state().waitPointPCsList[i])
             return "waiting spot " + std::to_string(i) + " cannot take state " +
                    std::to_string(snapshot.waitPointOpenType[i]);
     const int32_t area = snapshot.camerePositionIndex;
-    if (area < 0 || size_t(area) >= level.cameraSetPositions.size())
+    if (area < 0 || size_t(area) >= level.state().cameraSetPositions.size())
         return "area " + std::to_string(area) + " past the " +
-               std::to_string(level.cameraSetPositions.size()) + " camera positions";
+               std::to_string(level.state().cameraSetPositions.size()) + " camera positions";
     return "";
 }
 
@@ -186,25 +186,20 @@ bool LevelCreate::createLevel2_saveLevelSetting() {
 
     int closed = 0;
     for (size_t i = 0; i < s.toiletOpenType.size(); ++i) {
-        ToiletPC& toilet = *level->toiletPCsList[i];
+        ToiletPC& toilet = *level->state().toiletPCsList[i];
         toilet.isOpenToilet = s.toiletOpenType[i];
         toilet.openControlToilet();
         if (toilet.isOpenToilet == 0)
             ++closed;
     }
     for (size_t i = 0; i < s.waitPointOpenType.size(); ++i) {
-        WaitPointPC& spot = *level->waitPointPCsList[i];
+        WaitPointPC& spot = *level->state().waitPointPCsList[i];
         spot.isOpened = s.waitPointOpenType[i];
         spot.openControlWaitPoint();
         if (spot.isOpened == 0)
             ++closed;
     }
-    level->moneyTotal = s.moneyTotal;
-    level->currentCameraPositionIndex = s.camerePositionIndex;
-    level->setCameraIndexPosition(s.camerePositionIndex, false);
-    level->levelTotalTime = float(s.gameTime);
-    level->currentPersonCount_FinishedToilet = s.currentPersonCount_FinishedToilet;
-    level->currentPersonCount_Total = s.currentPersonCount_Total;
+    level->restoreProgress(s);
     control->addMoney(0, false, Vec3(0));
     if (closed == 0)
         level->openLevelFinish_NextLevel(true, true);

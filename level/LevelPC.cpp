@@ -309,6 +309,20 @@ void LevelPC::snapshotSpotStates(std::vector<int32_t>& out) const {
         out.push_back(spot ? spot->isOpened : 0);
 }
 
+void LevelPC::setNextPersonKind(EnumGenericPersonProperties kind) {
+    if (!nextEnumGenericPersonProperties.empty())
+        nextEnumGenericPersonProperties[0] = kind;
+}
+
+void LevelPC::restoreProgress(const JsonLevelSave& s) {
+    moneyTotal = s.moneyTotal;
+    currentCameraPositionIndex = s.camerePositionIndex;
+    setCameraIndexPosition(s.camerePositionIndex, false);
+    levelTotalTime = float(s.gameTime);
+    currentPersonCount_FinishedToilet = s.currentPersonCount_FinishedToilet;
+    currentPersonCount_Total = s.currentPersonCount_Total;
+}
+
 int32_t LevelPC::remoteRewardedVideo() const {
     LevelRoot* root = mc.get();
     KvPrefs* prefs = root ? root->prefs() : nullptr;

@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
+#include "level/LevelPCState.h"
 
 #include <cstdint>
 #include <string>
@@ -28,7 +29,7 @@ class ToiletPC;
 class PersonPC;
 enum class EnumGenericPersonProperties : int32_t;
 
-class LevelPC : public CustomerLevel, public LevelSnapshotSource {
+class LevelPC : public CustomerLevel, public LevelSnapshotSource, private LevelPCState {
   public:
     // Waiting customers made but not yet sent to a spot are capped: an idle player with every spot
     // full would otherwise grow the list (and its hidden bubbles) without end.
@@ -36,48 +37,11 @@ class LevelPC : public CustomerLevel, public LevelSnapshotSource {
     // Room the customer lists start with: the busiest level has about 44 customers at once.
     static constexpr size_t expectedPersons = 64;
 
-    // ---- Fields, in declaration order -------------------------------------------------------------
-    Ref<LevelRoot> mc;
-    bool isPlay = false;
-    int32_t levelNumber = 0;
-    Ref<SceneNode> nextAreaTrf;
-    JsonLevelProperties levelProperties;
-    float moveSpeed = 2;
-    int32_t moneyTotal = 0;
-    Ref<SceneNode> parentWaitPoint;
-    Ref<SceneNode> parentToilets;
-    std::vector<Ref<WaitPointPC>> waitPointPCsList;
-    std::vector<Ref<ToiletPC>> toiletPCsList;
-    std::vector<Ref<PersonPC>> nextPersonPCList;
-    std::vector<EnumGenericPersonProperties> nextEnumGenericPersonProperties;
-    float bubbleSize = 1;
-    Ref<WaitPointPC> selectedWaitPointPC;
-    Ref<SceneNode> parentWalkPoint;
-    Ref<SceneNode> parentExitPoint;
-    std::vector<std::vector<Ref<SceneNode>>> walkPoints;
-    float waitPersonToiletTime = 1;
-    float waitPersonToiletFixedTime = 1;
-    std::vector<Ref<SceneNode>> cameraSetPositions;
-    int32_t currentCameraPositionIndex = 0;
-    int32_t currentPersonCount_FinishedToilet = 0;
-    int32_t currentPersonCount_Total = 0;
-    float levelTotalTime = 0;
-    float time1 = 15;
-    float time2 = 30;
-    int32_t isRewardedAdsOpen = 0;
-    std::vector<Ref<PersonPC>> allPerson;
-    float waitNextPerson_Min = 1;
-    float waitNextPerson_Max = 10;
-    float waitNextPerson2 = 1;
-    Ref<PersonPC> personAds;
-
-    // Declared by the level's data; nothing reads them.
-    Ref<SceneNode> cameraControlGM;
-    int32_t kacDefaPersonHazirlandi = 0;
-    std::vector<Ref<SceneNode>> denemeTrf;
-
-    // Set once gameEnd has run: the level takes no more purchases, taps or finish.
-    bool isGameEnded = false;
+    // What the level holds, for the probe, tools and tests; only the level's own operations change it.
+    const LevelPCState& state() const { return *this; }
+    // The fields as the builders set them: the prefab wiring a level template, and test fixtures that
+    // arrange a level by hand. Play changes the level only through the level's own operations.
+    LevelPCState& setUpState() { return *this; }
 
     // ---- Setup ------------------------------------------------------------------------------------
     void firstSetting(LevelRoot& mc_, int32_t levelNumber_, JsonLevelProperties levelProperties_);
@@ -85,6 +49,13 @@ class LevelPC : public CustomerLevel, public LevelSnapshotSource {
     void setToilets();
     void setLevelProperties();
     void startGame();
+
+    // The game controller's changes to the level: play on or off, the money, the next customer's kind
+    // (a development key), and a snapshot's counters laid over a new level (camera area included).
+    void setPlay(bool playing) { isPlay = playing; }
+    void addToMoneyTotal(int32_t money) { moneyTotal += money; }
+    void setNextPersonKind(EnumGenericPersonProperties kind);
+    void restoreProgress(const JsonLevelSave& s);
 
     // ---- Spawning, dispatch, routes, exit, level end ----------------------------------------------
     // The play clock.

@@ -31,17 +31,12 @@ using Kind = EnumGenericPersonProperties;
 namespace {
 
 bool isLeaving(const PersonPC& person) {
-    return person.personMode == EnumPersonMode::FinishToiletWalking ||
-           person.personMode == EnumPersonMode::FinishWalking;
+    return person.mode() == EnumPersonMode::FinishToiletWalking ||
+           person.mode() == EnumPersonMode::FinishWalking;
 }
 
 bool isSided(EnumDirection direction) {
     return direction == EnumDirection::Left || direction == EnumDirection::Right;
-}
-
-void kill(const TweenSequencePtr& sequence) {
-    if (sequence)
-        sequence->kill();
 }
 
 } // namespace
@@ -320,8 +315,7 @@ void LevelPC::walkingPersonToToilet(WaitPointPC& waitPoint, ToiletPC& toilet) {
         Log::write("WaitPoint üzerinde Person yok: " + std::to_string(waitPoint.index));
         return;
     }
-    kill(customer->kvSequence_wait);
-    customer->isWaitingAnimation = false;
+    customer->stopWaiting();
 
     std::vector<Vec3> vectors;
     std::vector<Vec3> vectorsExit;
@@ -375,11 +369,7 @@ void LevelPC::gameEnd() {
         PersonPC* person = ref.get();
         if (!person || person->isDestroyed() || isLeaving(*person))
             continue;
-        if (person->emptyNode)
-            world().tweens().killTarget(*person->emptyNode);
-        kill(person->kvSequence1);
-        kill(person->kvSequence2);
-        kill(person->kvSequence_wait);
+        person->stopTimers();
         person->stopAnimation();
         person->walkStartPoint(nullptr, 6);
     }

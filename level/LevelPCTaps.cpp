@@ -87,33 +87,28 @@ void LevelPC::clickedPersonAds(int32_t index, FixtureCustomer* person) {
 void LevelPC::clickedPersonAds(int32_t index, PersonPC* person) {
     if (!person)
         return;
-    WaitPointPC* spot = person->connectedWaitPointPC.get();
+    WaitPointPC* spot = person->state().connectedWaitPointPC.get();
     switch (index) {
     case 0:
         if (!rewardedVideoReady()) {
             videoReklamKontrol();
             return;
         }
-        person->isStop = true;
+        person->setStop(true);
         if (spot)
             spot->isPercentAnimation = false;
         personAds = person;
         rewardedVideo(3, 0);
         break;
     case 1:
-        person->isAdsOpen = true;
-        if (SceneNode* bubble = person->bubble.get()) {
-            if (SceneNode* locked = bubble->find("Ads/Ads1"))
-                locked->setActive(false);
-            if (SceneNode* unlocked = bubble->find("Ads/Ads2"))
-                unlocked->setActive(true);
-        }
+        person->showAdUnlocked();
         if (spot)
             clickedWaitPoint(*spot, 0);
-        sendReport(41, "Person Reklamla Açıldı: Money: " + std::to_string(person->personProperties.money));
+        sendReport(41, "Person Reklamla Açıldı: Money: " +
+                           std::to_string(person->state().personProperties.money));
         break;
     case 2:
-        person->isStop = false;
+        person->setStop(false);
         if (spot)
             spot->isPercentAnimation = true;
         break;

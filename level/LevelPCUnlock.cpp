@@ -191,8 +191,8 @@ void LevelPC::bubleSizeControl() {
                " size: " + floatText(bubbleSize));
 
     for (const auto& ref : allPerson)
-        if (PersonPC* person = ref.get(); person && person->bubble)
-            Tweens::scale(*person->bubble, Vec3(bubbleSize), 0.8f);
+        if (PersonPC* person = ref.get(); person && person->state().bubble)
+            Tweens::scale(*person->state().bubble, Vec3(bubbleSize), 0.8f);
 }
 
 void LevelPC::openLevelFinish_NextLevel(bool isOpened, bool isControl) {

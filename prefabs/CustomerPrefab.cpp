@@ -144,7 +144,7 @@ void buildVariant(World& world, SceneNode& root, PersonPC& person, int index, co
         placed.position.y += headY + look.head * 0.5f;
         partNode(world, body, placed);
     }
-    person.personTypePCs.push_back(Ref<PersonTypePC>(&type));
+    person.setUpState().personTypePCs.push_back(Ref<PersonTypePC>(&type));
 }
 
 void buildCustomer(SceneNode& root) {
@@ -157,12 +157,12 @@ void buildCustomer(SceneNode& root) {
 
     SceneNode& ahead = world.createNode("oncuObje", &root);
     ahead.setLocalPosition(Vec3(0, 0, 1));
-    person.oncuObje = Ref<SceneNode>(&ahead);
-    person.emptyNode = Ref<SceneNode>(&world.createNode("emptyNode", &root));
-    person.emptyObject = Ref<SceneNode>(&world.createNode("emptyObject", &root));
+    person.setUpState().oncuObje = Ref<SceneNode>(&ahead);
+    person.setUpState().emptyNode = Ref<SceneNode>(&world.createNode("emptyNode", &root));
+    person.setUpState().emptyObject = Ref<SceneNode>(&world.createNode("emptyObject", &root));
     SceneNode& anchor = world.createNode("bubblePoint", &root);
     anchor.setLocalPosition(Vec3(0, 2.3f, 0));
-    person.bubblePoint = Ref<SceneNode>(&anchor);
+    person.setUpState().bubblePoint = Ref<SceneNode>(&anchor);
 
     // The moving contact volume by which spots, stalls and the exit recognise a customer.
     SceneNode& catchNode = world.createNode("PersonCatch", &root);

@@ -225,8 +225,8 @@ class BuiltChecker {
         if (SceneNode* cp = levelNode_.find(LevelPrefab::cameraParentName))
             for (const auto& c : cp->children())
                 cameras_.push_back(c.get());
-        for (size_t i = 0; i < level_->waitPointPCsList.size(); ++i) {
-            WaitPointPC* s = level_->waitPointPCsList[i].get();
+        for (size_t i = 0; i < level_->state().waitPointPCsList.size(); ++i) {
+            WaitPointPC* s = level_->state().waitPointPCsList[i].get();
             if (!s)
                 continue;
             Element e;
@@ -239,8 +239,8 @@ class BuiltChecker {
             collect(s->node(), e);
             elements_.push_back(std::move(e));
         }
-        for (size_t i = 0; i < level_->toiletPCsList.size(); ++i) {
-            ToiletPC* t = level_->toiletPCsList[i].get();
+        for (size_t i = 0; i < level_->state().toiletPCsList.size(); ++i) {
+            ToiletPC* t = level_->state().toiletPCsList[i].get();
             if (!t)
                 continue;
             Element e;
@@ -457,7 +457,8 @@ class BuiltChecker {
             add("level", LayoutRules::exitVolume, "no exit volume");
             return;
         }
-        const float exitZ = level_->parentExitPoint ? level_->parentExitPoint->position().z : 0;
+        const float exitZ =
+            level_->state().parentExitPoint ? level_->state().parentExitPoint->position().z : 0;
         for (const Element& w : elements_) {
             if (w.kind != ElementKind::Spot || !w.spot->pointPerson)
                 continue;

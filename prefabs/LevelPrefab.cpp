@@ -106,12 +106,12 @@ void buildLevel(SceneNode& root, const LevelLayout& layout) {
     child(root, LevelPrefab::bubblePointName, layout.bubbleSizeControlPoint);
     child(root, LevelPrefab::bubblePoint2Name, layout.bubbleSizeControlPoint2);
 
-    level.nextAreaTrf = root.find(LevelPrefab::nextAreaName);
-    level.parentWaitPoint = &spots;
-    level.parentToilets = &stalls;
-    level.parentWalkPoint = &walk;
-    level.parentExitPoint = &exits;
-    level.cameraControlGM = &cameras;
+    level.setUpState().nextAreaTrf = root.find(LevelPrefab::nextAreaName);
+    level.setUpState().parentWaitPoint = &spots;
+    level.setUpState().parentToilets = &stalls;
+    level.setUpState().parentWalkPoint = &walk;
+    level.setUpState().parentExitPoint = &exits;
+    level.setUpState().cameraControlGM = &cameras;
 }
 
 } // namespace

@@ -94,16 +94,16 @@ Json taps(World& world, SceneNode& element, SceneNode* camera) {
 }
 
 SceneNode* cameraNode(const LevelPC& level, int area) {
-    if (area < 0 || size_t(area) >= level.cameraSetPositions.size())
+    if (area < 0 || size_t(area) >= level.state().cameraSetPositions.size())
         return nullptr;
-    return level.cameraSetPositions[size_t(area)].get();
+    return level.state().cameraSetPositions[size_t(area)].get();
 }
 
 Json levelJson(World& world, LevelPC& level) {
     Json j;
     Json stalls = Json::array();
-    for (size_t i = 0; i < level.toiletPCsList.size(); ++i) {
-        ToiletPC* t = level.toiletPCsList[i].get();
+    for (size_t i = 0; i < level.state().toiletPCsList.size(); ++i) {
+        ToiletPC* t = level.state().toiletPCsList[i].get();
         if (!t)
             continue;
         Json s;
@@ -121,8 +121,8 @@ Json levelJson(World& world, LevelPC& level) {
         stalls.push_back(std::move(s));
     }
     Json spots = Json::array();
-    for (size_t i = 0; i < level.waitPointPCsList.size(); ++i) {
-        WaitPointPC* w = level.waitPointPCsList[i].get();
+    for (size_t i = 0; i < level.state().waitPointPCsList.size(); ++i) {
+        WaitPointPC* w = level.state().waitPointPCsList[i].get();
         if (!w)
             continue;
         Json s;
@@ -140,7 +140,7 @@ Json levelJson(World& world, LevelPC& level) {
         spots.push_back(std::move(s));
     }
     Json cameras = Json::array();
-    for (const auto& c : level.cameraSetPositions) {
+    for (const auto& c : level.state().cameraSetPositions) {
         if (!c)
             continue;
         Json o;
@@ -149,7 +149,7 @@ Json levelJson(World& world, LevelPC& level) {
         cameras.push_back(std::move(o));
     }
     Json rows = Json::array();
-    for (const auto& row : level.walkPoints) {
+    for (const auto& row : level.state().walkPoints) {
         Json r = Json::array();
         for (const auto& p : row)
             if (p)
@@ -157,15 +157,17 @@ Json levelJson(World& world, LevelPC& level) {
         rows.push_back(std::move(r));
     }
     Json exits = Json::array();
-    if (SceneNode* parent = level.parentExitPoint.get())
+    if (SceneNode* parent = level.state().parentExitPoint.get())
         for (const auto& c : parent->children())
             exits.push_back(vec(c->position()));
     Json finish;
-    if (SceneNode* area = level.nextAreaTrf.get()) {
+    if (SceneNode* area = level.state().nextAreaTrf.get()) {
         finish["position"] = vec(area->position());
         finish["active"] = area->activeSelf();
-        finish["value"] = level.levelProperties.nextLevelValue;
-        SceneNode* last = level.cameraSetPositions.empty() ? nullptr : level.cameraSetPositions.back().get();
+        finish["value"] = level.state().levelProperties.nextLevelValue;
+        SceneNode* last = level.state().cameraSetPositions.empty()
+                              ? nullptr
+                              : level.state().cameraSetPositions.back().get();
         const bool wasActive = area->activeSelf();
         area->setActive(true); // the finish is tapped once shown; measure it so
         finish["taps"] = taps(world, *area, last);

@@ -327,8 +327,8 @@ std::optional<int> positionIn(const std::vector<Ref<T>>& list, const T* target) 
 
 template <class Out>
 void putStalls(Out& o, const LevelPC& level) {
-    for (size_t i = 0; i < level.toiletPCsList.size(); ++i) {
-        const ToiletPC* t = level.toiletPCsList[i].get();
+    for (size_t i = 0; i < level.state().toiletPCsList.size(); ++i) {
+        const ToiletPC* t = level.state().toiletPCsList[i].get();
         if (!t || t->isDestroyed())
             continue;
         o.beginObject();
@@ -348,9 +348,9 @@ void putStalls(Out& o, const LevelPC& level) {
 
 template <class Out>
 void putSpots(Out& o, const LevelPC& level) {
-    const WaitPointPC* selected = level.selectedWaitPointPC.get();
-    for (size_t i = 0; i < level.waitPointPCsList.size(); ++i) {
-        const WaitPointPC* w = level.waitPointPCsList[i].get();
+    const WaitPointPC* selected = level.state().selectedWaitPointPC.get();
+    for (size_t i = 0; i < level.state().waitPointPCsList.size(); ++i) {
+        const WaitPointPC* w = level.state().waitPointPCsList[i].get();
         if (!w || w->isDestroyed())
             continue;
         const SceneNode* bar = w->percentTrf.get();
@@ -372,25 +372,25 @@ void putSpots(Out& o, const LevelPC& level) {
 template <class Out>
 void putCustomers(Out& o, const World& world, const LevelPC& level) {
     const float screenHeight = world.viewportSize().y;
-    for (const Ref<PersonPC>& ref : level.allPerson) {
+    for (const Ref<PersonPC>& ref : level.state().allPerson) {
         const PersonPC* p = ref.get();
         if (!p || p->isDestroyed())
             continue;
-        const PersonProperties& props = p->personProperties;
+        const PersonProperties& props = p->state().personProperties;
         o.beginObject();
         put(o, "id", p->id());
-        put(o, "mode", int32_t(p->personMode));
+        put(o, "mode", int32_t(p->state().personMode));
         put(o, "kind", int32_t(props.enumGenericPersonProperties));
         put(o, "number", props.toiletNumber);
         put(o, "direction", int32_t(props.direction));
         put(o, "type", int32_t(props.toiletType));
         put(o, "money", props.money);
-        put(o, "spot", positionIn(level.waitPointPCsList, p->connectedWaitPointPC.get()));
-        put(o, "stall", positionIn(level.toiletPCsList, p->connectedToilet.get()));
+        put(o, "spot", positionIn(level.state().waitPointPCsList, p->state().connectedWaitPointPC.get()));
+        put(o, "stall", positionIn(level.state().toiletPCsList, p->state().connectedToilet.get()));
         putVec3(o, "position", p->node().position());
         o.key("bubble");
         o.beginObject();
-        if (const SceneNode* b = p->bubble.get(); b && !b->isDestroyed()) {
+        if (const SceneNode* b = p->state().bubble.get(); b && !b->isDestroyed()) {
             put(o, "visible", b->activeInHierarchy());
             // Under the canvas a world position is a screen pixel; shown with the origin top left, as taps.
             const Vec3 s = b->position();
@@ -411,7 +411,7 @@ void putCustomers(Out& o, const World& world, const LevelPC& level) {
 // The finish plate: shown, the alpha its texts carry, and whether "Back2" is on.
 template <class Out>
 void putFinish(Out& o, const LevelPC* level) {
-    const SceneNode* finish = level ? level->nextAreaTrf.get() : nullptr;
+    const SceneNode* finish = level ? level->state().nextAreaTrf.get() : nullptr;
     o.key("finish");
     o.beginObject();
     if (!finish || finish->isDestroyed()) {
@@ -445,9 +445,10 @@ void GameProbe::writeState(Out& o, uint64_t seed) const {
     put(o, "seed", seed);
     put(o, "phase", control ? std::optional(control->phaseName()) : std::nullopt);
     put(o, "levelNumber", control ? std::optional(control->levelNumber) : std::nullopt);
-    put(o, "definition", level ? std::optional(level->levelProperties.levelNumber) : std::nullopt);
-    put(o, "money", level ? std::optional(level->moneyTotal) : std::nullopt);
-    put(o, "nextLevelValue", level ? std::optional(level->levelProperties.nextLevelValue) : std::nullopt);
+    put(o, "definition", level ? std::optional(level->state().levelProperties.levelNumber) : std::nullopt);
+    put(o, "money", level ? std::optional(level->state().moneyTotal) : std::nullopt);
+    put(o, "nextLevelValue",
+        level ? std::optional(level->state().levelProperties.nextLevelValue) : std::nullopt);
 
     const UIText* counter = game ? game->monetTotalText.get() : nullptr;
     o.key("hud");
@@ -461,7 +462,7 @@ void GameProbe::writeState(Out& o, uint64_t seed) const {
 
     o.key("camera");
     o.beginObject();
-    put(o, "area", level ? std::optional(level->currentCameraPositionIndex) : std::nullopt);
+    put(o, "area", level ? std::optional(level->state().currentCameraPositionIndex) : std::nullopt);
     if (const Camera* cam = world_.mainCamera()) {
         putVec3(o, "position", cam->node().position());
         putVec3(o, "euler", cam->node().eulerAngles());
@@ -471,9 +472,10 @@ void GameProbe::writeState(Out& o, uint64_t seed) const {
     }
     o.end();
     putFinish(o, level);
-    put(o, "isRewardedAdsOpen", level ? std::optional(level->isRewardedAdsOpen) : std::nullopt);
+    put(o, "isRewardedAdsOpen", level ? std::optional(level->state().isRewardedAdsOpen) : std::nullopt);
     put(o, "selectedSpot",
-        level ? positionIn(level->waitPointPCsList, level->selectedWaitPointPC.get()) : std::nullopt);
+        level ? positionIn(level->state().waitPointPCsList, level->state().selectedWaitPointPC.get())
+              : std::nullopt);
     o.key("stalls");
     o.beginArray();
     if (level)
@@ -493,25 +495,25 @@ void GameProbe::writeState(Out& o, uint64_t seed) const {
     o.end();
     int hidden = 0;
     if (level)
-        for (const Ref<PersonPC>& p : level->nextPersonPCList)
+        for (const Ref<PersonPC>& p : level->state().nextPersonPCList)
             if (p.alive())
                 ++hidden;
     put(o, "hiddenWaiting", hidden);
     o.key("queue");
     o.beginArray();
     if (level)
-        for (EnumGenericPersonProperties kind : level->nextEnumGenericPersonProperties)
+        for (EnumGenericPersonProperties kind : level->state().nextEnumGenericPersonProperties)
             o.value(int32_t(kind));
     o.end();
     o.key("spawn");
     o.beginObject();
-    put(o, "next", level ? std::optional(level->waitNextPerson2) : std::nullopt);
-    put(o, "min", level ? std::optional(level->waitNextPerson_Min) : std::nullopt);
-    put(o, "max", level ? std::optional(level->waitNextPerson_Max) : std::nullopt);
+    put(o, "next", level ? std::optional(level->state().waitNextPerson2) : std::nullopt);
+    put(o, "min", level ? std::optional(level->state().waitNextPerson_Min) : std::nullopt);
+    put(o, "max", level ? std::optional(level->state().waitNextPerson_Max) : std::nullopt);
     o.end();
-    put(o, "playTime", level ? std::optional(level->levelTotalTime) : std::nullopt);
-    put(o, "served", level ? std::optional(level->currentPersonCount_FinishedToilet) : std::nullopt);
-    put(o, "arrived", level ? std::optional(level->currentPersonCount_Total) : std::nullopt);
+    put(o, "playTime", level ? std::optional(level->state().levelTotalTime) : std::nullopt);
+    put(o, "served", level ? std::optional(level->state().currentPersonCount_FinishedToilet) : std::nullopt);
+    put(o, "arrived", level ? std::optional(level->state().currentPersonCount_Total) : std::nullopt);
     put(o, "coinsInFlight", game ? game->coinsInFlight() : 0);
 
     // The outside world: the ad service, the rating prompt, the no-internet screen and the network.
@@ -600,27 +602,27 @@ TapAim GameProbe::tapTarget(TapObject object, int index, TapPart part) const {
         return aim;
     }
     if (object == TapObject::Finish) {
-        const SceneNode* finish = level->nextAreaTrf.get();
+        const SceneNode* finish = level->state().nextAreaTrf.get();
         return aimAt(finish ? taggedVolume(*finish, "KVNextArea") : nullptr, "the finish");
     }
     const SceneNode* element = nullptr;
     if (object == TapObject::Stall) {
-        if (index < 0 || size_t(index) >= level->toiletPCsList.size()) {
+        if (index < 0 || size_t(index) >= level->state().toiletPCsList.size()) {
             aim.status = TapAim::Status::NoSuchIndex;
             aim.why = "there is no " + what + " (the level has " +
-                      std::to_string(level->toiletPCsList.size()) + ")";
+                      std::to_string(level->state().toiletPCsList.size()) + ")";
             return aim;
         }
-        if (const ToiletPC* t = level->toiletPCsList[size_t(index)].get())
+        if (const ToiletPC* t = level->state().toiletPCsList[size_t(index)].get())
             element = &t->node();
     } else {
-        if (index < 0 || size_t(index) >= level->waitPointPCsList.size()) {
+        if (index < 0 || size_t(index) >= level->state().waitPointPCsList.size()) {
             aim.status = TapAim::Status::NoSuchIndex;
             aim.why = "there is no " + what + " (the level has " +
-                      std::to_string(level->waitPointPCsList.size()) + ")";
+                      std::to_string(level->state().waitPointPCsList.size()) + ")";
             return aim;
         }
-        if (const WaitPointPC* w = level->waitPointPCsList[size_t(index)].get())
+        if (const WaitPointPC* w = level->state().waitPointPCsList[size_t(index)].get())
             element = &w->node();
     }
     const std::string base = object == TapObject::Stall ? "KVToilet" : "KVWaitPoint";

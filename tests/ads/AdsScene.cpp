@@ -89,7 +89,7 @@ KVAds& AdsScene::rewarded() const {
 
 ToiletPC* AdsScene::readyStall(int skip) const {
     if (LevelPC* l = level())
-        for (const auto& t : l->toiletPCsList)
+        for (const auto& t : l->state().toiletPCsList)
             if (t && t->isOpenToilet == 1 && skip-- == 0)
                 return t.get();
     return nullptr;
@@ -97,7 +97,7 @@ ToiletPC* AdsScene::readyStall(int skip) const {
 
 WaitPointPC* AdsScene::readySpot(int skip) const {
     if (LevelPC* l = level())
-        for (const auto& w : l->waitPointPCsList)
+        for (const auto& w : l->state().waitPointPCsList)
             if (w && w->isOpened == 1 && skip-- == 0)
                 return w.get();
     return nullptr;

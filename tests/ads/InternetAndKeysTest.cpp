@@ -50,7 +50,7 @@ TEST(InternetCheck, CoversTheGameWhenRequiredAndOfflineAndSetsTheAdsUpAgainWhenO
         EXPECT_EQ(countLines(log.lines(), "Loading Ad: Interstitial_Android"), c.rewardedLoads);
         // The game start that follows lets the level play in any case; the screen stays over it.
         ASSERT_NE(s.level(), nullptr);
-        EXPECT_TRUE(s.level()->isPlay);
+        EXPECT_TRUE(s.level()->state().isPlay);
         // Run once: nothing checks again.
         s.step(5);
         EXPECT_EQ(countLines(log.lines(), "Error. Check internet connection!"), c.errorLines);

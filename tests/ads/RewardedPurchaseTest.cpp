@@ -20,14 +20,14 @@ namespace {
 
 int openStalls(const LevelPC& level) {
     int n = 0;
-    for (const auto& t : level.toiletPCsList)
+    for (const auto& t : level.state().toiletPCsList)
         n += t && t->isOpenToilet == 2 ? 1 : 0;
     return n;
 }
 
 int openSpots(const LevelPC& level) {
     int n = 0;
-    for (const auto& w : level.waitPointPCsList)
+    for (const auto& w : level.state().waitPointPCsList)
         n += w && w->isOpened == 2 ? 1 : 0;
     return n;
 }
@@ -59,20 +59,21 @@ const Kind kinds[] = {
      [](AdsScene& s, int& index) {
          ToiletPC* t = s.readyStall();
          if (!t)
-             t = offerClosed(s.level()->toiletPCsList, &ToiletPC::isOpenToilet, &ToiletPC::openControlToilet);
+             t = offerClosed(s.level()->state().toiletPCsList, &ToiletPC::isOpenToilet,
+                             &ToiletPC::openControlToilet);
          if (!t)
              return false;
          index = t->toiletIndex;
          s.level()->clickedToilet(*t, 2);
          return true;
      },
-     [](AdsScene& s, int index) { return s.level()->toiletPCsList.at(size_t(index))->isOpenToilet; },
+     [](AdsScene& s, int index) { return s.level()->state().toiletPCsList.at(size_t(index))->isOpenToilet; },
      openStalls},
     {"spot", "22",
      [](AdsScene& s, int& index) {
          WaitPointPC* w = s.readySpot();
          if (!w)
-             w = offerClosed(s.level()->waitPointPCsList, &WaitPointPC::isOpened,
+             w = offerClosed(s.level()->state().waitPointPCsList, &WaitPointPC::isOpened,
                              &WaitPointPC::openControlWaitPoint);
          if (!w)
              return false;
@@ -80,7 +81,7 @@ const Kind kinds[] = {
          s.level()->clickedWaitPoint(*w, 2);
          return true;
      },
-     [](AdsScene& s, int index) { return s.level()->waitPointPCsList.at(size_t(index))->isOpened; },
+     [](AdsScene& s, int index) { return s.level()->state().waitPointPCsList.at(size_t(index))->isOpened; },
      openSpots},
 };
 
@@ -208,11 +209,12 @@ TEST(RewardedPurchase, ResultAfterTheLevelIsGoneChangesNothing) {
 PersonPC* readyAdCustomer(AdsScene& s, WaitPointPC*& spot) {
     for (int i = 0; i < 60 * 40; ++i) {
         s.step(1.0 / 60);
-        for (const auto& w : s.level()->waitPointPCsList)
+        for (const auto& w : s.level()->state().waitPointPCsList)
             if (w && w->isReadyClick && w->connectedPersonPC) {
                 spot = w.get();
                 PersonPC* p = PersonPC::of(w->connectedPersonPC.get());
-                p->personProperties.enumGenericPersonProperties = EnumGenericPersonProperties::Ads;
+                p->setUpState().personProperties.enumGenericPersonProperties =
+                    EnumGenericPersonProperties::Ads;
                 return p;
             }
     }
@@ -231,21 +233,21 @@ TEST(RewardedPurchase, AdCustomerIsUnlockedByAWatchedVideoAndResumesWaitingOther
 
         s.level()->clickedWaitPoint(*spot, 0);
         ASSERT_EQ(s.sim->showing(), AdKind::Rewarded);
-        EXPECT_TRUE(person->isStop);
+        EXPECT_TRUE(person->state().isStop);
         EXPECT_FALSE(spot->isPercentAnimation);
-        EXPECT_EQ(s.level()->personAds.get(), person);
-        EXPECT_EQ(s.level()->selectedWaitPointPC.get(), nullptr);
+        EXPECT_EQ(s.level()->state().personAds.get(), person);
+        EXPECT_EQ(s.level()->state().selectedWaitPointPC.get(), nullptr);
 
         ASSERT_TRUE(watched ? s.sim->complete() : s.sim->skip());
         s.step(0.1);
-        EXPECT_EQ(person->isAdsOpen, watched);
+        EXPECT_EQ(person->state().isAdsOpen, watched);
         // Watched: patience stays paused and the spot is selected for the next stall tap.
-        EXPECT_EQ(person->isStop, watched);
+        EXPECT_EQ(person->state().isStop, watched);
         EXPECT_EQ(spot->isPercentAnimation, !watched);
-        EXPECT_EQ(s.level()->selectedWaitPointPC.get(), watched ? spot : nullptr);
+        EXPECT_EQ(s.level()->state().selectedWaitPointPC.get(), watched ? spot : nullptr);
         EXPECT_EQ(s.playingCodes(), watched ? std::vector<std::string>{"41"} : std::vector<std::string>{});
         if (watched) {
-            SceneNode* bubble = person->bubble.get();
+            SceneNode* bubble = person->state().bubble.get();
             ASSERT_NE(bubble, nullptr);
             EXPECT_FALSE(bubble->find("Ads/Ads1")->activeSelf());
             EXPECT_TRUE(bubble->find("Ads/Ads2")->activeSelf());

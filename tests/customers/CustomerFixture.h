@@ -73,11 +73,11 @@ struct CustomerWorld {
 
         SceneNode& levelNode = world.createNode("Level");
         level = &levelNode.addComponent<LevelPC>();
-        level->mc = *mc;
-        level->bubbleSize = 1;
+        level->setUpState().mc = *mc;
+        level->setUpState().bubbleSize = 1;
         SceneNode& exit = world.createNode("ExitPoints", &levelNode);
         exit.setPosition(Vec3(0, 0, exitZ));
-        level->parentExitPoint = exit;
+        level->setUpState().parentExitPoint = exit;
         control->currentLevel = *level;
 
         spot = &makeSpot("Spot0", spotPoint);
@@ -88,7 +88,7 @@ struct CustomerWorld {
         stall = stallNode.getComponent<ToiletPC>();
         stall->firstSetting(*level, 1, 0, 0);
         stall->isOpenToilet = 2;
-        level->toiletPCsList.emplace_back(stall);
+        level->setUpState().toiletPCsList.emplace_back(stall);
 
         templateNode = &buildCustomerTemplate(world, &root);
         control->samplerPerson = *templateNode->getComponent<PersonPC>();
@@ -109,7 +109,7 @@ struct CustomerWorld {
         c.catchReceiver = Ref<KV_CatchReceiver>(static_cast<KV_CatchReceiver*>(&wp));
         wp.isPlay = true;
         wp.isOpened = 2;
-        level->waitPointPCsList.emplace_back(&wp);
+        level->setUpState().waitPointPCsList.emplace_back(&wp);
         return wp;
     }
 
@@ -118,8 +118,8 @@ struct CustomerWorld {
                          SceneNode* parent = nullptr) {
         SceneNode& made = world.instantiate(*templateNode, parent ? parent : &level->node());
         auto* person = made.getComponent<PersonPC>();
-        person->firstSetting(*level, record, level->time1, level->time2);
-        level->allPerson.emplace_back(person);
+        person->firstSetting(*level, record, level->state().time1, level->state().time2);
+        level->setUpState().allPerson.emplace_back(person);
         return *person;
     }
 

@@ -121,7 +121,7 @@ TEST(BubbleContent, ByKind) {
         CustomerWorld w;
         PersonPC& p = w.makePerson(c.record);
         p.walkStartPoint(w.spot, 0);
-        const SceneNode& b = *p.bubble;
+        const SceneNode& b = *p.state().bubble;
         EXPECT_TRUE(b.activeSelf());
         for (const char* path : c.visible)
             EXPECT_TRUE(shown(b, path)) << path;
@@ -136,10 +136,11 @@ TEST(BubbleContent, TypePictureAndTint) {
     CustomerWorld w;
     PersonPC& p = w.makePerson(test::makeRecord(Kind::ToiletType, 90, Dir::Blank, 0, Type::Toilet2));
     p.walkStartPoint(w.spot, 0);
-    EXPECT_EQ(p.bubble->find("Extra/ToiletType")->getComponent<UIImage>()->sprite,
+    EXPECT_EQ(p.state().bubble->find("Extra/ToiletType")->getComponent<UIImage>()->sprite,
               w.panel->toiletTypeSprites[2]);
     const Rgba want = w.panel->toiletTypeColors[2];
-    EXPECT_EQ(p.bubble->find("Extra")->getComponent<UIImage>()->color, Rgba(want.r, want.g, want.b, 0.8f));
+    EXPECT_EQ(p.state().bubble->find("Extra")->getComponent<UIImage>()->color,
+              Rgba(want.r, want.g, want.b, 0.8f));
 }
 
 TEST(BubblePlacement, ControlPointOnTheAnchorAndTheOffsetKept) {
@@ -151,11 +152,11 @@ TEST(BubblePlacement, ControlPointOnTheAnchorAndTheOffsetKept) {
         return Vec2(s.x, s.y);
     };
     // At once: the control point lies on the projected anchor.
-    const Vec3 c = p.bubble->find("ControlPoint")->position();
-    const Vec2 anchor = screenOf(*p.bubblePoint);
+    const Vec3 c = p.state().bubble->find("ControlPoint")->position();
+    const Vec2 anchor = screenOf(*p.state().bubblePoint);
     EXPECT_NEAR(c.x, anchor.x, 0.5f);
     EXPECT_NEAR(c.y, anchor.y, 0.5f);
-    EXPECT_EQ(p.bubble->localScale(), Vec3(w.level->bubbleSize));
+    EXPECT_EQ(p.state().bubble->localScale(), Vec3(w.level->state().bubbleSize));
     // As the customer moves and the camera moves, the offset stays. The bubble is placed in the frame
     // update, before that frame's tweens move the customer, so it is checked with the customer still.
     p.stopAnimation();
@@ -163,11 +164,11 @@ TEST(BubblePlacement, ControlPointOnTheAnchorAndTheOffsetKept) {
         p.node().setPosition(p.node().position() + Vec3(0.5f, 0, 0.7f));
         w.camera->node().setPosition(w.camera->node().position() + Vec3(0.6f, 0, 0.3f));
         w.world.advance(1.0 / 60);
-        const Vec2 a = screenOf(*p.bubblePoint);
-        const Vec3 at = p.bubble->position();
-        EXPECT_NEAR(a.x - at.x, p.bubblefark.x, 0.5f);
-        EXPECT_NEAR(a.y - at.y, p.bubblefark.y, 0.5f);
-        const Vec3 cp = p.bubble->find("ControlPoint")->position();
+        const Vec2 a = screenOf(*p.state().bubblePoint);
+        const Vec3 at = p.state().bubble->position();
+        EXPECT_NEAR(a.x - at.x, p.state().bubblefark.x, 0.5f);
+        EXPECT_NEAR(a.y - at.y, p.state().bubblefark.y, 0.5f);
+        const Vec3 cp = p.state().bubble->find("ControlPoint")->position();
         EXPECT_NEAR(cp.x, a.x, 0.5f);
         EXPECT_NEAR(cp.y, a.y, 0.5f);
     }
@@ -180,7 +181,7 @@ TEST(BubbleEnd, SmileyWithTheBackdropColourOfItsTexel) {
         PersonPC& p = w.makePerson(test::makeRecord(Kind::Ads, 550));
         p.walkStartPoint(w.spot, 0);
         p.showBubbleEnd(positive);
-        const SceneNode& b = *p.bubble;
+        const SceneNode& b = *p.state().bubble;
         EXPECT_TRUE(b.activeSelf());
         EXPECT_TRUE(shown(b, "Smile"));
         for (const char* path : {"Gold", "Ads", "Extra"})
@@ -201,7 +202,7 @@ TEST(BubbleEnd, BackdropReadsTexel128OfWhateverPictureIsGiven) {
     w.panel->smilePositiveSprites = {picture};
     PersonPC& p = w.makePerson();
     p.showBubbleEnd(true);
-    const Rgba backdrop = p.bubble->find("Smile/Dream")->getComponent<UIImage>()->color;
+    const Rgba backdrop = p.state().bubble->find("Smile/Dream")->getComponent<UIImage>()->color;
     EXPECT_EQ(backdrop, picture->pixel(128, 128));
     EXPECT_NEAR(backdrop.r, 0.25f, 0.01f);
     EXPECT_NEAR(backdrop.g, 0.5f, 0.01f);
@@ -210,7 +211,7 @@ TEST(BubbleEnd, BackdropReadsTexel128OfWhateverPictureIsGiven) {
     w.panel->smileNegativeSprites.clear();
     PersonPC& q = w.makePerson();
     q.showBubbleEnd(false);
-    EXPECT_TRUE(shown(*q.bubble, "Smile"));
+    EXPECT_TRUE(shown(*q.state().bubble, "Smile"));
 }
 
 TEST(BubbleClose, ShrinksAwayAndComesBackFullSizeWithTheSmiley) {
@@ -219,17 +220,17 @@ TEST(BubbleClose, ShrinksAwayAndComesBackFullSizeWithTheSmiley) {
     p.walkStartPoint(w.spot, 0);
     p.closeBubble(true);
     w.world.advance(0.5);
-    EXPECT_TRUE(p.bubble->activeSelf());
-    EXPECT_LT(p.bubble->localScale().x, 1);
+    EXPECT_TRUE(p.state().bubble->activeSelf());
+    EXPECT_LT(p.state().bubble->localScale().x, 1);
     w.world.advance(0.5);
-    EXPECT_FALSE(p.bubble->activeSelf());
-    EXPECT_NEAR(p.bubble->localScale().x, 0.1f, 1e-4f);
+    EXPECT_FALSE(p.state().bubble->activeSelf());
+    EXPECT_NEAR(p.state().bubble->localScale().x, 0.1f, 1e-4f);
     p.showBubbleEnd(true);
-    EXPECT_TRUE(p.bubble->activeSelf());
-    EXPECT_EQ(p.bubble->localScale(), Vec3(w.level->bubbleSize));
+    EXPECT_TRUE(p.state().bubble->activeSelf());
+    EXPECT_EQ(p.state().bubble->localScale(), Vec3(w.level->state().bubbleSize));
 
     p.closeBubble(false);
-    EXPECT_FALSE(p.bubble->activeSelf());
+    EXPECT_FALSE(p.state().bubble->activeSelf());
 }
 
 TEST(BubbleClose, EndBubbleDuringTheShrinkStaysShown) {
@@ -242,15 +243,15 @@ TEST(BubbleClose, EndBubbleDuringTheShrinkStaysShown) {
     w.world.advance(0.3);
     p.showBubbleEnd(true);
     w.world.advance(1.5);
-    EXPECT_TRUE(p.bubble->activeSelf());
-    EXPECT_EQ(p.bubble->localScale(), Vec3(w.level->bubbleSize));
+    EXPECT_TRUE(p.state().bubble->activeSelf());
+    EXPECT_EQ(p.state().bubble->localScale(), Vec3(w.level->state().bubbleSize));
 }
 
 TEST(BubbleLifetime, DestroyPersonRemovesTheBubble) {
     CustomerWorld w;
     PersonPC& p = w.makePerson();
     p.walkStartPoint(w.spot, 0);
-    const Ref<SceneNode> bubble = p.bubble;
+    const Ref<SceneNode> bubble = p.state().bubble;
     p.destroyPerson();
     w.world.destroy(p.node());
     w.world.advance(0.1);

@@ -28,12 +28,13 @@ TEST(PersonLifetime, DestroyingTheLevelWithCustomersInEveryStage) {
     sitting.node().setPosition(Vec3(0, 0, -3));
     sitting.walkToToilet({Vec3(0, 0, -1.2f), Vec3(0, 0, 0.25f)}, *w.stall,
                          {Vec3(3, 0, -8), Vec3(0, 0, -1.2f)});
-    w.runUntil([&] { return sitting.personMode == Mode::ToiletSit; }, 10);
-    ASSERT_EQ(sitting.personMode, Mode::ToiletSit);
-    ASSERT_EQ(waiting.personMode, Mode::WaitingToStart);
-    ASSERT_TRUE(waiting.isWaitingAnimation);
+    w.runUntil([&] { return sitting.state().personMode == Mode::ToiletSit; }, 10);
+    ASSERT_EQ(sitting.state().personMode, Mode::ToiletSit);
+    ASSERT_EQ(waiting.state().personMode, Mode::WaitingToStart);
+    ASSERT_TRUE(waiting.state().isWaitingAnimation);
     // A coin was never paid: the use timer has 30 s to go.
-    std::vector<Ref<SceneNode>> bubbles{walking.bubble, waiting.bubble, sitting.bubble};
+    std::vector<Ref<SceneNode>> bubbles{walking.state().bubble, waiting.state().bubble,
+                                        sitting.state().bubble};
     const Ref<PersonPC> refs[] = {walking, waiting, sitting};
 
     w.world.destroy(w.level->node());
@@ -61,7 +62,7 @@ TEST(PersonLifetime, CustomerWhoseLevelIsGoneCallsNothing) {
     served.node().setPosition(Vec3(0, 0, -3));
     served.walkToToilet({Vec3(0, 0, -1.2f), Vec3(0, 0, 0.25f)}, *w.stall,
                         {Vec3(3, 0, -8), Vec3(0, 0, -1.2f)});
-    w.runUntil([&] { return served.personMode == Mode::ToiletSit; }, 10);
+    w.runUntil([&] { return served.state().personMode == Mode::ToiletSit; }, 10);
     // The served customer now sits under the stall, so it goes with the level; the waiting one stays.
     const Ref<PersonPC> servedRef(served);
 
@@ -69,12 +70,12 @@ TEST(PersonLifetime, CustomerWhoseLevelIsGoneCallsNothing) {
     w.control->currentLevel = {};
     w.world.advance(0.1);
     ASSERT_TRUE(Ref<PersonPC>(waiting));
-    EXPECT_FALSE(waiting.level);
-    EXPECT_FALSE(waiting.connectedWaitPointPC);
+    EXPECT_FALSE(waiting.state().level);
+    EXPECT_FALSE(waiting.state().connectedWaitPointPC);
 
     // Patience runs out with no spot and no level; the level-end step and the bubble still work.
     w.world.advance(20);
-    EXPECT_EQ(waiting.personMode, Mode::FinishWalking);
+    EXPECT_EQ(waiting.state().personMode, Mode::FinishWalking);
     waiting.walkStartPoint(nullptr, 6);
     waiting.showBubble();
     waiting.walk_ToiletToExit();

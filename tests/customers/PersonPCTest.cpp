@@ -26,10 +26,10 @@ using Mode = EnumPersonMode;
 TEST(CustomerTemplate, FiveLooksWithAnimatorTintedMeshAndVolume) {
     CustomerWorld w;
     const PersonPC& sample = *w.control->samplerPerson;
-    ASSERT_EQ(sample.personTypePCs.size(), 5u);
+    ASSERT_EQ(sample.state().personTypePCs.size(), 5u);
     std::set<std::string> partSets;
     std::set<std::vector<float>> builds;
-    for (const auto& ref : sample.personTypePCs) {
+    for (const auto& ref : sample.state().personTypePCs) {
         const PersonTypePC& variant = *ref;
         SCOPED_TRACE(variant.node().name());
         EXPECT_EQ(variant.person.get(), &sample);
@@ -71,25 +71,26 @@ TEST(PersonSetup, FirstSettingChoosesOneLookAndMakesAHiddenBubble) {
     for (int i = 0; i < 30; ++i) {
         PersonPC& p = w.makePerson();
         EXPECT_FALSE(p.node().activeSelf());
-        EXPECT_EQ(p.personMode, Mode::Blank);
-        ASSERT_GE(p.personTypeIndex, 0);
-        ASSERT_LT(p.personTypeIndex, 5);
-        indexes.insert(p.personTypeIndex);
+        EXPECT_EQ(p.state().personMode, Mode::Blank);
+        ASSERT_GE(p.state().personTypeIndex, 0);
+        ASSERT_LT(p.state().personTypeIndex, 5);
+        indexes.insert(p.state().personTypeIndex);
         int shown = 0;
-        for (const auto& v : p.personTypePCs)
+        for (const auto& v : p.state().personTypePCs)
             shown += v->node().activeSelf();
         EXPECT_EQ(shown, 1);
-        EXPECT_EQ(p.currentPersonTypePC.get(), p.personTypePCs[size_t(p.personTypeIndex)].get());
-        EXPECT_EQ(p.avatar.get(), &p.currentPersonTypePC->node());
-        EXPECT_EQ(p.animator.get(), p.avatar->getComponent<Animator>());
-        ASSERT_TRUE(p.skinnedMeshRenderer);
-        EXPECT_EQ(p.skinnedMeshRenderer->node().name(), p.avatar->name());
-        EXPECT_EQ(p.bubblePoint->parent(), p.avatar.get());
-        ASSERT_TRUE(p.bubble);
-        EXPECT_EQ(p.bubble->parent(), w.panel->parentBuble.get());
-        EXPECT_FALSE(p.bubble->activeSelf());
-        EXPECT_FALSE(p.isAdsOpen);
-        EXPECT_FALSE(p.isStop);
+        EXPECT_EQ(p.state().currentPersonTypePC.get(),
+                  p.state().personTypePCs[size_t(p.state().personTypeIndex)].get());
+        EXPECT_EQ(p.state().avatar.get(), &p.state().currentPersonTypePC->node());
+        EXPECT_EQ(p.state().animator.get(), p.state().avatar->getComponent<Animator>());
+        ASSERT_TRUE(p.state().skinnedMeshRenderer);
+        EXPECT_EQ(p.state().skinnedMeshRenderer->node().name(), p.state().avatar->name());
+        EXPECT_EQ(p.state().bubblePoint->parent(), p.state().avatar.get());
+        ASSERT_TRUE(p.state().bubble);
+        EXPECT_EQ(p.state().bubble->parent(), w.panel->parentBuble.get());
+        EXPECT_FALSE(p.state().bubble->activeSelf());
+        EXPECT_FALSE(p.state().isAdsOpen);
+        EXPECT_FALSE(p.state().isStop);
     }
     EXPECT_EQ(indexes.size(), 5u);
 }
@@ -120,9 +121,9 @@ TEST(PersonWalk, DurationFollowsTheSquareRootRule) {
         }
         const double expected = 0.1 + std::sqrt(sum);
         p.walked(points, true);
-        EXPECT_TRUE(p.animator->getBool("isWalk"));
-        EXPECT_FALSE(p.animator->getBool("isSit"));
-        EXPECT_NEAR(p.animator->speed, 2.236068f, 1e-5f);
+        EXPECT_TRUE(p.state().animator->getBool("isWalk"));
+        EXPECT_FALSE(p.state().animator->getBool("isSit"));
+        EXPECT_NEAR(p.state().animator->speed, 2.236068f, 1e-5f);
         const Vec3 goal = points.back();
         const double took = w.runUntil([&] { return glm::length(p.node().position() - goal) < 1e-3f; }, 60);
         EXPECT_NEAR(took, expected, 2.0 / 60);
@@ -141,9 +142,9 @@ TEST(PersonWalk, LookTargetLeadsAndTheAvatarTurnsAboutYOnly) {
         SCOPED_TRACE(t);
         w.world.advance(t - w.world.time().time + 0.05);
         // The avatar faces the look target about the vertical axis only.
-        const Vec3 at = p.avatar->position(), target = p.oncuObje->position();
+        const Vec3 at = p.state().avatar->position(), target = p.state().oncuObje->position();
         const Vec3 want = glm::normalize(Vec3(target.x - at.x, 0, target.z - at.z));
-        const Vec3 f = p.avatar->forward();
+        const Vec3 f = p.state().avatar->forward();
         EXPECT_NEAR(f.y, 0, 1e-4f);
         EXPECT_GT(glm::dot(f, want), 0.999f);
     }
@@ -151,7 +152,7 @@ TEST(PersonWalk, LookTargetLeadsAndTheAvatarTurnsAboutYOnly) {
     PersonPC& q = w.freePerson(Vec3(50, 0, 30));
     q.walked({Vec3(50, 0, 30), Vec3(50, 0, 40)}, true);
     w.world.advance(0.08);
-    EXPECT_GT(q.oncuObje->position().z, 30.05f);
+    EXPECT_GT(q.state().oncuObje->position().z, 30.05f);
     EXPECT_NEAR(q.node().position().z, 30, 1e-4f);
 }
 
@@ -160,24 +161,24 @@ TEST(PersonWaiting, SendToSpotStopAndCountDown) {
     PersonPC& p = w.makePerson();
     p.walkStartPoint(w.spot, 0);
     EXPECT_TRUE(p.node().activeSelf());
-    EXPECT_EQ(p.personMode, Mode::WaitingToStart);
+    EXPECT_EQ(p.state().personMode, Mode::WaitingToStart);
     EXPECT_TRUE(w.spot->isFull);
-    EXPECT_EQ(p.connectedWaitPointPC.get(), w.spot);
+    EXPECT_EQ(p.state().connectedWaitPointPC.get(), w.spot);
     EXPECT_NEAR(p.node().position().z, CustomerWorld::spotPoint.z - 10, 1e-4f);
-    EXPECT_TRUE(p.bubble->activeSelf());
-    EXPECT_TRUE(p.isBubble);
+    EXPECT_TRUE(p.state().bubble->activeSelf());
+    EXPECT_TRUE(p.state().isBubble);
 
     // Arrival is noticed by the spot's volume, before the walk's end (3.26 s).
     const double arrived = w.runUntil([&] { return w.spot->isReadyClick; }, 10);
     EXPECT_LT(arrived, 3.3);
     EXPECT_EQ(w.spot->connectedPersonPC.get(), &p);
-    EXPECT_TRUE(p.isWaitingAnimation);
-    EXPECT_EQ(w.level->currentPersonCount_Total, 1);
+    EXPECT_TRUE(p.state().isWaitingAnimation);
+    EXPECT_EQ(w.level->state().currentPersonCount_Total, 1);
     w.world.advance(0.6);
     const Vec3 at = p.node().position();
     EXPECT_NEAR(at.x, CustomerWorld::spotPoint.x, 1e-3f);
     EXPECT_NEAR(at.z, CustomerWorld::spotPoint.z, 1e-3f);
-    EXPECT_FALSE(p.animator->getBool("isWalk"));
+    EXPECT_FALSE(p.state().animator->getBool("isWalk"));
     EXPECT_NEAR(p.node().eulerAngles().x, 15, 0.1f);
 }
 
@@ -187,10 +188,10 @@ TEST(PersonWaiting, IndicatorAtFiveGiveUpAtFifteen) {
     const double indicator = w.runUntil([&] { return w.spot->isPercentAnimation; }, 20);
     EXPECT_NEAR(indicator, 5.0, 0.05);
     // Fired once: the countdown to it is now far beyond the give-up time.
-    EXPECT_GT(p.waiting_waitPoint1, 140);
-    const double gaveUp = w.runUntil([&] { return p.personMode == Mode::FinishWalking; }, 20);
+    EXPECT_GT(p.state().waiting_waitPoint1, 140);
+    const double gaveUp = w.runUntil([&] { return p.state().personMode == Mode::FinishWalking; }, 20);
     EXPECT_NEAR(indicator + gaveUp, 15.0, 0.05);
-    EXPECT_FALSE(p.isWaitingAnimation);
+    EXPECT_FALSE(p.state().isWaitingAnimation);
     EXPECT_FALSE(w.spot->isFull);
     EXPECT_FALSE(w.spot->isReadyClick);
     EXPECT_FALSE(w.spot->connectedPersonPC);
@@ -201,17 +202,17 @@ TEST(PersonWaiting, IsStopFreezesTheCountdowns) {
     CustomerWorld w;
     PersonPC& p = w.arrivedPerson();
     w.world.advance(3);
-    p.isStop = true;
-    const float w1 = p.waiting_waitPoint1, w2 = p.waiting_waitPoint2;
+    p.setUpState().isStop = true;
+    const float w1 = p.state().waiting_waitPoint1, w2 = p.state().waiting_waitPoint2;
     w.world.advance(20);
-    EXPECT_EQ(p.waiting_waitPoint1, w1);
-    EXPECT_EQ(p.waiting_waitPoint2, w2);
-    EXPECT_EQ(p.personMode, Mode::WaitingToStart);
+    EXPECT_EQ(p.state().waiting_waitPoint1, w1);
+    EXPECT_EQ(p.state().waiting_waitPoint2, w2);
+    EXPECT_EQ(p.state().personMode, Mode::WaitingToStart);
     EXPECT_FALSE(w.spot->isPercentAnimation);
-    p.isStop = false;
+    p.setUpState().isStop = false;
     const double indicator = w.runUntil([&] { return w.spot->isPercentAnimation; }, 20);
     EXPECT_NEAR(indicator, 2.0, 0.05);
-    const double gaveUp = w.runUntil([&] { return p.personMode == Mode::FinishWalking; }, 20);
+    const double gaveUp = w.runUntil([&] { return p.state().personMode == Mode::FinishWalking; }, 20);
     EXPECT_NEAR(indicator + gaveUp, 12.0, 0.05);
 }
 
@@ -221,15 +222,15 @@ TEST(PersonWaiting, GivingUpClearsOnlyItsOwnSelection) {
         CustomerWorld w;
         PersonPC& p = w.arrivedPerson();
         WaitPointPC* selected = ownSelected ? w.spot : w.otherSpot;
-        w.level->selectedWaitPointPC = *selected;
+        w.level->setUpState().selectedWaitPointPC = *selected;
         selected->okTrf = w.world.createNode("okMarker", &selected->node());
         selected->okTrf->setActive(true);
-        w.runUntil([&] { return p.personMode == Mode::FinishWalking; }, 20);
+        w.runUntil([&] { return p.state().personMode == Mode::FinishWalking; }, 20);
         if (ownSelected) {
-            EXPECT_FALSE(w.level->selectedWaitPointPC);
+            EXPECT_FALSE(w.level->state().selectedWaitPointPC);
             EXPECT_FALSE(selected->okTrf->activeSelf()); // unSelect ran
         } else {
-            EXPECT_EQ(w.level->selectedWaitPointPC.get(), selected);
+            EXPECT_EQ(w.level->state().selectedWaitPointPC.get(), selected);
             EXPECT_TRUE(selected->okTrf->activeSelf());
         }
     }
@@ -238,12 +239,12 @@ TEST(PersonWaiting, GivingUpClearsOnlyItsOwnSelection) {
 TEST(PersonWaiting, UnservedWalksTenBackWithANegativeSmiley) {
     CustomerWorld w;
     PersonPC& p = w.arrivedPerson();
-    w.runUntil([&] { return p.personMode == Mode::FinishWalking; }, 20);
+    w.runUntil([&] { return p.state().personMode == Mode::FinishWalking; }, 20);
     const Vec3 from = p.node().position();
     w.world.advance(5);
     EXPECT_NEAR(p.node().position().z, from.z - 10, 1e-3f);
     EXPECT_NEAR(p.node().position().x, from.x, 1e-3f);
-    const SpritePtr face = p.bubble->find("Smile/Smile")->getComponent<UIImage>()->sprite;
+    const SpritePtr face = p.state().bubble->find("Smile/Smile")->getComponent<UIImage>()->sprite;
     const auto& negatives = w.panel->smileNegativeSprites;
     EXPECT_NE(std::find(negatives.begin(), negatives.end(), face), negatives.end());
 }
@@ -254,19 +255,19 @@ TEST(PersonWaiting, LevelEndWalksToTheExitLineWithAPositiveSmiley) {
     w.world.advance(2);
     p.stopAnimation();
     p.walkStartPoint(nullptr, 6);
-    EXPECT_EQ(p.personMode, Mode::FinishWalking);
+    EXPECT_EQ(p.state().personMode, Mode::FinishWalking);
     const Vec3 from = p.node().position();
     w.world.advance(6);
     EXPECT_NEAR(p.node().position().z, CustomerWorld::exitZ, 1e-3f);
     EXPECT_NEAR(p.node().position().x, from.x, 1e-3f);
-    const SpritePtr face = p.bubble->find("Smile/Smile")->getComponent<UIImage>()->sprite;
+    const SpritePtr face = p.state().bubble->find("Smile/Smile")->getComponent<UIImage>()->sprite;
     const auto& positives = w.panel->smilePositiveSprites;
     EXPECT_NE(std::find(positives.begin(), positives.end(), face), positives.end());
     // Its patience, which had 13 s to go, no longer counts: it does not give up on the way out.
-    EXPECT_FALSE(p.isWaitingAnimation);
+    EXPECT_FALSE(p.state().isWaitingAnimation);
     w.world.advance(15);
     EXPECT_NEAR(p.node().position().z, CustomerWorld::exitZ, 1e-3f);
-    EXPECT_EQ(p.bubble->find("Smile/Smile")->getComponent<UIImage>()->sprite, face);
+    EXPECT_EQ(p.state().bubble->find("Smile/Smile")->getComponent<UIImage>()->sprite, face);
 }
 
 TEST(PersonWaiting, StepsThatChangeNothing) {
@@ -283,8 +284,8 @@ TEST(PersonWaiting, StepsThatChangeNothing) {
     p.walkStartPoint(w.spot, 7);
     p.walkStartPoint(w.spot, -1);
     EXPECT_FALSE(w.spot->isReadyClick);
-    EXPECT_FALSE(p.isWaitingAnimation);
-    EXPECT_EQ(p.personMode, Mode::WaitingToStart);
+    EXPECT_FALSE(p.state().isWaitingAnimation);
+    EXPECT_EQ(p.state().personMode, Mode::WaitingToStart);
     w.world.advance(0.2);
     EXPECT_GT(p.node().position().z, at.z); // still walking
 }
@@ -298,12 +299,12 @@ TEST(PersonStall, UseTimingRingPayAndCredit) {
     CustomerWorld w;
     ScopedLogCapture log;
     PersonPC& p = w.arrivedPerson(test::makeRecord(EnumGenericPersonProperties::Normal, 57));
-    p.isWaitingAnimation = false;
+    p.setUpState().isWaitingAnimation = false;
     p.walkToToilet(wayIn(), *w.stall, {Vec3(3, 0, -8), Vec3(0, 0, -1.2f)});
-    EXPECT_EQ(p.personMode, Mode::WalkingToToilet);
-    w.runUntil([&] { return p.personMode == Mode::ToiletSit; }, 10);
-    ASSERT_EQ(p.personMode, Mode::ToiletSit);
-    EXPECT_EQ(p.connectedToilet.get(), w.stall);
+    EXPECT_EQ(p.state().personMode, Mode::WalkingToToilet);
+    w.runUntil([&] { return p.state().personMode == Mode::ToiletSit; }, 10);
+    ASSERT_EQ(p.state().personMode, Mode::ToiletSit);
+    EXPECT_EQ(p.state().connectedToilet.get(), w.stall);
     EXPECT_EQ(p.node().parent(), &w.stall->node());
     const double sat = w.world.time().time;
     auto since = [&] { return w.world.time().time - sat; };
@@ -315,26 +316,26 @@ TEST(PersonStall, UseTimingRingPayAndCredit) {
     EXPECT_NEAR(ringAt, 1.5, 0.05);
     EXPECT_NEAR(ring->totalTime, 28, 1e-4f);
     w.world.advance(1);
-    EXPECT_TRUE(p.animator->getBool("isSit"));
-    EXPECT_FALSE(p.animator->getBool("isWalk"));
+    EXPECT_TRUE(p.state().animator->getBool("isSit"));
+    EXPECT_FALSE(p.state().animator->getBool("isWalk"));
     EXPECT_NEAR(p.node().eulerAngles().y, 180, 0.5f);
 
     // The use timer ends at 30 s: the stall is freed and the pay goes out as a coin.
-    const int32_t before = w.level->moneyTotal;
-    w.runUntil([&] { return p.personMode == Mode::FinishToiletWalking; }, 40);
+    const int32_t before = w.level->state().moneyTotal;
+    w.runUntil([&] { return p.state().personMode == Mode::FinishToiletWalking; }, 40);
     EXPECT_NEAR(since(), 30, 0.05);
     EXPECT_FALSE(w.stall->isFull);
-    EXPECT_EQ(w.level->currentPersonCount_FinishedToilet, 1);
+    EXPECT_EQ(w.level->state().currentPersonCount_FinishedToilet, 1);
     EXPECT_TRUE(log.contains("walk exit  count: 2"));
     EXPECT_TRUE(log.contains("ne kadar sürecek33 :2.3"));
-    EXPECT_EQ(w.level->moneyTotal, before);
+    EXPECT_EQ(w.level->state().moneyTotal, before);
     // Credited when the coin lands, 0.8 s later, exactly once.
-    const double credited = w.runUntil([&] { return w.level->moneyTotal != before; }, 3);
+    const double credited = w.runUntil([&] { return w.level->state().moneyTotal != before; }, 3);
     EXPECT_NEAR(credited, 0.8, 0.05);
-    EXPECT_EQ(w.level->moneyTotal, before + 57);
+    EXPECT_EQ(w.level->state().moneyTotal, before + 57);
     w.world.advance(10);
-    EXPECT_EQ(w.level->moneyTotal, before + 57);
-    EXPECT_EQ(w.level->currentPersonCount_FinishedToilet, 1);
+    EXPECT_EQ(w.level->state().moneyTotal, before + 57);
+    EXPECT_EQ(w.level->state().currentPersonCount_FinishedToilet, 1);
 }
 
 TEST(PersonStall, WayOutIsTheWayInReversedOneUnitAside) {
@@ -354,10 +355,10 @@ TEST(PersonStall, WayOutIsTheWayInReversedOneUnitAside) {
         SCOPED_TRACE(c.name);
         CustomerWorld w;
         PersonPC& p = w.freePerson(c.exit.back());
-        p.connectedToilet = *w.stall;
-        p.vectorsExit = c.exit;
+        p.setUpState().connectedToilet = *w.stall;
+        p.setUpState().vectorsExit = c.exit;
         p.walk_ToiletToExit();
-        EXPECT_EQ(p.personMode, Mode::FinishToiletWalking);
+        EXPECT_EQ(p.state().personMode, Mode::FinishToiletWalking);
         w.world.advance(10);
         const Vec3 end = c.exit.front() + Vec3(c.shift, 0, 0);
         EXPECT_LT(glm::length(p.node().position() - end), 1e-3f);
@@ -369,10 +370,10 @@ TEST(PersonStall, FadeTintsOnlyThisCustomerAndStartsTheParticles) {
     PersonPC& other = w.makePerson();
     PersonPC& p = w.arrivedPerson();
     p.walkToToilet(wayIn(), *w.stall, {Vec3(3, 0, -8), Vec3(0, 0, -1.2f)});
-    w.runUntil([&] { return p.personMode == Mode::ToiletSit; }, 10);
+    w.runUntil([&] { return p.state().personMode == Mode::ToiletSit; }, 10);
     SceneNode* gas = w.stall->gasAnimation.get();
     ASSERT_NE(gas, nullptr);
-    auto tint = [](PersonPC& person) { return person.skinnedMeshRenderer->materials[1]->color.a; };
+    auto tint = [](PersonPC& person) { return person.state().skinnedMeshRenderer->materials[1]->color.a; };
     // First half (14.5 s after the 0.4 s move): nothing yet.
     w.world.advance(0.4 + 14.3);
     EXPECT_EQ(tint(p), 0);
@@ -384,7 +385,7 @@ TEST(PersonStall, FadeTintsOnlyThisCustomerAndStartsTheParticles) {
         effect = gas->getComponentInChildren<ParticleEffect>();
     ASSERT_NE(effect, nullptr);
     EXPECT_GE(effect->playCount(), 1);
-    const Rgba c = p.skinnedMeshRenderer->materials[1]->color;
+    const Rgba c = p.state().skinnedMeshRenderer->materials[1]->color;
     EXPECT_EQ(c.r, 1);
     EXPECT_EQ(c.g, 0);
     EXPECT_NEAR(c.a, 0.5f, 0.03f);
@@ -394,7 +395,7 @@ TEST(PersonStall, FadeTintsOnlyThisCustomerAndStartsTheParticles) {
     w.world.advance(7.5);
     EXPECT_LT(tint(p), 0.02f);
     // The other customer's materials are untouched.
-    EXPECT_EQ(other.skinnedMeshRenderer->materials[1]->color.a, 0);
+    EXPECT_EQ(other.state().skinnedMeshRenderer->materials[1]->color.a, 0);
 }
 
 } // namespace

@@ -201,12 +201,12 @@ TEST(PersonPropertiesDraw, LevelFormReadsTheLevelsStallsInOrder) {
     auto* five = second.getComponent<ToiletPC>();
     five->firstSetting(*w.level, 5, 1, 0);
     five->isOpenToilet = 2;
-    w.level->toiletPCsList.emplace_back(five);
+    w.level->setUpState().toiletPCsList.emplace_back(five);
     SceneNode& gone = w.world.instantiate(stallPrefab(), &w.level->node());
     auto* dead = gone.getComponent<ToiletPC>();
     dead->firstSetting(*w.level, 9, 2, 0);
     dead->isOpenToilet = 2;
-    w.level->toiletPCsList.emplace_back(dead);
+    w.level->setUpState().toiletPCsList.emplace_back(dead);
     w.world.destroy(gone);
     w.world.advance(0.02);
 

@@ -94,9 +94,9 @@ TEST(StateLine, IsTheStateTreeDumpedWithoutAGameAndThroughPlayOnTheBusiestLevel)
         run("wait 0.5");
         if (step == 10)
             if (LevelPC* level = root->getComponent<LevelControl>()->liveLevel()) {
-                level->moneyTotal = 100000;
+                level->setUpState().moneyTotal = 100000;
                 // Texts that need escapes.
-                level->toiletPCsList[0]->node().setName("Stall \"one\" \\ \n\t\x01 é \xff end");
+                level->state().toiletPCsList[0]->node().setName("Stall \"one\" \\ \n\t\x01 é \xff end");
             }
         const AutoPlayState s = AutoPlayState::read(probe.stateLine(seed));
         if (const auto chosen = AutoPlayRules::chooseServe(s, AutoPlayRules::Videos::Never, none)) {
@@ -112,7 +112,7 @@ TEST(StateLine, IsTheStateTreeDumpedWithoutAGameAndThroughPlayOnTheBusiestLevel)
     }
     EXPECT_GT(served, 5) << "customers were served, so the line went through their whole visit";
     // A number that is not finite prints as null (set between frames: the finish's fade sets it each frame).
-    if (SceneNode* text = root->getComponent<LevelControl>()->liveLevel()->nextAreaTrf->find("Text"))
+    if (SceneNode* text = root->getComponent<LevelControl>()->liveLevel()->state().nextAreaTrf->find("Text"))
         if (WorldText* t = text->getComponent<WorldText>())
             t->color.a = std::nanf("");
     check("with a number that is not finite");

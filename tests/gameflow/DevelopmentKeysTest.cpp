@@ -19,9 +19,9 @@ constexpr double frame = 1.0 / 60;
 
 int openElements(const LevelPC& level) {
     int n = 0;
-    for (const auto& t : level.toiletPCsList)
+    for (const auto& t : level.state().toiletPCsList)
         n += t && t->isOpenToilet == 2;
-    for (const auto& w : level.waitPointPCsList)
+    for (const auto& w : level.state().waitPointPCsList)
         n += w && w->isOpened == 2;
     return n;
 }
@@ -45,7 +45,7 @@ TEST(DevelopmentKeys, InertInTheShippedBuild) {
         press(s, key);
     s.world.advance(1);
     EXPECT_EQ(s.level(), level);
-    EXPECT_EQ(level->moneyTotal, 0);
+    EXPECT_EQ(level->state().moneyTotal, 0);
     EXPECT_EQ(openElements(*level), open);
 }
 
@@ -64,7 +64,7 @@ TEST(DevelopmentKeys, HeldMoneyKeysAddEveryFrame) {
             s.world.advance(frame);
         s.world.input().keyUp(c.key);
         s.world.advance(frame * 3);
-        EXPECT_EQ(s.level()->moneyTotal, 5 * c.perFrame);
+        EXPECT_EQ(s.level()->state().moneyTotal, 5 * c.perFrame);
     }
 }
 
@@ -84,9 +84,10 @@ TEST(DevelopmentKeys, OpenEverythingAndOpenTheNextElement) {
 
     // T opens the rest and shows the finish.
     press(s, Key::T);
-    EXPECT_EQ(openElements(*level), int(level->toiletPCsList.size() + level->waitPointPCsList.size()));
-    ASSERT_TRUE(level->nextAreaTrf);
-    EXPECT_TRUE(level->nextAreaTrf->activeSelf());
+    EXPECT_EQ(openElements(*level),
+              int(level->state().toiletPCsList.size() + level->state().waitPointPCsList.size()));
+    ASSERT_TRUE(level->state().nextAreaTrf);
+    EXPECT_TRUE(level->state().nextAreaTrf->activeSelf());
 }
 
 TEST(DevelopmentKeys, NumberKeysSetTheNextRequirement) {
@@ -102,12 +103,12 @@ TEST(DevelopmentKeys, NumberKeysSetTheNextRequirement) {
          {Case{Key::Num1, E::Number}, Case{Key::Num2, E::ToiletType}, Case{Key::Num3, E::Direction}}) {
         SCOPED_TRACE(int(c.kind));
         // The level may draw from its queue between frames; make sure it holds an entry to change.
-        s.level()->nextEnumGenericPersonProperties.insert(s.level()->nextEnumGenericPersonProperties.begin(),
-                                                          E::Normal);
+        s.level()->setUpState().nextEnumGenericPersonProperties.insert(
+            s.level()->setUpState().nextEnumGenericPersonProperties.begin(), E::Normal);
         s.world.input().tapKey(c.key);
         s.world.advance(frame);
-        ASSERT_FALSE(s.level()->nextEnumGenericPersonProperties.empty());
-        EXPECT_EQ(s.level()->nextEnumGenericPersonProperties[0], c.kind);
+        ASSERT_FALSE(s.level()->state().nextEnumGenericPersonProperties.empty());
+        EXPECT_EQ(s.level()->state().nextEnumGenericPersonProperties[0], c.kind);
     }
 }
 
@@ -128,7 +129,7 @@ TEST(DevelopmentKeys, ArrowsChangeTheLevelWithoutStoringIt) {
         s.world.advance(0.7);
         ASSERT_NE(s.level(), nullptr);
         EXPECT_EQ(s.control->levelNumber, c.levelNumber);
-        EXPECT_EQ(s.level()->levelProperties.levelNumber, c.definition);
+        EXPECT_EQ(s.level()->state().levelProperties.levelNumber, c.definition);
         EXPECT_EQ(s.prefs->gameJson.levelNo, c.levelNumber);
         GameJson stored;
         StoredRecord::load(s.store(), KvPrefs::gameStrKey, stored);

@@ -40,7 +40,7 @@ int storedLevelNo(PrefStore& store) {
 void finishWithTarget(FlowScene& s) {
     LevelPC* level = s.level();
     ASSERT_NE(level, nullptr);
-    level->moneyTotal = level->levelProperties.nextLevelValue;
+    level->setUpState().moneyTotal = level->setUpState().levelProperties.nextLevelValue;
     s.control->gameEnd(0);
 }
 
@@ -64,10 +64,10 @@ TEST(Finish, NeedsTheTargetMoneyUnlessForced) {
         s.startGame();
         LevelPC* level = s.level();
         ASSERT_NE(level, nullptr);
-        level->moneyTotal = level->levelProperties.nextLevelValue - c.belowTarget;
+        level->setUpState().moneyTotal = level->setUpState().levelProperties.nextLevelValue - c.belowTarget;
         s.control->gameEnd(c.index);
         EXPECT_EQ(finishReports(s), c.finishes ? 1 : 0);
-        EXPECT_EQ(level->isGameEnded, c.finishes);
+        EXPECT_EQ(level->state().isGameEnded, c.finishes);
         EXPECT_EQ(s.control->isGameEnded(), c.finishes);
     }
 }
@@ -83,7 +83,7 @@ TEST(Finish, LevelEndTimeline) {
     EXPECT_EQ(FlowScene::field(r.fields, "extra_info"),
               "Level Bitti: Level Number: 5, Level Number Ground : 5, Level String: 5, GameTime: 0");
     EXPECT_EQ(s.statics->events().back().kind, KvStatics::Event::Kind::LevelFinished);
-    EXPECT_FALSE(s.level()->isPlay) << "the level stopped at once";
+    EXPECT_FALSE(s.level()->state().isPlay) << "the level stopped at once";
     EXPECT_EQ(s.control->phaseName(), "finishing");
 
     s.world.advance(0.1);
@@ -148,9 +148,9 @@ TEST(Finish, TearingDownRemovesTheBubblesOfCustomersStillThere) {
     LevelPC* old = s.level();
     ASSERT_NE(old, nullptr);
     std::vector<Ref<SceneNode>> bubbles;
-    for (const auto& p : old->allPerson)
-        if (p && p->bubble)
-            bubbles.push_back(p->bubble);
+    for (const auto& p : old->state().allPerson)
+        if (p && p->state().bubble)
+            bubbles.push_back(p->state().bubble);
     ASSERT_FALSE(bubbles.empty()) << "the fixture should have customers";
     Ref<SceneNode> oldNode(old->node());
     s.control->nextLevel(1);
@@ -185,14 +185,14 @@ TEST(Finish, NextLevelPassage) {
     EXPECT_EQ(s.level(), nullptr);
     s.world.advance(0.1); // 0.42 s: the next level is built
     ASSERT_NE(s.level(), nullptr);
-    EXPECT_EQ(s.level()->levelProperties.levelNumber, 1) << "level 7 plays definition 1";
+    EXPECT_EQ(s.level()->state().levelProperties.levelNumber, 1) << "level 7 plays definition 1";
     EXPECT_EQ(s.sender->sentRecords().size(), sent) << "its game has not started yet";
     EXPECT_EQ(s.control->phaseName(), "built");
     s.world.advance(0.2); // 0.62 s: game start
     ASSERT_EQ(s.sender->sentRecords().size(), sent + 1);
     EXPECT_EQ(FlowScene::field(s.sender->sentRecords().back().fields, "extra_info"),
               "Level Başladı: Level Number: 7, Level Number Ground : 1, Level String: 1, GameTime: 0");
-    EXPECT_TRUE(s.level()->isPlay);
+    EXPECT_TRUE(s.level()->state().isPlay);
     EXPECT_EQ(s.control->phaseName(), "playing");
     EXPECT_TRUE(s.loadingShown());
     s.world.advance(0.12);

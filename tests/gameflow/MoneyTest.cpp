@@ -37,11 +37,11 @@ TEST(Money, AmountsWithoutTheCoin) {
         s.startGame();
         LevelPC* level = s.level();
         ASSERT_NE(level, nullptr);
-        level->moneyTotal = c.start;
+        level->setUpState().moneyTotal = c.start;
 
         ScopedLogCapture log;
         s.control->addMoney(c.amount, false, Vec3(0));
-        EXPECT_EQ(level->moneyTotal, c.total);
+        EXPECT_EQ(level->state().moneyTotal, c.total);
         EXPECT_EQ(s.pm->panelGame->monetTotalText->text, std::to_string(c.total));
         EXPECT_EQ(snapshotWrites(log), c.writes);
         if (c.writes > 0) {
@@ -66,7 +66,7 @@ TEST(Money, CoinCreditsWhenItLands) {
 
         ScopedLogCapture log;
         s.control->addMoney(c.amount, true, level->node().position());
-        EXPECT_EQ(level->moneyTotal, 0) << "not added until the coin lands";
+        EXPECT_EQ(level->state().moneyTotal, 0) << "not added until the coin lands";
         EXPECT_EQ(s.pm->panelGame->coinsInFlight(), 1);
         EXPECT_EQ(snapshotWrites(log), c.writesAtOnce);
         if (c.writesAtOnce) {
@@ -76,7 +76,7 @@ TEST(Money, CoinCreditsWhenItLands) {
 
         s.world.advance(PanelGame::coinFlightSeconds + 0.1);
         EXPECT_EQ(s.pm->panelGame->coinsInFlight(), 0);
-        EXPECT_EQ(level->moneyTotal, c.amount);
+        EXPECT_EQ(level->state().moneyTotal, c.amount);
         EXPECT_EQ(snapshotWrites(log), c.writesWhenLanded);
         EXPECT_EQ(JsonLevelSave::getJson(s.store()).moneyTotal, c.amount);
     }

@@ -23,14 +23,14 @@ namespace {
 
 std::vector<int32_t> stallStates(const LevelPC& level) {
     std::vector<int32_t> out;
-    for (const auto& t : level.toiletPCsList)
+    for (const auto& t : level.state().toiletPCsList)
         out.push_back(t ? t->isOpenToilet : -1);
     return out;
 }
 
 std::vector<int32_t> spotStates(const LevelPC& level) {
     std::vector<int32_t> out;
-    for (const auto& w : level.waitPointPCsList)
+    for (const auto& w : level.state().waitPointPCsList)
         out.push_back(w ? w->isOpened : -1);
     return out;
 }
@@ -53,8 +53,8 @@ TEST(NewGame, FreshLaunchPlaysTheStoredLevelNumber) {
 
     ASSERT_NE(s.level(), nullptr);
     EXPECT_EQ(s.control->levelNumber, 3);
-    EXPECT_EQ(s.level()->levelProperties.levelNumber, 3);
-    EXPECT_EQ(s.level()->levelNumber, 1) << "every live level reports itself as level 1";
+    EXPECT_EQ(s.level()->state().levelProperties.levelNumber, 3);
+    EXPECT_EQ(s.level()->state().levelNumber, 1) << "every live level reports itself as level 1";
     EXPECT_EQ(s.gameGround->childCount(), 1u);
     EXPECT_TRUE(log.contains("oğlum kayıtlı level yokmuşşşş ya la"));
 
@@ -89,8 +89,8 @@ TEST(NewGame, LevelNumbersCycleThroughTheSixDefinitions) {
         FlowScene s(services);
         s.startGame();
         ASSERT_NE(s.level(), nullptr);
-        EXPECT_EQ(s.level()->levelProperties.levelNumber, c.definition);
-        EXPECT_EQ(s.level()->levelProperties.levelGameGroundNumber, c.definition);
+        EXPECT_EQ(s.level()->state().levelProperties.levelNumber, c.definition);
+        EXPECT_EQ(s.level()->state().levelProperties.levelGameGroundNumber, c.definition);
         EXPECT_EQ(s.control->levelNumber, c.levelNo) << "the player's number keeps counting";
     }
 }
@@ -116,23 +116,23 @@ TEST(NewGame, ResumesTheSnapshotOverTheFreshLevel) {
     LevelPC* level = s.level();
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(s.control->levelNumber, 9) << "the snapshot's level, not the player record's";
-    EXPECT_EQ(level->levelProperties.levelNumber, 3);
+    EXPECT_EQ(level->state().levelProperties.levelNumber, 3);
     EXPECT_TRUE(log.contains("oğlum kayıtlı level varmış ya la"));
     const auto states = stallStates(*level);
     EXPECT_EQ(std::vector<int32_t>(states.begin(), states.begin() + 6), saved.toiletOpenType);
     const auto spots = spotStates(*level);
     EXPECT_EQ(std::vector<int32_t>(spots.begin(), spots.begin() + 3), saved.waitPointOpenType);
-    EXPECT_EQ(level->moneyTotal, 340);
+    EXPECT_EQ(level->state().moneyTotal, 340);
     EXPECT_EQ(counterText(s), "340");
-    EXPECT_EQ(level->currentCameraPositionIndex, 1);
-    EXPECT_EQ(level->currentPersonCount_FinishedToilet, 12);
-    EXPECT_EQ(level->currentPersonCount_Total, 15);
-    EXPECT_GE(level->levelTotalTime, 125.0f);
+    EXPECT_EQ(level->state().currentCameraPositionIndex, 1);
+    EXPECT_EQ(level->state().currentPersonCount_FinishedToilet, 12);
+    EXPECT_EQ(level->state().currentPersonCount_Total, 15);
+    EXPECT_GE(level->state().levelTotalTime, 125.0f);
     EXPECT_FALSE(s.control->isSaveLevelCereateElements);
 
     // The camera stands on area 1 at once, without the animated move.
-    ASSERT_GE(level->cameraSetPositions.size(), 2u);
-    const Vec3 target = level->cameraSetPositions[1]->position();
+    ASSERT_GE(level->state().cameraSetPositions.size(), 2u);
+    const Vec3 target = level->state().cameraSetPositions[1]->position();
     const Vec3 camera = s.world.mainCamera()->node().position();
     EXPECT_NEAR(glm::distance(camera, target), 0.0f, 1e-3f);
 
@@ -161,8 +161,8 @@ TEST(NewGame, ResumedLevelWithNothingClosedShowsTheFinish) {
     FlowScene s(services);
     s.startGame();
     ASSERT_NE(s.level(), nullptr);
-    ASSERT_TRUE(s.level()->nextAreaTrf);
-    EXPECT_TRUE(s.level()->nextAreaTrf->activeSelf());
+    ASSERT_TRUE(s.level()->state().nextAreaTrf);
+    EXPECT_TRUE(s.level()->state().nextAreaTrf->activeSelf());
 }
 
 TEST(NewGame, SnapshotTheLevelCannotTakePlaysTheLevelFresh) {
@@ -204,9 +204,10 @@ TEST(NewGame, SnapshotTheLevelCannotTakePlaysTheLevelFresh) {
         EXPECT_EQ(s.control->levelNumber, c.expectedLevel);
         EXPECT_TRUE(log.contains("oğlum kayıtlı level yokmuşşşş ya la"));
         EXPECT_TRUE(log.sink().contains("level baştan başlıyor")) << "the reason is logged";
-        EXPECT_EQ(level->moneyTotal, 0);
-        EXPECT_EQ(level->currentCameraPositionIndex, 0);
-        EXPECT_EQ(level->toiletPCsList[1]->isOpenToilet, 1) << "definition states, not the snapshot's";
+        EXPECT_EQ(level->state().moneyTotal, 0);
+        EXPECT_EQ(level->state().currentCameraPositionIndex, 0);
+        EXPECT_EQ(level->state().toiletPCsList[1]->isOpenToilet, 1)
+            << "definition states, not the snapshot's";
         EXPECT_EQ(FlowScene::field(lastRecord(s).fields, "extra_type"), "0");
         // The fresh level's own snapshot replaces the spoilt one.
         const JsonLevelSave stored = JsonLevelSave::getJson(s.store());

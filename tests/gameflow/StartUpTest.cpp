@@ -73,7 +73,7 @@ TEST(StartUp, StepsRunInTheirOrder) {
     EXPECT_LT(saved, lines.size());
 
     ASSERT_NE(s.level(), nullptr);
-    EXPECT_TRUE(s.level()->isPlay);
+    EXPECT_TRUE(s.level()->state().isPlay);
     EXPECT_FALSE(s.mc->internetUI->activeSelf());
     EXPECT_EQ(s.sentTables(), std::vector<std::string>{"pellinor_game_completed"});
 }
@@ -145,12 +145,12 @@ TEST(StartUp, InternetCheck) {
         EXPECT_EQ(s.mc->internetUI->activeSelf(), c.screenShown);
         EXPECT_EQ(log.contains("Error. Check internet connection!"), c.logged);
         ASSERT_NE(s.level(), nullptr);
-        EXPECT_EQ(s.level()->isPlay, c.remoteSwitch == 1 && c.online);
+        EXPECT_EQ(s.level()->state().isPlay, c.remoteSwitch == 1 && c.online);
         // Offline, nothing is sent and nothing is kept.
         EXPECT_EQ(s.firstSender->sentRecords().empty(), !c.online);
         // The game start plays the level anyway; the screen stays over it.
         s.world.advance(0.3);
-        EXPECT_TRUE(s.level()->isPlay);
+        EXPECT_TRUE(s.level()->state().isPlay);
         EXPECT_EQ(s.mc->internetUI->activeSelf(), c.screenShown);
     }
 }

@@ -25,19 +25,19 @@ TEST(BuiltInLevelsPlay, EveryLevelCanBeBoughtOutAreaByAreaToTheFinish) {
             ASSERT_NE(level, nullptr);
             f.lc->currentLevel = level;
             level->firstSetting(*f.mc, 1, parsed.value);
-            level->moneyTotal = 1000000;
-            const size_t cameras = level->cameraSetPositions.size();
+            level->setUpState().moneyTotal = 1000000;
+            const size_t cameras = level->state().cameraSetPositions.size();
             ASSERT_GT(cameras, 0u);
 
             int purchases = 0;
-            while (!level->nextAreaTrf->activeSelf() && purchases < 200) {
+            while (!level->state().nextAreaTrf->activeSelf() && purchases < 200) {
                 bool bought = false;
-                for (auto& stall : level->toiletPCsList)
+                for (auto& stall : level->state().toiletPCsList)
                     if (!bought && stall->isOpenToilet == 1) {
                         level->clickedToilet(*stall, 1);
                         bought = true;
                     }
-                for (auto& spot : level->waitPointPCsList)
+                for (auto& spot : level->state().waitPointPCsList)
                     if (!bought && spot->isOpened == 1) {
                         level->clickedWaitPoint(*spot, 1);
                         bought = true;
@@ -45,11 +45,11 @@ TEST(BuiltInLevelsPlay, EveryLevelCanBeBoughtOutAreaByAreaToTheFinish) {
                 ASSERT_TRUE(bought) << "nothing left on sale after " << purchases << " purchases";
                 ++purchases;
             }
-            EXPECT_TRUE(level->nextAreaTrf->activeSelf());
-            EXPECT_EQ(level->currentCameraPositionIndex, int32_t(cameras) - 1);
-            for (auto& stall : level->toiletPCsList)
+            EXPECT_TRUE(level->state().nextAreaTrf->activeSelf());
+            EXPECT_EQ(level->state().currentCameraPositionIndex, int32_t(cameras) - 1);
+            for (auto& stall : level->state().toiletPCsList)
                 EXPECT_EQ(stall->isOpenToilet, 2);
-            for (auto& spot : level->waitPointPCsList)
+            for (auto& spot : level->state().waitPointPCsList)
                 EXPECT_EQ(spot->isOpened, 2);
         }
     }

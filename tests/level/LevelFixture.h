@@ -129,7 +129,7 @@ struct LevelFixture {
         world.createNode("Back1", finish)
             .addComponent<MeshRenderer>(MeshShape::Box, makeMaterial(Rgba(0.2f, 0.6f, 0.3f, 1)));
         world.createNode("Back2", finish);
-        level->nextAreaTrf = finish;
+        level->setUpState().nextAreaTrf = finish;
 
         // As the level layouts place them: the first point to the right of the second.
         world.createNode("BubbleSizeControlPoint", levelNode).setPosition(Vec3(1, 0, 0));
@@ -144,7 +144,7 @@ struct LevelFixture {
             s.setLocalEulerAngles(Vec3(0, i % 2 == 0 ? 0 : 180, 0));
             buildStall(s);
         }
-        level->parentToilets = &toilets;
+        level->setUpState().parentToilets = &toilets;
 
         SceneNode& spots = world.createNode("WaitPoints", levelNode);
         for (int i = 0; i < 4; ++i) {
@@ -152,13 +152,13 @@ struct LevelFixture {
             s.setLocalPosition(Vec3(-3 + 2.0f * i, 0, 0));
             buildSpot(s);
         }
-        level->parentWaitPoint = &spots;
+        level->setUpState().parentWaitPoint = &spots;
 
         SceneNode& walk = world.createNode("WalkPoints", levelNode);
         for (float z : {4.0f, 8.0f})
             for (int c = 0; c < 5; ++c)
                 world.createNode("w", &walk).setPosition(Vec3(-6 + 3.0f * c, 0, z));
-        level->parentWalkPoint = &walk;
+        level->setUpState().parentWalkPoint = &walk;
 
         SceneNode& exits = world.createNode("ExitPoints", levelNode);
         exits.setPosition(Vec3(0, 0, -8));
@@ -167,7 +167,7 @@ struct LevelFixture {
             e.setPosition(Vec3(x, 0, -8));
             exitPoints.push_back(&e);
         }
-        level->parentExitPoint = &exits;
+        level->setUpState().parentExitPoint = &exits;
 
         exitVolume = &world.createNode("ExitVolume", levelNode);
         exitVolume->setPosition(Vec3(0, 1, -8));
@@ -179,18 +179,18 @@ struct LevelFixture {
 
     void setUp(JsonLevelProperties def = defaultDefinition()) { level->firstSetting(*mc, 1, std::move(def)); }
 
-    ToiletPC& stall(size_t i) { return *level->toiletPCsList.at(i); }
-    WaitPointPC& spot(size_t i) { return *level->waitPointPCsList.at(i); }
+    ToiletPC& stall(size_t i) { return *level->state().toiletPCsList.at(i); }
+    WaitPointPC& spot(size_t i) { return *level->state().waitPointPCsList.at(i); }
 
     std::vector<int> stallStates() {
         std::vector<int> out;
-        for (auto& s : level->toiletPCsList)
+        for (auto& s : level->state().toiletPCsList)
             out.push_back(s->isOpenToilet);
         return out;
     }
     std::vector<int> spotStates() {
         std::vector<int> out;
-        for (auto& s : level->waitPointPCsList)
+        for (auto& s : level->state().waitPointPCsList)
             out.push_back(s->isOpened);
         return out;
     }

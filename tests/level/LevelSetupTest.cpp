@@ -30,11 +30,11 @@ TEST(LevelSetup, WalkRowsAreRunsOfEqualZInChildOrder) {
         SceneNode& walk = f.world.createNode("Walk", f.levelNode);
         for (float z : c.z)
             f.world.createNode("w", &walk).setPosition(Vec3(0, 0, z));
-        f.level->parentWalkPoint = &walk;
+        f.level->setUpState().parentWalkPoint = &walk;
         f.level->setWalkPoints();
-        ASSERT_EQ(f.level->walkPoints.size(), c.rowSizes.size());
+        ASSERT_EQ(f.level->state().walkPoints.size(), c.rowSizes.size());
         for (size_t r = 0; r < c.rowSizes.size(); ++r)
-            EXPECT_EQ(f.level->walkPoints[r].size(), c.rowSizes[r]);
+            EXPECT_EQ(f.level->state().walkPoints[r].size(), c.rowSizes[r]);
         for (size_t i = 0; i < c.names.size(); ++i)
             EXPECT_EQ(walk.child(i)->name(), c.names[i]);
     }
@@ -43,8 +43,8 @@ TEST(LevelSetup, WalkRowsAreRunsOfEqualZInChildOrder) {
 TEST(LevelSetup, ElementsTakeAreasNumbersAndDefinitionValues) {
     LevelFixture f;
     f.setUp();
-    ASSERT_EQ(f.level->toiletPCsList.size(), 6u);
-    ASSERT_EQ(f.level->waitPointPCsList.size(), 4u);
+    ASSERT_EQ(f.level->state().toiletPCsList.size(), 6u);
+    ASSERT_EQ(f.level->state().waitPointPCsList.size(), 4u);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(f.stall(i).cameraIndex, stallAreas[i]) << i;
         EXPECT_EQ(f.stall(i).toiletIndex, i);
@@ -61,16 +61,16 @@ TEST(LevelSetup, ElementsTakeAreasNumbersAndDefinitionValues) {
     EXPECT_EQ(f.stallStates(), (std::vector<int>{2, 2, 1, 0, 0, 0}));
     EXPECT_EQ(f.spotStates(), (std::vector<int>{2, 0, 0, 0}));
     EXPECT_FALSE(f.finish->activeSelf());
-    EXPECT_EQ(f.level->cameraSetPositions.size(), 3u);
-    EXPECT_EQ(f.level->currentCameraPositionIndex, 0);
+    EXPECT_EQ(f.level->state().cameraSetPositions.size(), 3u);
+    EXPECT_EQ(f.level->state().currentCameraPositionIndex, 0);
     // Position 0 is taken at once.
     EXPECT_EQ(f.camera->node().position(), f.cameraPositions[0]->position());
-    EXPECT_EQ(f.level->walkPoints.size(), 2u);
+    EXPECT_EQ(f.level->state().walkPoints.size(), 2u);
     // The first requirement is a plain customer.
-    EXPECT_EQ(f.level->nextEnumGenericPersonProperties,
+    EXPECT_EQ(f.level->state().nextEnumGenericPersonProperties,
               (std::vector<EnumGenericPersonProperties>{EnumGenericPersonProperties::Normal}));
-    EXPECT_EQ(f.level->moneyTotal, 0);
-    EXPECT_FALSE(f.level->isPlay);
+    EXPECT_EQ(f.level->state().moneyTotal, 0);
+    EXPECT_FALSE(f.level->state().isPlay);
 }
 
 TEST(LevelSetup, StallNumberComesFromItsNameUntilTheDefinitionSetsIt) {

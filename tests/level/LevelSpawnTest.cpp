@@ -40,8 +40,8 @@ TEST(LevelSpawn, SpawnIntervalFollowsOpenElements) {
         f.setUp();
         setOpen(f, c.stalls, c.spots);
         f.level->set_waitNextPerson();
-        EXPECT_NEAR(f.level->waitNextPerson_Min, c.min, 1e-5) << c.stalls + c.spots;
-        EXPECT_NEAR(f.level->waitNextPerson_Max, c.max, 1e-5) << c.stalls + c.spots;
+        EXPECT_NEAR(f.level->state().waitNextPerson_Min, c.min, 1e-5) << c.stalls + c.spots;
+        EXPECT_NEAR(f.level->state().waitNextPerson_Max, c.max, 1e-5) << c.stalls + c.spots;
     }
 }
 
@@ -71,10 +71,10 @@ TEST(LevelSpawn, RefillHasExactlyTheSpecialSlotsTheRateAsks) {
             LevelFixture f(seed);
             f.setUp();
             setOpen(f, c.stalls, c.spots);
-            f.level->currentPersonCount_FinishedToilet = c.finished;
-            f.level->nextEnumGenericPersonProperties.clear();
+            f.level->setUpState().currentPersonCount_FinishedToilet = c.finished;
+            f.level->setUpState().nextEnumGenericPersonProperties.clear();
             f.level->createNextPersons();
-            const auto& q = f.level->nextEnumGenericPersonProperties;
+            const auto& q = f.level->state().nextEnumGenericPersonProperties;
             EXPECT_EQ(q.size(), c.queued) << c.finished;
             const auto special =
                 size_t(std::count_if(q.begin(), q.end(), [](Kind k) { return k != Kind::Normal; }));
@@ -86,8 +86,8 @@ TEST(LevelSpawn, RefillHasExactlyTheSpecialSlotsTheRateAsks) {
 TEST(LevelSpawn, RefillKeepsTwoAndAddsTenOnlyAtSevenOrFewer) {
     LevelFixture f;
     f.setUp();
-    f.level->currentPersonCount_FinishedToilet = 1;
-    auto& q = f.level->nextEnumGenericPersonProperties;
+    f.level->setUpState().currentPersonCount_FinishedToilet = 1;
+    auto& q = f.level->setUpState().nextEnumGenericPersonProperties;
     q.assign(8, Kind::Number);
     f.level->createNextPersons();
     EXPECT_EQ(q.size(), 8u);
@@ -106,10 +106,10 @@ TEST(LevelSpawn, EmptyMenuMakesEverySlotNormal) {
         f.stall(i).direction = EnumDirection::Up;
     setOpen(f, 1, 1);
     f.stall(0).enumToiletType = EnumToiletType::Toilet0;
-    f.level->currentPersonCount_FinishedToilet = 1;
-    f.level->nextEnumGenericPersonProperties.clear();
+    f.level->setUpState().currentPersonCount_FinishedToilet = 1;
+    f.level->setUpState().nextEnumGenericPersonProperties.clear();
     f.level->createNextPersons();
-    for (Kind k : f.level->nextEnumGenericPersonProperties)
+    for (Kind k : f.level->state().nextEnumGenericPersonProperties)
         EXPECT_EQ(k, Kind::Normal);
 }
 
@@ -117,22 +117,22 @@ TEST(LevelSpawn, PlayClockSpawnsOnlyWhilePlaying) {
     LevelFixture f;
     f.setUp();
     f.world.advance(3);
-    EXPECT_EQ(f.level->levelTotalTime, 0);
-    EXPECT_TRUE(f.level->allPerson.empty());
+    EXPECT_EQ(f.level->state().levelTotalTime, 0);
+    EXPECT_TRUE(f.level->state().allPerson.empty());
 
-    f.level->isPlay = true;
+    f.level->setUpState().isPlay = true;
     f.world.advance(0.9);
-    EXPECT_TRUE(f.level->allPerson.empty());
+    EXPECT_TRUE(f.level->state().allPerson.empty());
     f.world.advance(0.2);
-    ASSERT_EQ(f.level->allPerson.size(), 1u);
-    EXPECT_NEAR(f.level->levelTotalTime, 1.1, 0.05);
+    ASSERT_EQ(f.level->state().allPerson.size(), 1u);
+    EXPECT_NEAR(f.level->state().levelTotalTime, 1.1, 0.05);
     // The next spawn is drawn within the bounds.
-    EXPECT_GE(f.level->waitNextPerson2, f.level->waitNextPerson_Min - 0.1f);
-    EXPECT_LE(f.level->waitNextPerson2, f.level->waitNextPerson_Max);
+    EXPECT_GE(f.level->state().waitNextPerson2, f.level->state().waitNextPerson_Min - 0.1f);
+    EXPECT_LE(f.level->state().waitNextPerson2, f.level->state().waitNextPerson_Max);
     // The one open spot took the customer.
-    EXPECT_TRUE(f.level->nextPersonPCList.empty());
+    EXPECT_TRUE(f.level->state().nextPersonPCList.empty());
     EXPECT_TRUE(f.spot(0).isFull);
-    EXPECT_EQ(f.level->allPerson[0]->personMode, EnumPersonMode::WaitingToStart);
+    EXPECT_EQ(f.level->state().allPerson[0]->state().personMode, EnumPersonMode::WaitingToStart);
 }
 
 TEST(LevelSpawn, WaitingCustomersGoOldestFirstAndAreCapped) {
@@ -141,29 +141,29 @@ TEST(LevelSpawn, WaitingCustomersGoOldestFirstAndAreCapped) {
     f.spot(0).isFull = true; // every open spot taken
     for (int i = 0; i < 3; ++i)
         f.level->startPerson();
-    ASSERT_EQ(f.level->nextPersonPCList.size(), 3u);
-    const Ref<PersonPC> oldest = f.level->nextPersonPCList[0];
-    const Ref<PersonPC> second = f.level->nextPersonPCList[1];
+    ASSERT_EQ(f.level->state().nextPersonPCList.size(), 3u);
+    const Ref<PersonPC> oldest = f.level->state().nextPersonPCList[0];
+    const Ref<PersonPC> second = f.level->state().nextPersonPCList[1];
 
     f.spot(0).isFull = false;
     f.level->startPerson();
-    EXPECT_EQ(oldest->connectedWaitPointPC.get(), &f.spot(0));
-    EXPECT_EQ(oldest->personMode, EnumPersonMode::WaitingToStart);
-    ASSERT_EQ(f.level->nextPersonPCList.size(), 3u);
-    EXPECT_EQ(f.level->nextPersonPCList[0], second);
+    EXPECT_EQ(oldest->state().connectedWaitPointPC.get(), &f.spot(0));
+    EXPECT_EQ(oldest->state().personMode, EnumPersonMode::WaitingToStart);
+    ASSERT_EQ(f.level->state().nextPersonPCList.size(), 3u);
+    EXPECT_EQ(f.level->state().nextPersonPCList[0], second);
 
     // With the spot full again the list stops growing at the cap; nobody past it is made.
     for (int i = 0; i < 40; ++i)
         f.level->startPerson();
-    EXPECT_EQ(f.level->nextPersonPCList.size(), LevelPC::maxWaitingPersons);
-    EXPECT_EQ(f.level->allPerson.size(), LevelPC::maxWaitingPersons + 1);
+    EXPECT_EQ(f.level->state().nextPersonPCList.size(), LevelPC::maxWaitingPersons);
+    EXPECT_EQ(f.level->state().allPerson.size(), LevelPC::maxWaitingPersons + 1);
 
     // A freed spot still gets the oldest waiting customer, and a new one takes the free place.
-    const Ref<PersonPC> head = f.level->nextPersonPCList[0];
+    const Ref<PersonPC> head = f.level->state().nextPersonPCList[0];
     f.spot(0).isFull = false;
     f.level->startPerson();
-    EXPECT_EQ(head->connectedWaitPointPC.get(), &f.spot(0));
-    EXPECT_EQ(f.level->nextPersonPCList.size(), LevelPC::maxWaitingPersons);
+    EXPECT_EQ(head->state().connectedWaitPointPC.get(), &f.spot(0));
+    EXPECT_EQ(f.level->state().nextPersonPCList.size(), LevelPC::maxWaitingPersons);
 }
 
 TEST(LevelSpawn, RoutesRunThroughTheRowsToTheStallAndOutToTheNearestExit) {
@@ -215,24 +215,24 @@ TEST(LevelSpawn, RoutesRunThroughTheRowsToTheStallAndOutToTheNearestExit) {
 TEST(LevelSpawn, DispatchSendsTheSpotsCustomerAndFreesTheSpot) {
     LevelFixture f;
     f.setUp();
-    f.level->isPlay = true;
+    f.level->setUpState().isPlay = true;
     f.world.advance(1.1);
-    ASSERT_EQ(f.level->allPerson.size(), 1u);
-    PersonPC& person = *f.level->allPerson[0];
+    ASSERT_EQ(f.level->state().allPerson.size(), 1u);
+    PersonPC& person = *f.level->state().allPerson[0];
     // The customer reaches the spot through its arrival volume.
     f.world.advance(4);
     ASSERT_EQ(f.spot(0).connectedPersonPC.get(), &person);
     ASSERT_TRUE(f.spot(0).isReadyClick);
 
-    f.level->selectedWaitPointPC = &f.spot(0);
+    f.level->setUpState().selectedWaitPointPC = &f.spot(0);
     f.level->walkingPersonToToilet(f.spot(0), f.stall(0));
-    EXPECT_EQ(person.personMode, EnumPersonMode::WalkingToToilet);
-    EXPECT_FALSE(person.isWaitingAnimation);
-    EXPECT_FALSE(f.level->selectedWaitPointPC);
+    EXPECT_EQ(person.state().personMode, EnumPersonMode::WalkingToToilet);
+    EXPECT_FALSE(person.state().isWaitingAnimation);
+    EXPECT_FALSE(f.level->state().selectedWaitPointPC);
     EXPECT_FALSE(f.spot(0).isFull);
     EXPECT_FALSE(f.spot(0).connectedPersonPC);
-    ASSERT_FALSE(person.vectorsExit.empty());
-    EXPECT_EQ(person.vectorsExit.back(), f.stall(0).pointFirst->position());
+    ASSERT_FALSE(person.state().vectorsExit.empty());
+    EXPECT_EQ(person.state().vectorsExit.back(), f.stall(0).pointFirst->position());
 }
 
 // Only a customer on its way out is removed at the exit volume.
@@ -249,9 +249,9 @@ TEST(LevelSpawn, ExitVolumeRemovesOnlyLeavingCustomers) {
         LevelFixture f;
         f.setUp();
         f.level->startPerson();
-        ASSERT_EQ(f.level->allPerson.size(), 1u);
-        Ref<PersonPC> person = f.level->allPerson[0];
-        person->personMode = c.mode;
+        ASSERT_EQ(f.level->state().allPerson.size(), 1u);
+        Ref<PersonPC> person = f.level->state().allPerson[0];
+        person->setUpState().personMode = c.mode;
         auto* body = person->node().getComponentInChildren<TriggerVolume>(true);
         ASSERT_NE(body, nullptr);
         auto* exitCatch = f.exitVolume->getComponent<KVCatch>();
@@ -259,7 +259,7 @@ TEST(LevelSpawn, ExitVolumeRemovesOnlyLeavingCustomers) {
         // A body that is not a customer changes nothing.
         f.level->onCatchEnter(*exitCatch, *body, EnumCatchType::DestroyPerson, EnumCatchType::Blank);
         f.world.advance(0.05);
-        EXPECT_EQ(f.level->allPerson.empty(), c.removed) << int(c.mode);
+        EXPECT_EQ(f.level->state().allPerson.empty(), c.removed) << int(c.mode);
         EXPECT_EQ(!person.alive(), c.removed) << int(c.mode);
     }
 }
@@ -267,45 +267,45 @@ TEST(LevelSpawn, ExitVolumeRemovesOnlyLeavingCustomers) {
 TEST(LevelSpawn, GameEndSendsCustomersOutUnpaidAndLeavesLeavingOnesAlone) {
     LevelFixture f;
     f.setUp();
-    f.level->isPlay = true;
+    f.level->setUpState().isPlay = true;
     f.world.advance(1.1);
-    f.level->isPlay = false; // the test makes the rest of the customers itself
-    ASSERT_EQ(f.level->allPerson.size(), 1u);
-    Ref<PersonPC> sitting = f.level->allPerson[0];
+    f.level->setUpState().isPlay = false; // the test makes the rest of the customers itself
+    ASSERT_EQ(f.level->state().allPerson.size(), 1u);
+    Ref<PersonPC> sitting = f.level->state().allPerson[0];
     f.world.advance(4.5);
     ASSERT_TRUE(f.spot(0).isReadyClick);
     f.level->walkingPersonToToilet(f.spot(0), f.stall(0));
     sitting->sitToToilet(f.stall(0));
-    ASSERT_EQ(sitting->personMode, EnumPersonMode::ToiletSit);
+    ASSERT_EQ(sitting->state().personMode, EnumPersonMode::ToiletSit);
 
     f.level->startPerson(); // walks onto the freed spot
     f.level->startPerson(); // waits hidden
     f.level->startPerson();
-    ASSERT_EQ(f.level->allPerson.size(), 4u);
-    Ref<PersonPC> leaving = f.level->allPerson[3];
-    leaving->personMode = EnumPersonMode::FinishToiletWalking;
+    ASSERT_EQ(f.level->state().allPerson.size(), 4u);
+    Ref<PersonPC> leaving = f.level->state().allPerson[3];
+    leaving->setUpState().personMode = EnumPersonMode::FinishToiletWalking;
     leaving->walked({leaving->node().position(), leaving->node().position() + Vec3(0, 0, -5)}, true);
-    const auto leavingWalk = leaving->kvSequence1;
-    const float playTime = f.level->levelTotalTime;
+    const auto leavingWalk = leaving->state().kvSequence1;
+    const float playTime = f.level->state().levelTotalTime;
 
     f.level->gameEnd();
-    EXPECT_FALSE(f.level->isPlay);
+    EXPECT_FALSE(f.level->state().isPlay);
     EXPECT_FALSE(f.finish->activeSelf());
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(f.level->allPerson[i]->personMode, EnumPersonMode::FinishWalking) << i;
-    EXPECT_EQ(leaving->personMode, EnumPersonMode::FinishToiletWalking);
-    EXPECT_EQ(leaving->kvSequence1, leavingWalk);
+        EXPECT_EQ(f.level->state().allPerson[i]->state().personMode, EnumPersonMode::FinishWalking) << i;
+    EXPECT_EQ(leaving->state().personMode, EnumPersonMode::FinishToiletWalking);
+    EXPECT_EQ(leaving->state().kvSequence1, leavingWalk);
     EXPECT_TRUE(leavingWalk->isActive());
-    for (auto& s : f.level->waitPointPCsList)
+    for (auto& s : f.level->state().waitPointPCsList)
         EXPECT_FALSE(s->isPlay);
-    for (auto& s : f.level->toiletPCsList)
+    for (auto& s : f.level->state().toiletPCsList)
         EXPECT_FALSE(s->isPlay);
 
     // The use timer is gone: the customer in the stall never finishes or pays; nobody new comes.
     f.world.advance(40);
-    EXPECT_EQ(f.level->currentPersonCount_FinishedToilet, 0);
-    EXPECT_LE(f.level->allPerson.size(), 4u);
-    EXPECT_EQ(f.level->levelTotalTime, playTime);
+    EXPECT_EQ(f.level->state().currentPersonCount_FinishedToilet, 0);
+    EXPECT_LE(f.level->state().allPerson.size(), 4u);
+    EXPECT_EQ(f.level->state().levelTotalTime, playTime);
 }
 
 // A level destroyed mid-play (next level, or the game closing) leaves nothing that calls back into it:
@@ -313,7 +313,7 @@ TEST(LevelSpawn, GameEndSendsCustomersOutUnpaidAndLeavesLeavingOnesAlone) {
 TEST(LevelSpawn, DestroyedLevelIsNotCalledBack) {
     LevelFixture f;
     f.setUp();
-    f.level->isPlay = true;
+    f.level->setUpState().isPlay = true;
     f.world.advance(1.1);
     f.spot(0).isFull = true;
     f.level->startPerson();
@@ -346,8 +346,8 @@ TEST(LevelSpawn, ACustomerWhoLeftComesBackAsAFreshCopy) {
     LevelFixture f;
     f.setUp();
     f.level->startPerson();
-    ASSERT_EQ(f.level->allPerson.size(), 1u);
-    const Ref<PersonPC> gone = f.level->allPerson[0];
+    ASSERT_EQ(f.level->state().allPerson.size(), 1u);
+    const Ref<PersonPC> gone = f.level->state().allPerson[0];
     PersonPC* person = gone.get();
     const ObjectId oldId = person->id();
     person->walkStartPoint(nullptr, 6);
@@ -357,17 +357,17 @@ TEST(LevelSpawn, ACustomerWhoLeftComesBackAsAFreshCopy) {
     auto* exitCatch = f.exitVolume->getComponent<KVCatch>();
     f.level->onCatchEnter(*exitCatch, *body, EnumCatchType::DestroyPerson, EnumCatchType::Person);
     EXPECT_EQ(gone.get(), nullptr);
-    EXPECT_TRUE(f.level->allPerson.empty());
+    EXPECT_TRUE(f.level->state().allPerson.empty());
     EXPECT_FALSE(person->node().activeInHierarchy());
     f.world.advance(0.05);
 
     f.level->createNextPerson(EnumGenericPersonProperties::Normal);
-    ASSERT_FALSE(f.level->allPerson.empty());
-    PersonPC* again = f.level->allPerson.back().get();
+    ASSERT_FALSE(f.level->state().allPerson.empty());
+    PersonPC* again = f.level->state().allPerson.back().get();
     ASSERT_EQ(again, person);
     EXPECT_GT(again->id(), oldId);
-    EXPECT_EQ(again->personMode, EnumPersonMode::Blank);
-    EXPECT_FALSE(again->isLook);
+    EXPECT_EQ(again->state().personMode, EnumPersonMode::Blank);
+    EXPECT_FALSE(again->state().isLook);
     EXPECT_EQ(again->node().parent(), f.levelNode);
     // The parts reach it under its new handle.
     auto* kvCatch = again->node().getComponentInChildren<KVCatch>(true);
@@ -377,11 +377,13 @@ TEST(LevelSpawn, ACustomerWhoLeftComesBackAsAFreshCopy) {
     // The same shape as a fresh copy given the same look.
     SceneNode& fresh = f.world.instantiate(f.lc->samplerPerson->node(), f.levelNode);
     auto* copy = fresh.getComponent<PersonPC>();
-    copy->firstSetting(*f.level, again->personProperties, f.level->time1, f.level->time2);
-    for (size_t i = 0; i < copy->personTypePCs.size(); ++i)
-        copy->personTypePCs[i]->node().setActive(i == size_t(again->personTypeIndex));
-    if (copy->bubblePoint && again->avatar)
-        copy->bubblePoint->setParent(&copy->personTypePCs[size_t(again->personTypeIndex)]->node(), true);
+    copy->firstSetting(*f.level, again->state().personProperties, f.level->state().time1,
+                       f.level->state().time2);
+    for (size_t i = 0; i < copy->state().personTypePCs.size(); ++i)
+        copy->state().personTypePCs[i]->node().setActive(i == size_t(again->state().personTypeIndex));
+    if (copy->state().bubblePoint && again->state().avatar)
+        copy->state().bubblePoint->setParent(
+            &copy->state().personTypePCs[size_t(again->state().personTypeIndex)]->node(), true);
     fresh.setPosition(again->node().position());
     std::vector<std::string> reused, made;
     collectShape(again->node(), reused);

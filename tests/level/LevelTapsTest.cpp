@@ -40,8 +40,8 @@ TEST(LevelTaps, PriceTapNeedsTheWholePrice) {
         JsonLevelProperties def = defaultDefinition();
         def.strFirstValues[7] = record("waitpoint", 1, 20, 0, 0, "money", "ready");
         f.setUp(def);
-        f.level->isPlay = true;
-        f.level->moneyTotal = c.money;
+        f.level->setUpState().isPlay = true;
+        f.level->setUpState().moneyTotal = c.money;
         f.sender->clearSentRecords();
         if (c.stall)
             f.level->clickedToilet(f.stall(2), 1);
@@ -52,11 +52,11 @@ TEST(LevelTaps, PriceTapNeedsTheWholePrice) {
         SCOPED_TRACE(std::string(c.stall ? "stall " : "spot ") + std::to_string(c.money));
         if (c.bought) {
             EXPECT_EQ(state, 2);
-            EXPECT_EQ(f.level->moneyTotal, 0);
+            EXPECT_EQ(f.level->state().moneyTotal, 0);
             EXPECT_FALSE(error.activeSelf());
         } else {
             EXPECT_EQ(state, 1);
-            EXPECT_EQ(f.level->moneyTotal, c.money);
+            EXPECT_EQ(f.level->state().moneyTotal, c.money);
             EXPECT_TRUE(error.activeSelf());
         }
         const auto codes = reportCodes(*f.sender);
@@ -70,7 +70,7 @@ TEST(LevelTaps, PriceTapNeedsTheWholePrice) {
 TEST(LevelTaps, MoneyPurchaseReportNamesTheElementAndTheLevel) {
     LevelFixture f;
     f.setUp();
-    f.level->moneyTotal = 30;
+    f.level->setUpState().moneyTotal = 30;
     f.sender->clearSentRecords();
     f.level->clickedToilet(f.stall(2), 1);
     EXPECT_EQ(
@@ -86,8 +86,8 @@ TEST(LevelTaps, MoneyPurchaseReportNamesTheElementAndTheLevel) {
 TEST(LevelTaps, SnapshotAfterPurchaseHoldsTheOpenElementOffersAndMoney) {
     LevelFixture f;
     f.setUp();
-    f.level->isPlay = true;
-    f.level->moneyTotal = 50;
+    f.level->setUpState().isPlay = true;
+    f.level->setUpState().moneyTotal = 50;
     f.level->clickedToilet(f.stall(2), 1);
     ASSERT_EQ(f.stall(2).isOpenToilet, 2);
     const JsonLevelSave saved = f.stored();
@@ -96,7 +96,7 @@ TEST(LevelTaps, SnapshotAfterPurchaseHoldsTheOpenElementOffersAndMoney) {
     EXPECT_EQ(saved.waitPointOpenType, f.spotStates());
     ASSERT_EQ(saved.toiletOpenType.size(), 6u);
     EXPECT_EQ(saved.toiletOpenType[2], 2);
-    EXPECT_EQ(saved.camerePositionIndex, f.level->currentCameraPositionIndex);
+    EXPECT_EQ(saved.camerePositionIndex, f.level->state().currentCameraPositionIndex);
 }
 
 TEST(LevelTaps, SpotTapSelectsItsReadyCustomerAndAStallRefusalKeepsIt) {
@@ -111,21 +111,21 @@ TEST(LevelTaps, SpotTapSelectsItsReadyCustomerAndAStallRefusalKeepsIt) {
     ASSERT_TRUE(f.spot(1).isReadyClick);
 
     f.level->clickedWaitPoint(f.spot(0), 0);
-    EXPECT_EQ(f.level->selectedWaitPointPC.get(), &f.spot(0));
+    EXPECT_EQ(f.level->state().selectedWaitPointPC.get(), &f.spot(0));
     f.level->clickedWaitPoint(f.spot(1), 0);
-    EXPECT_EQ(f.level->selectedWaitPointPC.get(), &f.spot(1));
+    EXPECT_EQ(f.level->state().selectedWaitPointPC.get(), &f.spot(1));
     EXPECT_FALSE(f.spot(0).okTrf->activeSelf());
 
     // A full stall refuses; the selection stays for another try.
     f.stall(0).isFull = true;
     f.level->clickedToilet(f.stall(0), 0);
-    EXPECT_EQ(f.level->selectedWaitPointPC.get(), &f.spot(1));
+    EXPECT_EQ(f.level->state().selectedWaitPointPC.get(), &f.spot(1));
     EXPECT_TRUE(f.stall(0).errorTrf->activeSelf());
 
     PersonPC* customer = PersonPC::of(f.spot(1).connectedPersonPC.get());
     f.level->clickedToilet(f.stall(1), 0);
-    EXPECT_FALSE(f.level->selectedWaitPointPC);
-    EXPECT_EQ(customer->personMode, EnumPersonMode::WalkingToToilet);
+    EXPECT_FALSE(f.level->state().selectedWaitPointPC);
+    EXPECT_EQ(customer->state().personMode, EnumPersonMode::WalkingToToilet);
     EXPECT_TRUE(f.stall(1).isFull);
 }
 
@@ -135,9 +135,9 @@ TEST(LevelTaps, SpotTapWithoutReadyCustomerClearsTheSelectionAndFlashes) {
     f.level->startPerson();
     f.world.advance(5);
     f.level->clickedWaitPoint(f.spot(0), 0);
-    ASSERT_TRUE(f.level->selectedWaitPointPC);
+    ASSERT_TRUE(f.level->state().selectedWaitPointPC);
     f.level->clickedWaitPoint(f.spot(2), 0);
-    EXPECT_FALSE(f.level->selectedWaitPointPC);
+    EXPECT_FALSE(f.level->state().selectedWaitPointPC);
     EXPECT_TRUE(f.spot(2).errorTrf->activeSelf());
 }
 
@@ -166,13 +166,13 @@ TEST(LevelTaps, RewardOpensOnlyWhenWatchedAndReportsOnce) {
         JsonLevelProperties def = defaultDefinition();
         def.strFirstValues[7] = record("waitpoint", 1, 20, 0, 0, "video", "ready");
         f.setUp(def);
-        f.level->moneyTotal = 5;
+        f.level->setUpState().moneyTotal = 5;
         f.sender->clearSentRecords();
         f.level->rewardedVideoResult(c.type, c.type == 1 ? 2 : 1, c.watched);
         EXPECT_EQ(f.stall(2).isOpenToilet, c.stallState);
         EXPECT_EQ(f.spot(1).isOpened, c.spotState);
         EXPECT_EQ(reportCodes(*f.sender), c.codes);
-        EXPECT_EQ(f.level->moneyTotal, 5);
+        EXPECT_EQ(f.level->state().moneyTotal, 5);
         if (c.watched) {
             EXPECT_EQ(f.stored().moneyTotal, 5);
         }
@@ -187,16 +187,16 @@ TEST(LevelTaps, AdCustomerPausesAndResumesWithItsVideo) {
     PersonPC* person = PersonPC::of(f.spot(0).connectedPersonPC.get());
     ASSERT_NE(person, nullptr);
     // Not watched: patience and bar run on.
-    person->isStop = true;
+    person->setUpState().isStop = true;
     f.spot(0).isPercentAnimation = false;
-    f.level->personAds = person;
+    f.level->setUpState().personAds = person;
     f.level->rewardedVideoResult(3, 0, false);
-    EXPECT_FALSE(person->isStop);
+    EXPECT_FALSE(person->state().isStop);
     EXPECT_TRUE(f.spot(0).isPercentAnimation);
     // Watched: unlocked and its spot selected, ready for a stall tap.
     f.level->rewardedVideoResult(3, 0, true);
-    EXPECT_TRUE(person->isAdsOpen);
-    EXPECT_EQ(f.level->selectedWaitPointPC.get(), &f.spot(0));
+    EXPECT_TRUE(person->state().isAdsOpen);
+    EXPECT_EQ(f.level->state().selectedWaitPointPC.get(), &f.spot(0));
 }
 
 // Once the level has ended it takes no purchase, no tap and no second finish.
@@ -205,8 +205,8 @@ TEST(LevelTaps, EndedLevelTakesNoPurchaseTapOrFinish) {
     JsonLevelProperties def = defaultDefinition();
     def.strFirstValues[7] = record("waitpoint", 1, 20, 0, 0, "money", "ready");
     f.setUp(def);
-    f.level->isPlay = true;
-    f.level->moneyTotal = 500;
+    f.level->setUpState().isPlay = true;
+    f.level->setUpState().moneyTotal = 500;
     f.level->openLevelFinish_NextLevel(true, true);
     ASSERT_TRUE(f.finish->activeSelf());
     f.level->gameEnd();
@@ -220,7 +220,7 @@ TEST(LevelTaps, EndedLevelTakesNoPurchaseTapOrFinish) {
 
     EXPECT_EQ(f.stall(2).isOpenToilet, 1);
     EXPECT_EQ(f.spot(1).isOpened, 1);
-    EXPECT_EQ(f.level->moneyTotal, 500);
+    EXPECT_EQ(f.level->state().moneyTotal, 500);
     EXPECT_FALSE(f.finish->activeSelf());
     EXPECT_TRUE(reportCodes(*f.sender).empty());
 }

@@ -32,21 +32,21 @@ TEST(LevelUnlock, PassWithTwoMoneyOffersOnlySavesAndRecomputesTheInterval) {
     JsonLevelProperties def = defaultDefinition();
     def.strFirstValues[7] = record("waitpoint", 1, 20, 0, 0, "money", "ready");
     f.setUp(def);
-    f.level->waitNextPerson_Min = 99;
+    f.level->setUpState().waitNextPerson_Min = 99;
     f.level->openControlProperties(EnumOpenType::Toilet, 2);
     EXPECT_EQ(f.stallStates(), (std::vector<int>{2, 2, 1, 0, 0, 0}));
     EXPECT_EQ(f.spotStates(), (std::vector<int>{2, 1, 0, 0}));
-    EXPECT_NE(f.level->waitNextPerson_Min, 99);
+    EXPECT_NE(f.level->state().waitNextPerson_Min, 99);
     EXPECT_EQ(f.stored().toiletOpenType, f.stallStates());
 }
 
 TEST(LevelUnlock, EmptyAreaMovesTheCameraOnAndOffersThere) {
     LevelFixture f;
     f.setUp(areaZeroDone());
-    f.level->moneyTotal = 30;
+    f.level->setUpState().moneyTotal = 30;
     f.level->clickedToilet(f.stall(2), 1);
     // Area 0 has nothing closed: the pass goes to area 1 and offers in list order.
-    EXPECT_EQ(f.level->currentCameraPositionIndex, 1);
+    EXPECT_EQ(f.level->state().currentCameraPositionIndex, 1);
     EXPECT_EQ(f.stallStates()[2], 2);
     // One offer, the first stall or the first spot of the area (list order); the bought stall still
     // counted as a money offer during the pass, so the second ends it.
@@ -63,7 +63,7 @@ TEST(LevelUnlock, PassRunsAcrossAllAreasAndOpensTheFinishLast) {
     for (uint64_t seed = 1; seed <= 6; ++seed) {
         LevelFixture f(seed);
         f.setUp(areaZeroDone());
-        f.level->moneyTotal = 10000;
+        f.level->setUpState().moneyTotal = 10000;
         // Buy whatever is offered until nothing is left.
         for (int guard = 0; guard < 40 && !f.finish->activeSelf(); ++guard) {
             bool bought = false;
@@ -81,13 +81,13 @@ TEST(LevelUnlock, PassRunsAcrossAllAreasAndOpensTheFinishLast) {
             // Offers never run ahead of the camera.
             for (int i = 0; i < 6; ++i)
                 if (f.stall(i).isOpenToilet == 1) {
-                    EXPECT_LE(f.stall(i).cameraIndex, f.level->currentCameraPositionIndex);
+                    EXPECT_LE(f.stall(i).cameraIndex, f.level->state().currentCameraPositionIndex);
                 }
         }
         EXPECT_TRUE(f.finish->activeSelf());
         EXPECT_EQ(f.stallStates(), (std::vector<int>(6, 2)));
         EXPECT_EQ(f.spotStates(), (std::vector<int>(4, 2)));
-        EXPECT_EQ(f.level->currentCameraPositionIndex, 2);
+        EXPECT_EQ(f.level->state().currentCameraPositionIndex, 2);
     }
 }
 
@@ -101,11 +101,11 @@ TEST(LevelUnlock, AreaPastTheLastCameraStopsThePass) {
     def.strFirstValues[8] = record("waitpoint", 2, 10, 0, 0, "money", "open");
     def.strFirstValues[9] = record("waitpoint", 3, 10, 0, 0, "money", "open");
     f.setUp(def);
-    f.level->moneyTotal = 30;
+    f.level->setUpState().moneyTotal = 30;
     f.level->clickedToilet(f.stall(2), 1); // would look for area 7 for ever
     EXPECT_EQ(f.stall(2).isOpenToilet, 2);
     EXPECT_EQ(f.stall(5).isOpenToilet, 0);
-    EXPECT_EQ(f.level->currentCameraPositionIndex, 2);
+    EXPECT_EQ(f.level->state().currentCameraPositionIndex, 2);
     EXPECT_FALSE(f.finish->activeSelf());
 }
 
@@ -117,8 +117,8 @@ TEST(LevelUnlock, CameraMoveToPositionZeroIsNeverAnimated) {
     expectCameraAt(f, 0);
     f.level->setCameraIndexPosition(2, false);
     expectCameraAt(f, 2);
-    EXPECT_EQ(f.level->currentCameraPositionIndex, 0); // callers set it
-    f.level->setCameraIndexPosition(9, true);          // no such position: stays
+    EXPECT_EQ(f.level->state().currentCameraPositionIndex, 0); // callers set it
+    f.level->setCameraIndexPosition(9, true);                  // no such position: stays
     expectCameraAt(f, 2);
 }
 
@@ -132,7 +132,7 @@ TEST(LevelUnlock, FinishIsDimUntilTheMoneyReachesTheTarget) {
     for (const auto& c : cases) {
         LevelFixture f;
         f.setUp();
-        f.level->moneyTotal = c.money;
+        f.level->setUpState().moneyTotal = c.money;
         f.level->openLevelFinish_NextLevel(true, true);
         EXPECT_TRUE(f.finish->activeSelf());
         auto* text = f.finish->find("TextMoney")->getComponent<WorldText>();
@@ -179,9 +179,9 @@ TEST(LevelUnlock, UnlockRecordsRaiseStatesAndAreRemoved) {
     EXPECT_EQ(f.spot(1).isOpened, 2);
     EXPECT_EQ(f.stall(0).isOpenToilet, 2);
     EXPECT_EQ(f.stall(4).isOpenToilet, 0);
-    ASSERT_EQ(f.level->levelProperties.openControlValues.size(), 2u);
-    EXPECT_EQ(f.level->levelProperties.openControlValues[0].type2, EnumOpenType::Camera);
-    EXPECT_EQ(f.level->levelProperties.openControlValues[1].type, EnumOpenType::WaitPoint);
+    ASSERT_EQ(f.level->state().levelProperties.openControlValues.size(), 2u);
+    EXPECT_EQ(f.level->state().levelProperties.openControlValues[0].type2, EnumOpenType::Camera);
+    EXPECT_EQ(f.level->state().levelProperties.openControlValues[1].type, EnumOpenType::WaitPoint);
 }
 
 // The bubble scale is the ratio of two projected level points to the bubble template's own control
@@ -209,23 +209,23 @@ TEST(LevelUnlock, BubbleScaleFollowsTheCameraAndIsCapped) {
     f.setUp();
     f.level->startPerson();
     f.world.advance(0.2); // the timed call after setup
-    const float start = f.level->bubbleSize;
+    const float start = f.level->state().bubbleSize;
     EXPECT_GT(start, 0);
 
     f.level->setCameraIndexPosition(1, true);
     f.world.advance(0.5);
-    EXPECT_EQ(f.level->bubbleSize, start); // not before the move ends
+    EXPECT_EQ(f.level->state().bubbleSize, start); // not before the move ends
     f.world.advance(0.7);
-    const float far = f.level->bubbleSize;
+    const float far = f.level->state().bubbleSize;
     EXPECT_GT(far, 0);
     EXPECT_LT(far, start);
     f.world.advance(1);
-    PersonPC& person = *f.level->allPerson.at(0);
-    ASSERT_TRUE(person.bubble);
-    EXPECT_NEAR(person.bubble->localScale().x, far, 1e-4);
+    PersonPC& person = *f.level->state().allPerson.at(0);
+    ASSERT_TRUE(person.state().bubble);
+    EXPECT_NEAR(person.state().bubble->localScale().x, far, 1e-4);
 
     f.level->setCameraIndexPosition(2, false);
-    EXPECT_FLOAT_EQ(f.level->bubbleSize, 1.3f);
+    EXPECT_FLOAT_EQ(f.level->state().bubbleSize, 1.3f);
 }
 
 } // namespace

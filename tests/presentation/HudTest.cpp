@@ -242,7 +242,7 @@ TEST(TapTranslation, TheFinishReachesTheGameControllerAndALevelThatIsGoneGetsNot
     HudFixture f;
     SceneNode& levelNode = f.world.createNode("Level");
     LevelPC& level = levelNode.addComponent<LevelPC>();
-    level.levelProperties.nextLevelValue = 0;
+    level.setUpState().levelProperties.nextLevelValue = 0;
     f.levelControl.currentLevel = level;
     f.finish(Vec3(0, 3, 0), Vec3(1));
     f.spot(Vec3(0, 0, 0));
@@ -412,12 +412,12 @@ TEST(CoinFlight, FliesFromThePayerToTheCounterAndCreditsOnLanding) {
     const std::string before = f.counter();
 
     f.world.advance(0.75);
-    EXPECT_EQ(f.level.moneyTotal, 0);
+    EXPECT_EQ(f.level.state().moneyTotal, 0);
     EXPECT_EQ(f.counter(), before);
     EXPECT_EQ(f.panel.coinsInFlight(), 1);
 
     f.world.advance(0.1);
-    EXPECT_EQ(f.level.moneyTotal, 25);
+    EXPECT_EQ(f.level.state().moneyTotal, 25);
     EXPECT_EQ(f.counter(), "25");
     EXPECT_EQ(f.panel.coinsInFlight(), 0);
     EXPECT_EQ(f.flyingCoin(), nullptr);
@@ -446,7 +446,7 @@ TEST(CoinFlight, ALandedCoinFliesAgainForTheNextPaymentAsANewCopyWould) {
     EXPECT_EQ(f.panel.coinsInFlight(), 1);
 
     f.world.advance(0.9);
-    EXPECT_EQ(f.level.moneyTotal, 32);
+    EXPECT_EQ(f.level.state().moneyTotal, 32);
     EXPECT_EQ(f.counter(), "32");
     EXPECT_EQ(f.panel.coinsInFlight(), 0);
 }
@@ -458,9 +458,9 @@ TEST(CoinFlight, CoinsInFlightTogetherEachCreditTheirOwn) {
     f.panel.createSampleMoney(15, Vec3(1, 0, 0));
     EXPECT_EQ(f.panel.coinsInFlight(), 2);
     f.world.advance(0.55);
-    EXPECT_EQ(f.level.moneyTotal, 10);
+    EXPECT_EQ(f.level.state().moneyTotal, 10);
     f.world.advance(0.3);
-    EXPECT_EQ(f.level.moneyTotal, 25);
+    EXPECT_EQ(f.level.state().moneyTotal, 25);
     EXPECT_EQ(f.counter(), "25");
 }
 
@@ -474,7 +474,7 @@ TEST(CoinFlight, ACoinWhoseLevelHasGoneCreditsNothing) {
     LevelPC& next = nextNode.addComponent<LevelPC>();
     f.levelControl.currentLevel = next;
     f.world.advance(1.0);
-    EXPECT_EQ(next.moneyTotal, 0);
+    EXPECT_EQ(next.state().moneyTotal, 0);
     EXPECT_EQ(f.panel.coinsInFlight(), 0);
     EXPECT_EQ(f.flyingCoin(), nullptr);
 }
@@ -486,7 +486,7 @@ TEST(CoinFlight, ClosingTheGameWithCoinsInFlightIsSafe) {
         f.world.advance(0.2);
         f.world.destroy(f.hud);
         f.world.advance(1.0);
-        EXPECT_EQ(f.level.moneyTotal, 0);
+        EXPECT_EQ(f.level.state().moneyTotal, 0);
     }
     {
         // The world goes with the coin still in the air.

@@ -43,19 +43,20 @@ TEST(LevelTemplate, CarriesEveryNodeTheLevelLooksUpAndCopiesPointIntoTheCopy) {
     for (SceneNode* root : {&original, &copy}) {
         auto* level = root->getComponent<LevelPC>();
         ASSERT_NE(level, nullptr);
-        for (const Ref<SceneNode>* ref : {&level->nextAreaTrf, &level->parentWaitPoint, &level->parentToilets,
-                                          &level->parentWalkPoint, &level->parentExitPoint}) {
+        for (const Ref<SceneNode>* ref :
+             {&level->state().nextAreaTrf, &level->state().parentWaitPoint, &level->state().parentToilets,
+              &level->state().parentWalkPoint, &level->state().parentExitPoint}) {
             ASSERT_TRUE(*ref);
             EXPECT_TRUE((*ref)->isChildOf(*root));
         }
         EXPECT_EQ(root->find(LevelPrefab::cameraParentName)->childCount(), layout.cameras.size());
-        EXPECT_EQ(level->parentToilets->childCount(), layout.stalls.size());
-        EXPECT_EQ(level->parentWaitPoint->childCount(), layout.spots.size());
+        EXPECT_EQ(level->state().parentToilets->childCount(), layout.stalls.size());
+        EXPECT_EQ(level->state().parentWaitPoint->childCount(), layout.spots.size());
         for (const char* path : {"NextArea/TextMoney", "NextArea/Text", "NextArea/Back1", "NextArea/Back2",
                                  LevelPrefab::bubblePointName, LevelPrefab::bubblePoint2Name})
             EXPECT_NE(root->find(path), nullptr) << path;
         bool finishTap = false;
-        for (const auto& c : level->nextAreaTrf->children())
+        for (const auto& c : level->state().nextAreaTrf->children())
             finishTap = finishTap || (c->compareTag("KVNextArea") && c->getComponent<TriggerVolume>());
         EXPECT_TRUE(finishTap);
         // The exit volume removes leaving customers through this copy's own level.
@@ -65,10 +66,10 @@ TEST(LevelTemplate, CarriesEveryNodeTheLevelLooksUpAndCopiesPointIntoTheCopy) {
         EXPECT_EQ(exit->catchReceiver.get(), level);
     }
     // Element names carry the area and the number the level reads from them.
-    EXPECT_EQ(original.getComponent<LevelPC>()->parentToilets->child(0)->name(),
+    EXPECT_EQ(original.getComponent<LevelPC>()->state().parentToilets->child(0)->name(),
               "Toilet-" + std::to_string(layout.stalls[0].area) + "-" +
                   std::to_string(layout.stalls[0].number));
-    EXPECT_EQ(original.getComponent<LevelPC>()->parentWaitPoint->child(4)->name(),
+    EXPECT_EQ(original.getComponent<LevelPC>()->state().parentWaitPoint->child(4)->name(),
               "WaitPoint-" + std::to_string(layout.spots[4].area));
 }
 
@@ -143,20 +144,20 @@ TEST_F(GameSceneTest, StartsLevelOneWithItsFirstStatesOnCameraZero) {
     world.advance(1.0);
     LevelPC* level = control().currentLevel.get();
     ASSERT_NE(level, nullptr);
-    ASSERT_EQ(level->toiletPCsList.size(), 12u);
-    ASSERT_EQ(level->waitPointPCsList.size(), 4u);
-    EXPECT_EQ(level->toiletPCsList[0]->isOpenToilet, 2);
-    EXPECT_EQ(level->toiletPCsList[1]->isOpenToilet, 2);
-    EXPECT_EQ(level->toiletPCsList[2]->isOpenToilet, 1);
-    EXPECT_EQ(level->toiletPCsList[3]->isOpenToilet, 0);
-    EXPECT_EQ(level->waitPointPCsList[0]->isOpened, 2);
-    EXPECT_EQ(level->waitPointPCsList[1]->isOpened, 0);
-    EXPECT_EQ(level->currentCameraPositionIndex, 0);
+    ASSERT_EQ(level->state().toiletPCsList.size(), 12u);
+    ASSERT_EQ(level->state().waitPointPCsList.size(), 4u);
+    EXPECT_EQ(level->state().toiletPCsList[0]->isOpenToilet, 2);
+    EXPECT_EQ(level->state().toiletPCsList[1]->isOpenToilet, 2);
+    EXPECT_EQ(level->state().toiletPCsList[2]->isOpenToilet, 1);
+    EXPECT_EQ(level->state().toiletPCsList[3]->isOpenToilet, 0);
+    EXPECT_EQ(level->state().waitPointPCsList[0]->isOpened, 2);
+    EXPECT_EQ(level->state().waitPointPCsList[1]->isOpened, 0);
+    EXPECT_EQ(level->state().currentCameraPositionIndex, 0);
     const LevelLayout layout = layoutOf(1);
     const Vec3 cam = world.mainCamera()->node().position();
     EXPECT_NEAR(glm::distance(cam, layout.cameras[0].position), 0.0f, 1e-3f);
     EXPECT_TRUE(level->node().isChildOf(*control().gameGround));
-    EXPECT_FALSE(level->nextAreaTrf->activeSelf());
+    EXPECT_FALSE(level->state().nextAreaTrf->activeSelf());
 }
 
 // Every definition builds from its own template with both sides and a few turned stalls, so every
@@ -167,17 +168,17 @@ TEST_F(GameSceneTest, EveryDefinitionBuildsWithLeftRightAndTurnedStalls) {
     for (int n = 1; n <= 6; ++n) {
         LevelPC& level = build(n);
         const LevelLayout layout = layoutOf(n);
-        EXPECT_EQ(level.toiletPCsList.size(), layout.stalls.size()) << n;
-        EXPECT_EQ(level.waitPointPCsList.size(), layout.spots.size()) << n;
+        EXPECT_EQ(level.state().toiletPCsList.size(), layout.stalls.size()) << n;
+        EXPECT_EQ(level.state().waitPointPCsList.size(), layout.spots.size()) << n;
         std::set<EnumDirection> sides;
-        for (const auto& t : level.toiletPCsList) {
+        for (const auto& t : level.state().toiletPCsList) {
             sides.insert(t->direction);
             all.insert(t->direction);
             EXPECT_NE(t->direction, EnumDirection::Blank) << n << " " << t->node().name();
         }
         EXPECT_TRUE(sides.count(EnumDirection::Left) && sides.count(EnumDirection::Right)) << n;
         // The camera rows the definition's unlock records name: 0 to 3.
-        EXPECT_GE(level.cameraSetPositions.size(), 4u);
+        EXPECT_GE(level.state().cameraSetPositions.size(), 4u);
     }
     EXPECT_TRUE(all.count(EnumDirection::Up) && all.count(EnumDirection::Down));
 }

@@ -40,31 +40,32 @@ TEST_P(ServeEveryStall, EachCustomerSitsPaysAndIsRemovedAtTheExit) {
     }
     LevelPC* level = control.currentLevel.get();
     ASSERT_NE(level, nullptr);
-    for (const auto& t : level->toiletPCsList) {
+    for (const auto& t : level->state().toiletPCsList) {
         t->isOpenToilet = 2;
         t->openControlToilet();
     }
-    for (const auto& w : level->waitPointPCsList) {
+    for (const auto& w : level->state().waitPointPCsList) {
         w->isOpened = 2;
         w->openControlWaitPoint();
     }
     level->set_waitNextPerson();
-    level->isPlay = true;
+    level->setUpState().isPlay = true;
 
-    const size_t stalls = level->toiletPCsList.size();
+    const size_t stalls = level->state().toiletPCsList.size();
     std::vector<bool> sent(stalls, false);
     size_t dispatched = 0;
-    for (int step = 0; step < 4000 && level->currentPersonCount_FinishedToilet < int32_t(stalls); ++step) {
+    for (int step = 0; step < 4000 && level->state().currentPersonCount_FinishedToilet < int32_t(stalls);
+         ++step) {
         world.advance(0.1);
-        for (const auto& w : level->waitPointPCsList) {
+        for (const auto& w : level->state().waitPointPCsList) {
             if (!w->isReadyClick || !w->connectedPersonPC)
                 continue;
             for (size_t i = 0; i < stalls; ++i) {
-                ToiletPC& t = *level->toiletPCsList[i];
+                ToiletPC& t = *level->state().toiletPCsList[i];
                 if (sent[i] || t.isFull)
                     continue;
                 level->clickedWaitPoint(*w, 0);
-                if (level->selectedWaitPointPC.get() != w.get())
+                if (level->state().selectedWaitPointPC.get() != w.get())
                     break; // an ad customer: not selectable by a plain tap
                 level->clickedToilet(t, 0);
                 if (!w->isReadyClick) {
@@ -77,12 +78,12 @@ TEST_P(ServeEveryStall, EachCustomerSitsPaysAndIsRemovedAtTheExit) {
         }
     }
     EXPECT_EQ(dispatched, stalls);
-    EXPECT_EQ(level->currentPersonCount_FinishedToilet, int32_t(stalls));
+    EXPECT_EQ(level->state().currentPersonCount_FinishedToilet, int32_t(stalls));
     // Long enough for the last one to walk out.
     world.advance(20.0);
-    for (const auto& p : level->allPerson) {
+    for (const auto& p : level->state().allPerson) {
         if (p) {
-            EXPECT_NE(p->personMode, EnumPersonMode::FinishToiletWalking)
+            EXPECT_NE(p->state().personMode, EnumPersonMode::FinishToiletWalking)
                 << p->node().position().x << ", " << p->node().position().z;
         }
     }
