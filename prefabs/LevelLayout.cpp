@@ -156,6 +156,30 @@ class Reader {
         return true;
     }
 
+    // An array whose entries each read with `read(entry, path[i], element)` into a fresh element;
+    // the first entry that fails stops the reading.
+    template <class T, class Read>
+    bool elements(const Json& j, const std::string& path, std::vector<T>& out, Read read) {
+        if (!array(j, path))
+            return false;
+        out.clear();
+        for (size_t i = 0; i < j.size(); ++i) {
+            T element{};
+            if (!read(j[i], at(path, i), element))
+                return false;
+            out.push_back(std::move(element));
+        }
+        return true;
+    }
+
+    // An array member of the document that may be absent: absent keeps `out` as it is, present
+    // replaces it with its entries.
+    template <class T, class Read>
+    bool list(const Json& doc, std::string_view key, std::vector<T>& out, Read read) {
+        const auto it = doc.find(key);
+        return it == doc.end() || elements(*it, std::string(key), out, read);
+    }
+
     bool box(const Json& j, const std::string& path, LevelLayout::Box& out) {
         if (!object(j, path, {"center", "size"}))
             return false;
@@ -183,116 +207,65 @@ bool readLayout(const Json& doc, LevelLayout& out, Reader& r) {
         return false;
     if (!r.member(doc, "name", "", out.name, &Reader::text))
         return false;
-    if (doc.contains("cameras")) {
-        const Json& a = doc["cameras"];
-        if (!r.array(a, "cameras"))
+    const auto camera = [&r](const Json& j, const std::string& p, LevelLayout::CameraPose& c) {
+        return r.object(j, p, {"position", "euler"}) &&
+               r.member(j, "position", p, c.position, &Reader::vec3) &&
+               r.member(j, "euler", p, c.euler, &Reader::vec3);
+    };
+    if (!r.list(doc, "cameras", out.cameras, camera))
+        return false;
+    const auto stall = [&r](const Json& j, const std::string& p, LevelLayout::Stall& s) {
+        if (!r.object(j, p, {"area", "number", "position", "yaw"}) ||
+            !r.member(j, "area", p, s.area, &Reader::integer) ||
+            !r.member(j, "number", p, s.number, &Reader::integer) ||
+            !r.member(j, "position", p, s.position, &Reader::vec3) ||
+            !r.member(j, "yaw", p, s.yaw, &Reader::number))
             return false;
-        out.cameras.clear();
-        for (size_t i = 0; i < a.size(); ++i) {
-            const std::string p = Reader::at("cameras", i);
-            LevelLayout::CameraPose c;
-            if (!r.object(a[i], p, {"position", "euler"}))
-                return false;
-            if (!r.member(a[i], "position", p, c.position, &Reader::vec3))
-                return false;
-            if (!r.member(a[i], "euler", p, c.euler, &Reader::vec3))
-                return false;
-            out.cameras.push_back(c);
-        }
-    }
-    if (doc.contains("stalls")) {
-        const Json& a = doc["stalls"];
-        if (!r.array(a, "stalls"))
+        return s.area >= 0 || r.fail(p + ".area", "must be 0 or more");
+    };
+    if (!r.list(doc, "stalls", out.stalls, stall))
+        return false;
+    const auto spot = [&r](const Json& j, const std::string& p, LevelLayout::Spot& s) {
+        if (!r.object(j, p, {"area", "position", "yaw"}) ||
+            !r.member(j, "area", p, s.area, &Reader::integer) ||
+            !r.member(j, "position", p, s.position, &Reader::vec3) ||
+            !r.member(j, "yaw", p, s.yaw, &Reader::number))
             return false;
-        out.stalls.clear();
-        for (size_t i = 0; i < a.size(); ++i) {
-            const std::string p = Reader::at("stalls", i);
-            LevelLayout::Stall s;
-            if (!r.object(a[i], p, {"area", "number", "position", "yaw"}))
-                return false;
-            if (!r.member(a[i], "area", p, s.area, &Reader::integer))
-                return false;
-            if (!r.member(a[i], "number", p, s.number, &Reader::integer))
-                return false;
-            if (!r.member(a[i], "position", p, s.position, &Reader::vec3))
-                return false;
-            if (!r.member(a[i], "yaw", p, s.yaw, &Reader::number))
-                return false;
-            if (s.area < 0)
-                return r.fail(p + ".area", "must be 0 or more");
-            out.stalls.push_back(s);
-        }
-    }
-    if (doc.contains("spots")) {
-        const Json& a = doc["spots"];
-        if (!r.array(a, "spots"))
+        return s.area >= 0 || r.fail(p + ".area", "must be 0 or more");
+    };
+    if (!r.list(doc, "spots", out.spots, spot))
+        return false;
+    // A row is {"z": depth, "y": height (default 0), "x": [positions across]}: one z per row, so the
+    // level splits the rows exactly as written.
+    const auto walkRow = [&r](const Json& j, const std::string& p, std::vector<Vec3>& row) {
+        if (!r.object(j, p, {"x", "y", "z"}))
             return false;
-        out.spots.clear();
-        for (size_t i = 0; i < a.size(); ++i) {
-            const std::string p = Reader::at("spots", i);
-            LevelLayout::Spot s;
-            if (!r.object(a[i], p, {"area", "position", "yaw"}))
-                return false;
-            if (!r.member(a[i], "area", p, s.area, &Reader::integer))
-                return false;
-            if (!r.member(a[i], "position", p, s.position, &Reader::vec3))
-                return false;
-            if (!r.member(a[i], "yaw", p, s.yaw, &Reader::number))
-                return false;
-            if (s.area < 0)
-                return r.fail(p + ".area", "must be 0 or more");
-            out.spots.push_back(s);
-        }
-    }
-    if (doc.contains("walkRows")) {
-        // A row is {"z": depth, "y": height (default 0), "x": [positions across]}: one z per row, so
-        // the level splits the rows exactly as written.
-        const Json& a = doc["walkRows"];
-        if (!r.array(a, "walkRows"))
+        float y = 0, z = 0;
+        if (!j.contains("z"))
+            return r.fail(p + ".z", "missing");
+        if (!r.number(j["z"], p + ".z", z))
             return false;
-        out.walkRows.clear();
-        for (size_t i = 0; i < a.size(); ++i) {
-            const std::string p = Reader::at("walkRows", i);
-            if (!r.object(a[i], p, {"x", "y", "z"}))
-                return false;
-            float y = 0, z = 0;
-            if (!a[i].contains("z"))
-                return r.fail(p + ".z", "missing");
-            if (!r.number(a[i]["z"], p + ".z", z))
-                return false;
-            if (!r.member(a[i], "y", p, y, &Reader::number))
-                return false;
-            if (!a[i].contains("x"))
-                return r.fail(p + ".x", "missing");
-            const Json& xs = a[i]["x"];
-            if (!r.array(xs, p + ".x"))
-                return false;
-            if (xs.empty())
-                return r.fail(p + ".x", "a row needs at least one point");
-            std::vector<Vec3> row;
-            for (size_t k = 0; k < xs.size(); ++k) {
-                float x = 0;
-                if (!r.number(xs[k], Reader::at(p + ".x", k), x))
-                    return false;
-                row.emplace_back(x, y, z);
-            }
-            out.walkRows.push_back(std::move(row));
-        }
-    }
+        if (!r.member(j, "y", p, y, &Reader::number))
+            return false;
+        if (!j.contains("x"))
+            return r.fail(p + ".x", "missing");
+        std::vector<float> xs;
+        const auto x = [&r](const Json& e, const std::string& at, float& v) { return r.number(e, at, v); };
+        if (!r.elements(j["x"], p + ".x", xs, x))
+            return false;
+        if (xs.empty())
+            return r.fail(p + ".x", "a row needs at least one point");
+        for (const float across : xs)
+            row.emplace_back(across, y, z);
+        return true;
+    };
+    if (!r.list(doc, "walkRows", out.walkRows, walkRow))
+        return false;
     if (!r.member(doc, "exitParent", "", out.exitParent, &Reader::vec3))
         return false;
-    if (doc.contains("exitPoints")) {
-        const Json& a = doc["exitPoints"];
-        if (!r.array(a, "exitPoints"))
-            return false;
-        out.exitPoints.clear();
-        for (size_t i = 0; i < a.size(); ++i) {
-            Vec3 v;
-            if (!r.vec3(a[i], Reader::at("exitPoints", i), v))
-                return false;
-            out.exitPoints.push_back(v);
-        }
-    }
+    const auto point = [&r](const Json& j, const std::string& p, Vec3& v) { return r.vec3(j, p, v); };
+    if (!r.list(doc, "exitPoints", out.exitPoints, point))
+        return false;
     if (!r.member(doc, "exitVolume", "", out.exitVolume, &Reader::box))
         return false;
     if (!r.member(doc, "nextArea", "", out.nextArea, &Reader::vec3))
@@ -307,28 +280,14 @@ bool readLayout(const Json& doc, LevelLayout& out, Reader& r) {
         return false;
     if (!r.member(doc, "floorColor", "", out.floorColor, &Reader::text))
         return false;
-    if (doc.contains("decor")) {
-        const Json& a = doc["decor"];
-        if (!r.array(a, "decor"))
-            return false;
-        out.decor.clear();
-        for (size_t i = 0; i < a.size(); ++i) {
-            const std::string p = Reader::at("decor", i);
-            LevelLayout::Decor d;
-            if (!r.object(a[i], p, {"name", "position", "size", "color"}))
-                return false;
-            if (!r.member(a[i], "name", p, d.name, &Reader::text))
-                return false;
-            if (!r.member(a[i], "position", p, d.position, &Reader::vec3))
-                return false;
-            if (!r.member(a[i], "size", p, d.size, &Reader::vec3))
-                return false;
-            if (!r.member(a[i], "color", p, d.color, &Reader::text))
-                return false;
-            out.decor.push_back(std::move(d));
-        }
-    }
-    return true;
+    const auto decor = [&r](const Json& j, const std::string& p, LevelLayout::Decor& d) {
+        return r.object(j, p, {"name", "position", "size", "color"}) &&
+               r.member(j, "name", p, d.name, &Reader::text) &&
+               r.member(j, "position", p, d.position, &Reader::vec3) &&
+               r.member(j, "size", p, d.size, &Reader::vec3) &&
+               r.member(j, "color", p, d.color, &Reader::text);
+    };
+    return r.list(doc, "decor", out.decor, decor);
 }
 
 } // namespace

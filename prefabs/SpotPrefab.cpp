@@ -5,41 +5,14 @@
 #include "engine/core/World.h"
 #include "engine/physics/BoxVolume.h"
 #include "engine/scene/MeshRenderer.h"
-#include "engine/scene/WorldText.h"
 #include "fixtures/WaitPointPC.h"
 #include "prefabs/FixturePieces.h"
-#include "prefabs/HudPrefab.h"
 #include "presentation/KVCircle3D.h"
-
-#include <string>
 
 namespace sk {
 
 namespace {
-
 using namespace fixturepieces;
-
-// A price or video label lying flat (x across, y deep, z up after its turn), with its text and tap box.
-SceneNode& buildLabel(World& world, SceneNode& parent, const char* name, Vec3 offset,
-                      const MaterialPtr& plate, const std::string& text, Rgba textColor, const char* tapTag,
-                      float textSize, Vec3 tapSize) {
-    SceneNode& label = world.createNode(name, &parent);
-    label.setLocalPosition(offset);
-    label.setLocalEulerAngles(Vec3(-90, 0, 180));
-    mesh(label, "Plate", MeshShape::Box, plate, Vec3(0), Vec3(1.3f, 0.8f, 0.08f));
-    SceneNode& textNode = world.createNode("Text", &label);
-    textNode.setLocalPosition(Vec3(0, 0, 0.35f));
-    auto& t = textNode.addComponent<WorldText>();
-    t.text = text;
-    t.color = textColor;
-    t.size = textSize;
-    t.faceCamera = true;
-    SceneNode& tap = world.createNode("Tap", &label);
-    tap.setTag(tapTag);
-    tap.addComponent<BoxVolume>(tapSize, Vec3(0, 0, 0.2f));
-    return label;
-}
-
 } // namespace
 
 const SpotFootprint& spotFootprint() {
@@ -76,15 +49,8 @@ WaitPointPC& buildSpot(SceneNode& root) {
     clickCatch.catchReceiver = Ref<KV_CatchReceiver>(&spot);
     spot.kVCatchClick = clickCatch;
 
-    SceneNode& money = world.createNode("Money", &root);
-    money.setLocalPosition(f.moneyCenter);
-    buildLabel(world, money, "Money", f.priceLabelOffset, shared(Rgba(1, 0.8f, 0.1f, 1), "PriceTag"), "0",
-               Rgba(0.15f, 0.1f, 0, 1), "KVWaitPointMoney", f.labelTextSize, f.labelTapSize);
-    const MaterialPtr videoPlate = HudPrefab::videoButtonMaterials().front();
-    buildLabel(world, money, "Video", f.videoLabelOffset, videoPlate, "AD", Rgba(1), "KVWaitPointVideo",
-               f.labelTextSize, f.labelTapSize);
-    buildLabel(world, money, "VideoOnly", f.videoOnlyLabelOffset, videoPlate, "AD", Rgba(1),
-               "KVWaitPointVideo", f.labelTextSize, f.labelTapSize);
+    // Turned to lie flat once, here: they follow the spot's heading.
+    buildOfferLabels(root, f.labels, "KVWaitPointMoney", "KVWaitPointVideo", Vec3(-90, 0, 180));
 
     SceneNode& point = world.createNode("PointPerson", &root);
     point.setLocalPosition(f.pointPerson);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Prefab.h"
+#include "prefabs/OfferLabelFootprint.h"
 
 namespace sk {
 
@@ -25,16 +26,8 @@ struct SpotFootprint {
     // Tap volume of the open spot ("Open/Click", tag KVWaitPoint): centre and size.
     Vec3 tapCenter{0, 1.0f, 0};
     Vec3 tapSize{1.2f, 2.0f, 1.2f};
-    // The labels' parent "Money", at this local point. Spots do not turn their labels: they follow the
-    // spot's own heading.
-    Vec3 moneyCenter{0, 0.6f, 0};
-    // Offsets of "Money/Money" (price), "Money/Video" and "Money/VideoOnly" from "Money".
-    Vec3 priceLabelOffset{-0.7f, 0, 0};
-    Vec3 videoLabelOffset{0.7f, 0, 0};
-    Vec3 videoOnlyLabelOffset{0, 0, 0};
-    // Each label's tap box (a cube, so the labels' own turn does not matter).
-    Vec3 labelTapSize{1.2f, 1.2f, 1.2f};
-    float labelTextSize = 0.9f;
+    // The buy labels. Spots do not turn their labels: they follow the spot's own heading.
+    OfferLabelFootprint labels;
 };
 
 const SpotFootprint& spotFootprint();

@@ -12,7 +12,6 @@
 #include "fixtures/ToiletTypePC.h"
 #include "prefabs/BubblePrefab.h"
 #include "prefabs/FixturePieces.h"
-#include "prefabs/HudPrefab.h"
 #include "presentation/KVCircle3D.h"
 
 #include <string>
@@ -93,27 +92,6 @@ ToiletTypePC& buildVariant(World& world, SceneNode& parent, int type, Rgba color
     return variant;
 }
 
-// A price or video label: a bright plate, its text and its tap box. The label's own node is turned to
-// lie flat when shown, so plate and box are sized in its turned axes (x across, y deep, z up).
-SceneNode& buildLabel(World& world, SceneNode& parent, const char* name, Vec3 offset,
-                      const MaterialPtr& plate, const std::string& text, Rgba textColor, const char* tapTag,
-                      float textSize, Vec3 tapSize) {
-    SceneNode& label = world.createNode(name, &parent);
-    label.setLocalPosition(offset);
-    mesh(label, "Plate", MeshShape::Box, plate, Vec3(0), Vec3(1.3f, 0.8f, 0.08f));
-    SceneNode& textNode = world.createNode("Text", &label);
-    textNode.setLocalPosition(Vec3(0, 0, 0.35f));
-    auto& t = textNode.addComponent<WorldText>();
-    t.text = text;
-    t.color = textColor;
-    t.size = textSize;
-    t.faceCamera = true;
-    SceneNode& tap = world.createNode("Tap", &label);
-    tap.setTag(tapTag);
-    tap.addComponent<BoxVolume>(tapSize, Vec3(0, 0, 0.2f));
-    return label;
-}
-
 } // namespace
 
 const StallFootprint& stallFootprint() {
@@ -147,7 +125,7 @@ ToiletPC& buildStall(SceneNode& root) {
     auto& numberText = number.addComponent<WorldText>();
     numberText.text = "0";
     numberText.color = Rgba(0.12f, 0.12f, 0.2f, 1);
-    numberText.size = f.labelTextSize;
+    numberText.size = f.labels.textSize;
     numberText.faceCamera = true;
     toilet.textToiletNumber = numberText;
 
@@ -157,15 +135,8 @@ ToiletPC& buildStall(SceneNode& root) {
     click.setTag("KVToilet");
     click.addComponent<BoxVolume>(f.tapSize, f.tapCenter);
 
-    SceneNode& money = world.createNode("Money", &root);
-    money.setLocalPosition(f.moneyCenter);
-    buildLabel(world, money, "Money", f.priceLabelOffset, shared(Rgba(1, 0.8f, 0.1f, 1), "PriceTag"), "0",
-               Rgba(0.15f, 0.1f, 0, 1), "KVToiletMoney", f.labelTextSize, f.labelTapSize);
-    const MaterialPtr videoPlate = HudPrefab::videoButtonMaterials().front();
-    buildLabel(world, money, "Video", f.videoLabelOffset, videoPlate, "AD", Rgba(1), "KVToiletVideo",
-               f.labelTextSize, f.labelTapSize);
-    buildLabel(world, money, "VideoOnly", f.videoOnlyLabelOffset, videoPlate, "AD", Rgba(1), "KVToiletVideo",
-               f.labelTextSize, f.labelTapSize);
+    // Not turned here: ToiletPC turns each label it shows to lie flat.
+    buildOfferLabels(root, f.labels, "KVToiletMoney", "KVToiletVideo");
 
     SceneNode& sit = world.createNode("PointPersonSit", &root);
     sit.setLocalPosition(f.pointPersonSit);

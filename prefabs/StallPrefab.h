@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Prefab.h"
+#include "prefabs/OfferLabelFootprint.h"
 
 namespace sk {
 
@@ -31,16 +32,9 @@ struct StallFootprint {
     // Tap volume of the open stall ("Open/Click", tag KVToilet): centre and size.
     Vec3 tapCenter{0, 1.0f, 0};
     Vec3 tapSize{1.6f, 2.0f, 1.6f};
-    // The labels' parent "Money", at this local point; it is turned to the world's axes at set-up, so
-    // the price and video labels stand side by side in world x whatever the heading.
-    Vec3 moneyCenter{0, 0.6f, 0};
-    // Offsets of "Money/Money" (price), "Money/Video" and "Money/VideoOnly" from "Money", in world axes.
-    Vec3 priceLabelOffset{-0.7f, 0, 0};
-    Vec3 videoLabelOffset{0.7f, 0, 0};
-    Vec3 videoOnlyLabelOffset{0, 0, 0};
-    // Each label's tap box (a cube, so the labels' own turn does not matter).
-    Vec3 labelTapSize{1.2f, 1.2f, 1.2f};
-    float labelTextSize = 0.9f;
+    // The buy labels. Their parent "Money" is turned to the world's axes at set-up, so the price and
+    // video labels stand side by side in world x whatever the heading.
+    OfferLabelFootprint labels;
 };
 
 // The stall's measures (one fixed set for every stall).

@@ -1,9 +1,9 @@
 #include "engine/backends/sqlite/SqlitePrefStore.h"
 #include "engine/core/Log.h"
+#include "tests/data/StoreFile.h"
 #include "tests/data/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -55,20 +55,6 @@ bool readReport(int fd, int32_t& value) {
     return true;
 }
 
-std::string integrityCheck(const std::string& file) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return result;
-}
-
 TEST(SqliteCrash, AKilledWriterKeepsEveryWriteThatReturnedAndAWholeStore) {
     test::TempDir dir;
     const std::string file = dir.file("prefs.db");
@@ -111,7 +97,7 @@ TEST(SqliteCrash, AKilledWriterKeepsEveryWriteThatReturnedAndAWholeStore) {
             << "the writer stopped on its own (status " << status << ") before it could be killed";
         first = completed.back() + 1;
 
-        ASSERT_EQ(integrityCheck(file), "ok");
+        ASSERT_EQ(test::StoreFile(file).integrityCheck(), "ok");
     }
 
     std::string error;

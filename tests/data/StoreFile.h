@@ -51,6 +51,24 @@ class StoreFile {
         return out;
     }
 
+    // SQLite's own check of the file: "ok" for a sound store, else what it found, or why it could not
+    // look ("cannot open" when the file does not open).
+    std::string integrityCheck() const {
+        sqlite3* db = nullptr;
+        std::string result = "cannot open";
+        if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
+                sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+                result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            else
+                result = sqlite3_errmsg(db);
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        return result;
+    }
+
     // Makes the leaf page that holds `key` unreadable (its page kind byte becomes one no page has).
     // The store must be closed, so that every page is in the main file. False when no such page.
     bool damagePageHolding(const std::string& key) const {

@@ -4,9 +4,9 @@
 #include "common/JsonLevelSave.h"
 #include "engine/backends/sqlite/SqlitePrefStore.h"
 #include "engine/records/JsonRecord.h"
+#include "tests/data/StoreFile.h"
 
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <csignal>
@@ -22,22 +22,6 @@ namespace sk::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string integrityCheck(const std::string& file) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
-            result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        else
-            result = sqlite3_errmsg(db);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return result;
-}
 
 } // namespace
 
@@ -157,7 +141,7 @@ std::string KillHarness::check(const Printed& printed, bool inFlight) {
     const std::string file = (std::filesystem::path(folder_) / "prefs.db").string();
     if (!std::filesystem::exists(file))
         return printed.any ? "the store is gone" : "";
-    const std::string integrity = integrityCheck(file);
+    const std::string integrity = StoreFile(file).integrityCheck();
     if (integrity != "ok")
         return "integrity_check: " + integrity;
     std::string error;

@@ -2,19 +2,17 @@
 // screen, the level number stored as the finished one's + 1 even after a kill between the two writes,
 // and the next level built and started from the end screen.
 
-#include "tests/data/TempDir.h"
+#include "tests/play/PlayDataDir.h"
 #include "tests/play/PlaySession.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace sk {
 namespace {
 
 using test::Json;
+using test::PlayDataDir;
 using test::PlaySession;
-using test::TempDir;
 
 void waitFrames(PlaySession& game, int frames) {
     game.wait(frames / 60.0);
@@ -72,17 +70,10 @@ void finishAndTryAgain(PlaySession& game) {
 }
 
 TEST(PlayFinish, OneFinishPerLevelAndTheNextLevelNumberSurvivesAKillBetweenTheTwoWrites) {
-    TempDir dir;
-    const std::string data = dir.file("data");
-    std::filesystem::create_directories(data);
-    {
-        PlaySession first({data});
-        first.wait(0.5);
-        EXPECT_EQ(first.quit().exitCode, 0);
-        auto store = test::openStore(data);
-        ASSERT_TRUE(store);
-        ASSERT_TRUE(store->setString("lastLevel", nearlyFinishedLevelOne()));
-    }
+    const PlayDataDir dir;
+    const std::string& data = dir.path();
+    ASSERT_NO_FATAL_FAILURE(dir.runBrieflyThenEdit(
+        [](PrefStore& store) { ASSERT_TRUE(store.setString("lastLevel", nearlyFinishedLevelOne())); }));
 
     // Killed during the 4 s: nothing is stored yet, the finished level comes back.
     {
@@ -95,11 +86,7 @@ TEST(PlayFinish, OneFinishPerLevelAndTheNextLevelNumberSurvivesAKillBetweenTheTw
         EXPECT_EQ(game.crash().exitCode, 137);
     }
     // As if the kill came between the timer's two writes: the next number stored, the snapshot kept.
-    {
-        auto store = test::openStore(data);
-        ASSERT_TRUE(store);
-        test::setStoredLevelNo(*store, 2);
-    }
+    ASSERT_NO_FATAL_FAILURE(dir.withStore([](PrefStore& store) { test::setStoredLevelNo(store, 2); }));
 
     PlaySession game({data});
     const Json resumed = game.waitUntil(test::playingAndShown, 2, 0.1);
@@ -159,18 +146,10 @@ TEST(PlayFinish, OneFinishPerLevelAndTheNextLevelNumberSurvivesAKillBetweenTheTw
 constexpr int kToiletSit = 4, kFinishToiletWalking = 5, kFinishWalking = 6; // EnumPersonMode
 
 TEST(PlayFinish, TheLevelEndSendsEveryCustomerAwayUnpaidAndTheNextLevelStartsWithoutThem) {
-    TempDir dir;
-    const std::string data = dir.file("data");
-    std::filesystem::create_directories(data);
-    {
-        PlaySession first({data});
-        first.wait(0.5);
-        EXPECT_EQ(first.quit().exitCode, 0);
-        auto store = test::openStore(data);
-        ASSERT_TRUE(store);
-        ASSERT_TRUE(store->setString("lastLevel", openLevelOne()));
-    }
-    PlaySession game({data});
+    const PlayDataDir dir;
+    ASSERT_NO_FATAL_FAILURE(dir.runBrieflyThenEdit(
+        [](PrefStore& store) { ASSERT_TRUE(store.setString("lastLevel", openLevelOne())); }));
+    PlaySession game({dir.path()});
     ASSERT_TRUE(test::playingAndShown(game.waitUntil(test::playingAndShown, 2, 0.1)));
 
     // One customer in a stall when the level ends.

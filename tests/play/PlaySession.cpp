@@ -130,6 +130,13 @@ bool playingAndShown(const Json& state) {
     return state.is_object() && state["phase"] == "playing" && state["hud"]["loading"] == false;
 }
 
+std::vector<int> statesOf(const Json& elements) {
+    std::vector<int> out;
+    for (const auto& e : elements)
+        out.push_back(e["state"].get<int>());
+    return out;
+}
+
 int countContaining(const std::vector<std::string>& lines, const std::string& text) {
     int n = 0;
     for (const auto& l : lines)

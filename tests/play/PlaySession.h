@@ -65,6 +65,9 @@ Json storedJson(const Json& prefs, const std::string& key);
 // The level plays and the loading screen, which takes every touch, has gone.
 bool playingAndShown(const Json& state);
 
+// The "state" of each stall or spot of a state's list, in order.
+std::vector<int> statesOf(const Json& elements);
+
 // Lines of `lines` containing `text`.
 int countContaining(const std::vector<std::string>& lines, const std::string& text);
 

@@ -1,19 +1,18 @@
 // A level played by taps only: customers served, paid, a stall bought with their money; then the
 // program killed and started again on the same store.
 
-#include "tests/data/TempDir.h"
+#include "tests/play/PlayDataDir.h"
 #include "tests/play/PlaySession.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace sk {
 namespace {
 
 using test::Json;
+using test::PlayDataDir;
 using test::PlaySession;
-using test::TempDir;
+using test::statesOf;
 
 constexpr int kWalkingToToilet = 3; // EnumPersonMode
 
@@ -29,13 +28,6 @@ const Json* customerById(const Json& s, const Json& id) {
         if (c["id"] == id)
             return &c;
     return nullptr;
-}
-
-std::vector<int> statesOf(const Json& elements) {
-    std::vector<int> out;
-    for (const auto& e : elements)
-        out.push_back(e["state"].get<int>());
-    return out;
 }
 
 // Sends the customer standing ready on spot 0 to a free open stall, by a tap on the spot and one on the
@@ -80,9 +72,8 @@ int serveFromSpotZero(PlaySession& game) {
 }
 
 TEST(PlayServe, TapsServeAndBuyAndAKillRightAfterThePurchaseResumesItOpenWithTheOffersReady) {
-    TempDir dir;
-    const std::string data = dir.file("data");
-    std::filesystem::create_directories(data);
+    const PlayDataDir dir;
+    const std::string& data = dir.path();
     Json snapshot;
     {
         PlaySession game({data, 7});
@@ -180,19 +171,13 @@ std::pair<std::string, int> videoOffer(const Json& s) {
 }
 
 TEST(PlayResume, PurchasesWithMoneyAndByVideoEachSurviveAKillRightAfterThem) {
-    TempDir dir;
-    const std::string data = dir.file("data");
-    std::filesystem::create_directories(data);
-    {
-        PlaySession first({data});
-        first.wait(0.5);
-        EXPECT_EQ(first.quit().exitCode, 0);
-        auto store = test::openStore(data);
-        ASSERT_TRUE(store);
+    const PlayDataDir dir;
+    const std::string& data = dir.path();
+    ASSERT_NO_FATAL_FAILURE(dir.runBrieflyThenEdit([](PrefStore& store) {
         // Videos on offer, and level 1 as it starts with the money for stall 2 (100).
-        test::setStoredMember(*store, "gameStrAds", "isRewardedVideo", 1);
-        test::setStoredMember(*store, "lastLevel", "moneyTotal", 100);
-    }
+        test::setStoredMember(store, "gameStrAds", "isRewardedVideo", 1);
+        test::setStoredMember(store, "lastLevel", "moneyTotal", 100);
+    }));
 
     Json bought; // what the last run showed right after its purchase
     {
@@ -249,21 +234,14 @@ TEST(PlayResume, PurchasesWithMoneyAndByVideoEachSurviveAKillRightAfterThem) {
 // A video-only offer shows only its own video label (the money-or-video label beside it is hidden): the
 // driver's tap must aim at the shown one, as a finger would.
 TEST(PlayVideo, VideoOnlyOfferIsBoughtThroughItsOwnLabel) {
-    TempDir dir;
-    const std::string data = dir.file("data");
-    std::filesystem::create_directories(data);
-    {
-        PlaySession first({data});
-        first.wait(0.5);
-        EXPECT_EQ(first.quit().exitCode, 0);
-        auto store = test::openStore(data);
-        ASSERT_TRUE(store);
-        test::setStoredMember(*store, "gameStrAds", "isRewardedVideo", 1);
+    const PlayDataDir dir;
+    ASSERT_NO_FATAL_FAILURE(dir.runBrieflyThenEdit([](PrefStore& store) {
+        test::setStoredMember(store, "gameStrAds", "isRewardedVideo", 1);
         // Every stall of level 1 on sale, so the video-only ones the set-up draws are offered.
-        test::setStoredMember(*store, "lastLevel", "toiletOpenType",
+        test::setStoredMember(store, "lastLevel", "toiletOpenType",
                               Json({2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
-    }
-    PlaySession game({data});
+    }));
+    PlaySession game({dir.path()});
     const Json s = game.waitUntil(test::playingAndShown, 2, 0.1);
     int index = -1;
     for (const auto& e : s["stalls"])

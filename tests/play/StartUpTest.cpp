@@ -2,20 +2,20 @@
 // the development reset key.
 
 #include "flow/BuiltInLevels.h"
-#include "tests/data/TempDir.h"
+#include "tests/play/PlayDataDir.h"
 #include "tests/play/PlaySession.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 
 namespace sk {
 namespace {
 
 using test::Json;
+using test::PlayDataDir;
 using test::PlaySession;
-using test::TempDir;
+using test::statesOf;
 
 std::vector<std::string> split(std::string_view text, char by) {
     std::vector<std::string> out;
@@ -50,13 +50,6 @@ FirstStates firstStatesOf(int definition) {
     return out;
 }
 
-std::vector<int> statesOf(const Json& elements) {
-    std::vector<int> out;
-    for (const auto& e : elements)
-        out.push_back(e["state"].get<int>());
-    return out;
-}
-
 // What a start on level `levelNumber` shows one second in.
 void expectFreshStart(const Json& s, int levelNumber, int definition) {
     ASSERT_TRUE(s.is_object());
@@ -78,10 +71,8 @@ void expectFreshStart(const Json& s, int levelNumber, int definition) {
 TEST(PlayStart, AFirstStartPlaysLevelOneAndTheResetKeyWorksOnlyInTheDevelopmentBuild) {
     for (const bool dev : {false, true}) {
         SCOPED_TRACE(dev ? "--dev" : "no --dev");
-        TempDir dir;
-        const std::string data = dir.file("data");
-        std::filesystem::create_directories(data);
-        PlaySession game({data, 7, dev});
+        const PlayDataDir dir;
+        PlaySession game({dir.path(), 7, dev});
         game.wait(1);
         expectFreshStart(game.state(), 1, 1);
         const Json before = game.prefs();
@@ -96,33 +87,25 @@ TEST(PlayStart, AFirstStartPlaysLevelOneAndTheResetKeyWorksOnlyInTheDevelopmentB
             EXPECT_EQ(after, before) << "without the development switch P does nothing";
         EXPECT_EQ(game.quit().exitCode, 0);
 
-        auto store = test::openStore(data);
-        ASSERT_TRUE(store);
-        EXPECT_EQ(store->keys().empty(), dev) << "what the driver showed is what stays stored";
+        ASSERT_NO_FATAL_FAILURE(dir.withStore([&](PrefStore& store) {
+            EXPECT_EQ(store.keys().empty(), dev) << "what the driver showed is what stays stored";
+        }));
     }
 }
 
 TEST(PlayStart, AStoredLevelNumberPlaysItsPlaceInTheCycleOfSixDefinitions) {
-    TempDir dir;
-    const std::string data = dir.file("data");
-    std::filesystem::create_directories(data);
+    const PlayDataDir dir;
     // A first run makes the player record.
-    {
-        PlaySession first({data});
-        first.wait(0.5);
-        EXPECT_EQ(first.quit().exitCode, 0);
-    }
+    dir.runBriefly();
     const struct { int levelNumber, definition; } cases[] = {{2, 2}, {6, 6}, {7, 1}, {14, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.levelNumber));
-        {
-            auto store = test::openStore(data);
-            ASSERT_TRUE(store);
-            test::setStoredLevelNo(*store, c.levelNumber);
+        ASSERT_NO_FATAL_FAILURE(dir.withStore([&](PrefStore& store) {
+            test::setStoredLevelNo(store, c.levelNumber);
             // Without a snapshot the stored number decides.
-            store->deleteKey("lastLevel");
-        }
-        PlaySession game({data});
+            store.deleteKey("lastLevel");
+        }));
+        PlaySession game({dir.path()});
         game.wait(1);
         expectFreshStart(game.state(), c.levelNumber, c.definition);
         EXPECT_EQ(game.quit().exitCode, 0);

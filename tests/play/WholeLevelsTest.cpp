@@ -1,54 +1,33 @@
 // Each of the six levels played to its end by taps: every stall and spot bought as the level offers
 // it, across the camera's moves from area to area, then finished.
 
-#include "tests/data/TempDir.h"
+#include "tests/play/PlayDataDir.h"
 #include "tests/play/PlaySession.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace sk {
 namespace {
 
 using test::Json;
+using test::PlayDataDir;
 using test::PlaySession;
-using test::TempDir;
-
-std::vector<int> statesOf(const Json& elements) {
-    std::vector<int> out;
-    for (const auto& e : elements)
-        out.push_back(e["state"].get<int>());
-    return out;
-}
+using test::statesOf;
 
 TEST(PlayLevels, EveryLevelIsBoughtOutByPriceTapsAreaByAreaAndFinished) {
     constexpr int kMoney = 30000; // more than any level's prices and finish together
     for (int levelNumber = 1; levelNumber <= 6; ++levelNumber) {
         SCOPED_TRACE("level " + std::to_string(levelNumber));
-        TempDir dir;
-        const std::string data = dir.file("data");
-        std::filesystem::create_directories(data);
-        {
-            PlaySession first({data});
-            first.wait(0.5);
-            EXPECT_EQ(first.quit().exitCode, 0);
-            auto store = test::openStore(data);
-            ASSERT_TRUE(store);
-            test::setStoredLevelNo(*store, levelNumber);
-            store->deleteKey("lastLevel");
-        }
-        {
-            PlaySession fresh({data});
-            fresh.wait(0.5);
-            EXPECT_EQ(fresh.quit().exitCode, 0);
-            // The level as it starts, with the money to buy everything.
-            auto store = test::openStore(data);
-            ASSERT_TRUE(store);
-            test::setStoredMember(*store, "lastLevel", "moneyTotal", kMoney);
-        }
+        const PlayDataDir dir;
+        ASSERT_NO_FATAL_FAILURE(dir.runBrieflyThenEdit([&](PrefStore& store) {
+            test::setStoredLevelNo(store, levelNumber);
+            store.deleteKey("lastLevel");
+        }));
+        // The level as it starts, with the money to buy everything.
+        ASSERT_NO_FATAL_FAILURE(dir.runBrieflyThenEdit(
+            [&](PrefStore& store) { test::setStoredMember(store, "lastLevel", "moneyTotal", kMoney); }));
 
-        PlaySession game({data, uint64_t(levelNumber)});
+        PlaySession game({dir.path(), uint64_t(levelNumber)});
         Json s = game.waitUntil(test::playingAndShown, 2, 0.1);
         ASSERT_EQ(s["definition"], levelNumber);
         int purchases = 0;

@@ -157,7 +157,7 @@ void CurlHttpClient::fail(Callback callback, std::string error) {
     HttpResult result;
     result.kind = HttpResultKind::connectionError;
     result.error = std::move(error);
-    finished_.push_back({std::move(callback), std::move(result)});
+    finished_.add(std::move(callback), std::move(result));
 }
 
 void CurlHttpClient::finish(Request& request, int curlCode) {
@@ -184,7 +184,7 @@ void CurlHttpClient::finish(Request& request, int curlCode) {
         else
             result.error = lib_->easy_strerror(static_cast<CURLcode>(curlCode));
     }
-    finished_.push_back({std::move(request.callback), std::move(result)});
+    finished_.add(std::move(request.callback), std::move(result));
 }
 
 void CurlHttpClient::pump() {
@@ -207,17 +207,8 @@ void CurlHttpClient::pump() {
             requests_.erase(it);
         }
     }
-    // Only what had finished when delivery began is delivered now; a callback's own requests wait for
-    // the next pump, and cancelAll() from a callback stops the rest.
-    std::size_t count = finished_.size();
-    while (count-- > 0 && !finished_.empty()) {
-        Finished done = std::move(finished_.front());
-        finished_.pop_front();
-        ++delivering_;
-        if (done.callback)
-            done.callback(done.result);
-        --delivering_;
-    }
+    // A callback's own requests wait for the next pump, and cancelAll() from a callback stops the rest.
+    finished_.deliver();
 }
 
 void CurlHttpClient::cancelAll() {

@@ -1,9 +1,9 @@
 #pragma once
 // The HTTP client on libcurl's multi interface: every request moves on when the frame pumps it, no threads.
 
+#include "engine/services/FinishedRequests.h"
 #include "engine/services/HttpClient.h"
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,7 +22,7 @@ class CurlHttpClient final : public HttpClient {
     RequestId post(std::string_view url, std::string body, std::string_view contentType,
                    Callback callback) override;
     void pump() override;
-    std::size_t inFlight() const override { return requests_.size() + finished_.size() + delivering_; }
+    std::size_t inFlight() const override { return requests_.size() + finished_.size(); }
     void cancelAll() override;
     void waitForActivity(int maxMs) override;
     bool canWait() const override { return true; }
@@ -31,10 +31,6 @@ class CurlHttpClient final : public HttpClient {
 
   private:
     struct Request;
-    struct Finished {
-        Callback callback;
-        HttpResult result;
-    };
 
     void finish(Request& request, int curlCode);
     void fail(Callback callback, std::string error);
@@ -51,9 +47,7 @@ class CurlHttpClient final : public HttpClient {
     // Requests on the wire, by id.
     std::map<RequestId, std::unique_ptr<Request>> requests_;
     // Done and waiting for their callback in this or the next pump.
-    std::deque<Finished> finished_;
-    // 1 while a callback runs, so inFlight() counts it until it returns.
-    std::size_t delivering_ = 0;
+    FinishedRequests finished_;
 };
 
 } // namespace sk

@@ -81,7 +81,7 @@ HttpClient::RequestId FetchHttpClient::post(std::string_view url, std::string bo
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
         HttpResult result;
         result.error = "only http and https URLs are sent";
-        finished_.push_back({std::move(callback), std::move(result)});
+        finished_.add(std::move(callback), std::move(result));
         return id;
     }
     auto pending = std::make_unique<Pending>();
@@ -120,20 +120,12 @@ void FetchHttpClient::complete(RequestId id, HttpResult result) {
     const auto it = waiting_.find(id);
     if (it == waiting_.end())
         return;
-    finished_.push_back({std::move(it->second), std::move(result)});
+    finished_.add(std::move(it->second), std::move(result));
     waiting_.erase(it);
 }
 
 void FetchHttpClient::pump() {
-    std::size_t count = finished_.size();
-    while (count-- > 0 && !finished_.empty()) {
-        Finished done = std::move(finished_.front());
-        finished_.pop_front();
-        ++delivering_;
-        if (done.callback)
-            done.callback(done.result);
-        --delivering_;
-    }
+    finished_.deliver();
 }
 
 void FetchHttpClient::cancelAll() {

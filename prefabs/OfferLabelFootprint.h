@@ -1,0 +1,31 @@
+#pragma once
+// Where a stall's or spot's buy labels sit and how large they are, and the builder of those labels.
+
+#include "engine/core/Math.h"
+
+#include <optional>
+
+namespace sk {
+
+class SceneNode;
+
+// The labels' measures in the element's local space, the same for stalls and spots.
+struct OfferLabelFootprint {
+    // The labels' parent "Money", at this local point.
+    Vec3 center{0, 0.6f, 0};
+    // Offsets of "Money/Money" (price), "Money/Video" and "Money/VideoOnly" from "Money".
+    Vec3 priceOffset{-0.7f, 0, 0};
+    Vec3 videoOffset{0.7f, 0, 0};
+    Vec3 videoOnlyOffset{0, 0, 0};
+    // Each label's tap box (a cube, so the labels' own turn does not matter).
+    Vec3 tapSize{1.2f, 1.2f, 1.2f};
+    float textSize = 0.9f;
+};
+
+// Builds "Money" under `root` with its price label (tapped through `priceTag`) and its two video labels
+// (`videoTag`). Each label is a bright plate, its text and its tap box, sized in the axes it has once
+// turned to lie flat (x across, y deep, z up); `labelEuler`, when given, is that turn, made now.
+SceneNode& buildOfferLabels(SceneNode& root, const OfferLabelFootprint& footprint, const char* priceTag,
+                            const char* videoTag, std::optional<Vec3> labelEuler = std::nullopt);
+
+} // namespace sk
