@@ -7,6 +7,8 @@
 #include "app/headless/PlayDriver.h"
 #include "app/headless/ServiceWiring.h"
 
+#include "common/GameJson.h"
+#include "common/GameJsonAds.h"
 #include "engine/core/Random.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/core/World.h"
@@ -16,8 +18,6 @@
 #include "engine/services/PlatformServices.h"
 #include "engine/services/SimulatedAdService.h"
 #include "prefabs/GameScene.h"
-#include "services/GameJson.h"
-#include "services/GameJsonAds.h"
 #include "services/KvPrefs.h"
 
 #include <gtest/gtest.h>
