@@ -211,6 +211,15 @@ std::string KvFunc::platform_String() {
     return std::string(platformName(currentPlatform()));
 }
 
+void KvFunc::setActive(const Ref<SceneNode>& node, bool active) {
+    setActive(node.get(), active);
+}
+
+void KvFunc::setActive(SceneNode* node, bool active) {
+    if (node)
+        node->setActive(active);
+}
+
 void KvFunc::kvDestroyObject(SceneNode* node) {
     if (node)
         node->world().destroy(*node);

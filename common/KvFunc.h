@@ -6,6 +6,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 
+#include "engine/core/Ref.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -43,6 +45,9 @@ class KvFunc {
 
     // Deferred destruction through the node's world; a null node is ignored.
     static void kvDestroyObject(SceneNode* node);
+    // Shows or hides a node that may be missing (a template without that piece).
+    static void setActive(const Ref<SceneNode>& node, bool active);
+    static void setActive(SceneNode* node, bool active);
     static void kvDestroyAllChiledObjects(SceneNode* node);
     // As kvDestroyAllChiledObjects, but the direct child `sample` stays.
     static void kvDestroyAllChiledObjects_andNotDestroySample(SceneNode* node, const SceneNode* sample);

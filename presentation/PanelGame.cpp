@@ -20,11 +20,6 @@ namespace sk {
 
 namespace {
 
-void setActive(const Ref<SceneNode>& node, bool active) {
-    if (SceneNode* n = node.get())
-        n->setActive(active);
-}
-
 void setText(SceneNode* parent, const char* child, const std::string& text) {
     SceneNode* n = parent ? parent->find(child) : nullptr;
     if (auto* t = n ? n->getComponent<UIText>() : nullptr)
@@ -53,7 +48,7 @@ std::string PanelGame::levelCaption() const {
 
 void PanelGame::firstSetting() {
     pm = node().getComponent<PanelMain>();
-    setActive(sampleMoney, false);
+    KvFunc::setActive(sampleMoney, false);
     // More coins than this in the air at once are rare; the lists grow past it if need be.
     flights_.reserve(16);
     spareCoins_.reserve(16);
@@ -65,15 +60,15 @@ void PanelGame::firstSetting() {
                 panel->clickedJoystick();
         };
     }
-    setActive(sampleBubble, false);
+    KvFunc::setActive(sampleBubble, false);
     if (PanelMain* main = pm.get())
-        setActive(main->endUI, false);
+        KvFunc::setActive(main->endUI, false);
 }
 
 void PanelGame::gameStart() {
     if (PanelMain* main = pm.get()) {
-        setActive(main->endUI, false);
-        setActive(main->gameUI, true);
+        KvFunc::setActive(main->endUI, false);
+        KvFunc::setActive(main->gameUI, true);
         setText(main->gameUI.get(), "TextPersonCount", levelCaption());
     }
     isPlay = true;
@@ -83,7 +78,7 @@ void PanelGame::gameEnd(int32_t index) {
     PanelMain* main = pm.get();
     if (index == 11) {
         if (main)
-            setActive(main->endUI, false);
+            KvFunc::setActive(main->endUI, false);
         return;
     }
     if (index != 0)
@@ -91,8 +86,8 @@ void PanelGame::gameEnd(int32_t index) {
     isPlay = false;
     if (!main)
         return;
-    setActive(main->gameUI, false);
-    setActive(main->endUI, true);
+    KvFunc::setActive(main->gameUI, false);
+    KvFunc::setActive(main->endUI, true);
     const std::string caption = levelCaption();
     setText(main->gameUI.get(), "TextPersonCount", caption);
     setText(main->endUI.get(), "Text_Title", caption);
