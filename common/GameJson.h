@@ -17,12 +17,16 @@ class GameJson {
     int32_t isOpeningGameCount = 0;
     int32_t isOpeningGameDayCount = 0;
     std::string lastOpenDate;
+    // Nothing in the game reads it.
     int32_t gamePlayingCount = 0;
+    // Nothing in the game reads it.
     int32_t goldChain = 0;
     bool isSound = false;
     bool isMusic = false;
+    // Nothing in the game reads it.
     bool isVibration = false;
     int32_t levelNo = 0;
+    // Nothing in the game reads it.
     int32_t bestScore = 0;
 
     // First-run values with version and firstVersion 1 (the caller stamps the game's version) and a

@@ -63,6 +63,7 @@ class JsonLevelSave {
     // Fills this record from the game controller's level number and the live level, logs, and writes it.
     bool saveLevel(PrefStore& store, int32_t levelNumber_, const LevelSnapshotSource& level);
     // Writes this record.
+    // Nothing in the game calls it.
     bool saveJSON(PrefStore& store) const;
     // Stores the record's text under "lastLevel". False when the store could not write.
     static bool saveJson(PrefStore& store, const JsonLevelSave& record);

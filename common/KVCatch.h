@@ -16,6 +16,7 @@ class KVCatch : public Component {
     // The other body's role in the latest event; kept between events.
     EnumCatchType catchTypeOther = EnumCatchType::Blank;
     Ref<KV_CatchReceiver> catchReceiver;
+    // Nothing in the game reads it.
     int32_t catchIndex = 0;
 
     // Activates the volume's node, so it reports contacts again.

@@ -50,14 +50,17 @@ class KvFunc {
     static void setActive(SceneNode* node, bool active);
     static void kvDestroyAllChiledObjects(SceneNode* node);
     // As kvDestroyAllChiledObjects, but the direct child `sample` stays.
+    // Nothing in the game calls it.
     static void kvDestroyAllChiledObjects_andNotDestroySample(SceneNode* node, const SceneNode* sample);
 
     // An optionally signed decimal integer that fits 32 bits; nothing else (no spaces).
     static std::optional<int32_t> stringToInt(std::string_view str);
     // A finite decimal number ("1.5", "-2", "3e2"); no spaces, no "inf" or "nan".
     static std::optional<float> stringToFloat(std::string_view str);
+    // Nothing in the game calls it.
     static std::string intToString(int value);
     // "" for 0, otherwise the value in decimal.
+    // Nothing in the game calls it.
     static std::string printUI_int(int value);
     // Nothing when any piece is not a number.
     static std::optional<std::vector<int32_t>> stringToIntArray(std::string_view str,
@@ -66,10 +69,13 @@ class KvFunc {
                                                                 std::string_view delimiter);
 
     // Hue, saturation and value in 0..1 (hue wraps; value is not clamped), alpha 1.
+    // Nothing in the game calls it.
     static Rgba HSVtoRGB_Color(float H, float S, float V);
+    // Nothing in the game calls it.
     static Vec3 vectorIntToFloat(int x, int y, int z);
     // value1 * 100 / value2 in float arithmetic, truncated toward zero. A zero divisor gives 0 and a
     // result beyond 32 bits is clamped, rather than an undefined conversion.
+    // Nothing in the game calls it.
     static int32_t percent(float value1, float value2);
 
     // True when the device reports any network reachability. Platform start-up (or a test) installs
@@ -86,8 +92,10 @@ class KvFunc {
                                                   Random& random);
 
     // Compact money text: 999, 1K, 1.50K, 12.3K, 123K, 1.23M, 5T.
+    // Nothing in the game calls it.
     static std::string moneyToDecimal(double money);
     // The value with all but its first two characters turned into zeros (12345 -> 12000, -123 -> -100).
+    // Nothing in the game calls it.
     static int32_t valueRaound(int value, int round);
 };
 

@@ -74,7 +74,7 @@ void PersonPC::keepRoomForPlay(const CustomerLevel& level_) {
     bodyPath_.reserve(3 * wayPoints_);
     lookPath_.reserve(3 * wayPoints_);
     exitPath_.reserve(wayPoints_);
-    line_.reserve(64);
+    logLine_.reserve(64);
     // At each visit the bubble anchor moves under the look picked for it. Moving it under every look
     // once now leaves room for it in each, so later visits find the place already there.
     if (SceneNode* anchor = bubblePoint.get(); anchor && anchor->parent()) {

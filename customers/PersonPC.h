@@ -53,6 +53,7 @@ class PersonPC : public FixtureCustomer, private PersonPCState {
     // Stops the current walk where it is.
     void stopAnimation();
     // Just before the level destroys the node: ends every walk, the fade and the bubble.
+    // Nothing in the game calls it.
     void destroyPerson();
     // Instead of destroyPerson and destruction, when the customer has left through the exit: every
     // walk, tween, routine and contact of it and its bubble ends, both are hidden, and the customer
@@ -122,7 +123,7 @@ class PersonPC : public FixtureCustomer, private PersonPCState {
     std::vector<Vec3> exitPath_;
     // The red fade of the sitting customer, run by one routine at a time.
     struct Fade {
-        float half = 0;
+        float halfSeconds = 0;
         float elapsed = 0;
         float opacity = 0.5f;
         Rgba color{0};
@@ -138,7 +139,7 @@ class PersonPC : public FixtureCustomer, private PersonPCState {
     uint64_t lookedBodyStamp_ = 0;
     uint64_t lookedTargetStamp_ = 0;
     // A log line, built in a buffer kept between lines.
-    std::string line_;
+    std::string logLine_;
     // keepRoomForPlay has run; a reused customer keeps its room.
     bool roomKept_ = false;
 };

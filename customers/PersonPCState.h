@@ -24,7 +24,9 @@ class WaitPointPC;
 struct PersonPCState {
     Ref<CustomerLevel> level;
     Ref<Animator> animator;
+    // Nothing in the game reads it.
     std::vector<Ref<SceneNode>> trfs;
+    // Nothing in the game reads it.
     std::vector<Vec3> wayPoints;
     Ref<SceneNode> avatar;
     Ref<SceneNode> oncuObje;

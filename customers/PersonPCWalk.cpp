@@ -117,8 +117,8 @@ void PersonPC::sitToToilet(ToiletPC& toilet) {
                 return;
             const float estimate =
                 l->useTimeFixed() + 2.1f / l->walkSpeed() + l->useTimeBase() / l->walkSpeed() * 0.5f;
-            line_.assign("ne kadar sürecek33 :").append(floatText(estimate));
-            Log::write(line_);
+            logLine_.assign("ne kadar sürecek33 :").append(floatText(estimate));
+            Log::write(logLine_);
         });
     } else {
         Log::write("emptyNode yok: " + node().name());
@@ -129,7 +129,7 @@ void PersonPC::enumeratorPersonAnimation(float wait) {
     stopFade();
     fade_ = Fade{};
     Fade* fade = &fade_;
-    fade->half = wait * 0.5f;
+    fade->halfSeconds = wait * 0.5f;
     fade->color = KvFunc::stringToColor("FF0000");
 
     // The routine belongs to this component, so it stops with the customer; one runs at a time, so the
@@ -138,7 +138,7 @@ void PersonPC::enumeratorPersonAnimation(float wait) {
         Fade* fade = &fade_;
         const float dt = world().time().deltaTime;
         if (!fade->secondHalf) {
-            if (fade->elapsed < fade->half) {
+            if (fade->elapsed < fade->halfSeconds) {
                 fade->elapsed += dt;
                 return true;
             }
@@ -153,7 +153,7 @@ void PersonPC::enumeratorPersonAnimation(float wait) {
                         inner->play(true);
                 }
         }
-        if (fade->elapsed >= fade->half)
+        if (fade->elapsed >= fade->halfSeconds)
             return false;
         fade->elapsed += dt;
         // This renderer's own copies, so the other customers sharing the template's materials stay as
@@ -168,7 +168,7 @@ void PersonPC::enumeratorPersonAnimation(float wait) {
             if (materials.size() > 1 && materials[1])
                 materials[1]->color = Rgba(fade->color.r, fade->color.g, fade->color.b, fade->opacity);
         }
-        fade->opacity = (1 - fade->elapsed / fade->half) * 0.5f;
+        fade->opacity = (1 - fade->elapsed / fade->halfSeconds) * 0.5f;
         return true;
     });
 }
@@ -184,8 +184,8 @@ void PersonPC::walk_ToiletToExit() {
         toilet->unloadToilet();
     showBubbleEnd(true);
     personMode = EnumPersonMode::FinishToiletWalking;
-    line_.assign("walk exit  count: ").append(std::to_string(vectorsExit.size()));
-    Log::write(line_);
+    logLine_.assign("walk exit  count: ").append(std::to_string(vectorsExit.size()));
+    Log::write(logLine_);
 
     if (CustomerLevel* lv = level.get()) {
         lv->countServed();

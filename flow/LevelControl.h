@@ -35,9 +35,11 @@ class LevelControl : public Component, public LevelHost, public HudGame {
     // The level templates by ground number (ground 1 first); a level is built from its template only
     // when it is played, so no other level is kept in memory.
     std::vector<PrefabPtr> sampleLevels;
+    // Nothing in the game reads it.
     Ref<ToiletPC> sampleToilet;
     Ref<PersonPC> samplerPerson;
     Ref<LevelPC> currentLevel;
+    // Nothing in the game reads it.
     float globalSpeed = 1;
     int32_t levelNumber = 1;
     float gameTime = 0;
@@ -50,6 +52,7 @@ class LevelControl : public Component, public LevelHost, public HudGame {
     float timeAds = 0;
     bool isRealGame = true;
     int32_t isInternetOlmadanOyunAcilmasin = 0;
+    // Nothing in the game reads it.
     float timeInternetControl = 0;
 
     void firstSetting();
@@ -68,6 +71,7 @@ class LevelControl : public Component, public LevelHost, public HudGame {
     void videoReklamKontrol() override;
     void setVideoRewardedHazirMi();
     void internetControlFunc();
+    // Nothing in the game calls it.
     void firstOpenSetting();
 
     // The development keys.

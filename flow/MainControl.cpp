@@ -155,13 +155,13 @@ void MainControl::internetttenIlkAyarlariCek() {
         Ref<MainControl> self(*this);
         sender->addEvent_delegate_getToServerData([self](const std::string& text) {
             if (MainControl* m = self.get())
-                m->internettenGelenAyarlar(text);
+                m->applyRemoteSettings(text);
         });
     }
     sender->sendToServer();
 }
 
-void MainControl::internettenGelenAyarlar(const std::string& text) {
+void MainControl::applyRemoteSettings(const std::string& text) {
     if (text.size() > maxSettingsReplyBytes) {
         Log::write("işte sonuç (" + std::to_string(text.size()) + " bytes, too long: ignored)");
         return;

@@ -29,6 +29,7 @@ struct PlatformServices;
 class MainControl : public LevelRoot {
   public:
     int32_t version = 1;
+    // Nothing in the game reads it.
     bool isGameTEST = false;
     bool isInternetSend = true;
     bool isPrefs_NotDelete = true;
@@ -47,6 +48,7 @@ class MainControl : public LevelRoot {
     Ref<KVAds> kVAdsRewarded;
     Ref<SceneNode> internetUI;
     Ref<KVRateUs> kVRateUs;
+    // Nothing in the game reads it.
     bool isVideoRecord = false;
     bool isRateUs = true;
     bool isAdsControl = true;
@@ -58,15 +60,17 @@ class MainControl : public LevelRoot {
     void onCreate() override;
     // The start-up sequence, once.
     void firstSetting();
-    // Asks the server for newer ad settings; the reply arrives at internettenGelenAyarlar.
+    // Asks the server for newer ad settings; the reply arrives at applyRemoteSettings.
     void internetttenIlkAyarlariCek();
     // The reply of that request: adopts a newer ad-settings record.
-    void internettenGelenAyarlar(const std::string& text);
+    void applyRemoteSettings(const std::string& text);
     // true: shows the loading screen at once; false: hides it 0.1 s later.
     void showLoading(bool isLoading);
     void closeLoading();
     // Starts the game on the level that already exists.
+    // Nothing in the game calls it.
     void oyna();
+    // Nothing in the game calls it.
     void ranndomLevel();
 
     // Whether the start-up sequence has run.

@@ -54,7 +54,7 @@ void LevelPC::firstSetting(LevelRoot& mc_, int32_t levelNumber_, JsonLevelProper
     allPerson.reserve(expectedPersons);
     nextPersonPCList.reserve(expectedPersons);
     retiredPersons_.reserve(expectedPersons);
-    line_.reserve(96);
+    logLine_.reserve(96);
     waitPersonToiletTime = 1;
     waitPersonToiletFixedTime = 1;
 

@@ -48,6 +48,7 @@ class LevelPC : public CustomerLevel, public LevelSnapshotSource, private LevelP
     void setWaitPoint();
     void setToilets();
     void setLevelProperties();
+    // Nothing in the game calls it.
     void startGame();
 
     // The game controller's changes to the level: play on or off, the money, the next customer's kind
@@ -84,6 +85,7 @@ class LevelPC : public CustomerLevel, public LevelSnapshotSource, private LevelP
     void openControlProperties(JsonLevelProperties::EnumOpenType openType, int32_t index) override;
     void openLevelFinish_NextLevel(bool isOpened, bool isControl);
     void bubleSizeControl();
+    // Nothing in the game calls it.
     void openControlProperties2(JsonLevelProperties::EnumOpenType openType, int32_t index);
 
     // ---- Helpers used by the level's own parts and by tests ---------------------------------------
@@ -141,8 +143,8 @@ class LevelPC : public CustomerLevel, public LevelSnapshotSource, private LevelP
     const std::vector<WaitPointPC*>& freeWaitPoints();
     std::vector<WaitPointPC*> freeSpots_;
     // Kept between spawns so that a spawn allocates nothing once the level runs.
-    std::vector<EnumGenericPersonProperties> menu_;
-    std::string line_;
+    std::vector<EnumGenericPersonProperties> requirementChoices_;
+    std::string logLine_;
     // Drops the customers that no longer exist from the level's lists.
     void dropDeadPersons();
     // A customer who left through the exit, taken back for reuse; null when none waits.

@@ -94,9 +94,9 @@ void LevelPC::startPerson() {
     }
 
     waitNextPerson2 = world().random().range(waitNextPerson_Min, waitNextPerson_Max);
-    line_.assign("PERSON TIME : ").append(floatText(waitNextPerson2)).append("- Min : ");
-    line_.append(floatText(waitNextPerson_Min)).append(", Max : ").append(floatText(waitNextPerson_Max));
-    Log::write(line_);
+    logLine_.assign("PERSON TIME : ").append(floatText(waitNextPerson2)).append("- Min : ");
+    logLine_.append(floatText(waitNextPerson_Min)).append(", Max : ").append(floatText(waitNextPerson_Max));
+    Log::write(logLine_);
 
     if (freeSpots.empty() || nextPersonPCList.empty())
         return;
@@ -117,19 +117,19 @@ float LevelPC::specialRate(int32_t finished, int32_t openAll) {
 
 void LevelPC::createNextPersons() {
     auto& queue = nextEnumGenericPersonProperties;
-    const int32_t f = currentPersonCount_FinishedToilet;
-    line_.assign("nextEnumGenericPersonProperties : 1-").append(std::to_string(queue.size()));
-    Log::write(line_);
+    const int32_t finished = currentPersonCount_FinishedToilet;
+    logLine_.assign("nextEnumGenericPersonProperties : 1-").append(std::to_string(queue.size()));
+    Log::write(logLine_);
     if (queue.size() > 7)
         return;
-    line_.assign("nextEnumGenericPersonProperties : 2-").append(std::to_string(queue.size()));
-    Log::write(line_);
-    if (f == 0) {
+    logLine_.assign("nextEnumGenericPersonProperties : 2-").append(std::to_string(queue.size()));
+    Log::write(logLine_);
+    if (finished == 0) {
         queue.push_back(Kind::Normal);
         return;
     }
-    line_.assign("nextEnumGenericPersonProperties : 3-").append(std::to_string(queue.size()));
-    Log::write(line_);
+    logLine_.assign("nextEnumGenericPersonProperties : 3-").append(std::to_string(queue.size()));
+    Log::write(logLine_);
     if (queue.size() > 2)
         queue.resize(2);
 
@@ -148,28 +148,28 @@ void LevelPC::createNextPersons() {
         if (ref && ref->isOpened == 2)
             ++openSpots;
     const int32_t openAll = openStalls + openSpots;
-    const float rate = specialRate(f, openAll);
+    const float rate = specialRate(finished, openAll);
 
     // Redraw until exactly ceil(rate / 10) of the ten slots are special, at random places.
     Random& random = world().random();
     bool special[10];
     for (;;) {
-        int c = 0;
+        int chosen = 0;
         for (bool& s : special) {
             s = rate >= float(random.range(0, 100));
-            c += s;
+            chosen += s;
         }
-        if (float(c) / 10 >= rate / 100 && float(c) < rate / 10 + 1)
+        if (float(chosen) / 10 >= rate / 100 && float(chosen) < rate / 10 + 1)
             break;
     }
 
-    std::vector<Kind>& menu = menu_;
+    std::vector<Kind>& menu = requirementChoices_;
     menu.clear();
-    if (f >= 3) {
+    if (finished >= 3) {
         menu.push_back(Kind::Number);
-        if (f >= 4) {
+        if (finished >= 4) {
             menu.push_back(Kind::ToiletType);
-            if (f >= 6)
+            if (finished >= 6)
                 menu.push_back(Kind::Number);
         }
     }
@@ -197,9 +197,9 @@ void LevelPC::createNextPersons() {
 
     for (int i = 0; i < 10; ++i) {
         const Kind kind = special[i] && !menu.empty() ? menu[random.index(menu.size())] : Kind::Normal;
-        line_.assign("ÖZELLİK : Oran : ").append(floatText(rate)).append(", index");
-        line_.append(std::to_string(i)).append(" - ").append(enumGenericPersonProperties(kind));
-        Log::write(line_);
+        logLine_.assign("ÖZELLİK : Oran : ").append(floatText(rate)).append(", index");
+        logLine_.append(std::to_string(i)).append(" - ").append(enumGenericPersonProperties(kind));
+        Log::write(logLine_);
         queue.push_back(kind);
     }
 }

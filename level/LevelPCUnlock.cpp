@@ -180,15 +180,15 @@ void LevelPC::bubleSizeControl() {
     const Vec3 p2 = camera->worldToScreenPoint(point2->position());
     const Vec2 q1 = screenPositionOfUi(*control1);
     const Vec2 q2 = screenPositionOfUi(*control2);
-    const Vec2 p = Vec2(p1) - Vec2(p2);
-    const Vec2 q = q1 - q2;
-    if (q.x == 0) {
+    const Vec2 anchorSpan = Vec2(p1) - Vec2(p2);
+    const Vec2 controlSpan = q1 - q2;
+    if (controlSpan.x == 0) {
         Log::write("Fark : bubble control points coincide");
         return;
     }
-    bubbleSize = std::min(p.x / q.x, 1.3f);
-    Log::write("Fark : " + vec2Text(p, &LevelPC::floatText) + "-" + vec2Text(q, &LevelPC::floatText) +
-               " size: " + floatText(bubbleSize));
+    bubbleSize = std::min(anchorSpan.x / controlSpan.x, 1.3f);
+    Log::write("Fark : " + vec2Text(anchorSpan, &LevelPC::floatText) + "-" +
+               vec2Text(controlSpan, &LevelPC::floatText) + " size: " + floatText(bubbleSize));
 
     for (const auto& ref : allPerson)
         if (PersonPC* person = ref.get(); person && person->state().bubble)

@@ -16,6 +16,7 @@ class World;
 class CameraFitter : public Component {
   public:
     Ref<Camera> came;
+    // Nothing in the game reads it.
     Ref<SceneNode> FitObject;
 
     // Takes the camera on its own node (else the world's main camera) and fits it to the screen.
@@ -24,6 +25,7 @@ class CameraFitter : public Component {
     void update(float dt) override;
 
     static Bounds GetBoundsWithChildren(SceneNode& node);
+    // Nothing in the game calls it.
     static void FocusOn(Camera& camera, SceneNode& focusedObject, float marginPercentage);
 
     // The width rule. Levels are laid out for the 1080 x 1920 reference screen with a vertical field

@@ -26,9 +26,12 @@ class KVCamera : public Component {
     bool isFollowHuman = false;
 
     void firstSetting();
+    // Nothing in the game calls it.
     void setFirstPosition(SceneNode& parent);
     void startFollow(SceneNode& target_);
+    // Nothing in the game calls it.
     void startFollowHuman(SceneNode& target_);
+    // Nothing in the game calls it.
     void stopFollow();
 
     void fixedUpdate(float dt) override;

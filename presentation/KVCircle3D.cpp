@@ -111,14 +111,14 @@ void KVCircle3D::fixedUpdate(float dt) {
     timeLoad += dt;
     if (picieIndex >= 0 && size_t(picieIndex) < animationpicieTimes.size() &&
         animationpicieTimes[size_t(picieIndex)] <= timeLoad) {
-        revealPicie(picieIndex, picieRotate);
+        revealPiece(picieIndex, picieRotate);
         ++picieIndex;
     } else if (size_t(picieIndex) >= animationpicieTimes.size()) {
         isAnime = false;
     }
 }
 
-void KVCircle3D::revealPicie(int32_t i, float r) {
+void KVCircle3D::revealPiece(int32_t i, float r) {
     if (float(i) >= piciesCount || size_t(i) >= picies.size()) {
         isAnime = false;
         return;

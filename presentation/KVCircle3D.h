@@ -22,8 +22,11 @@ class KVCircle3D : public Component {
     float picieRotate = 4;
     MaterialPtr mat;
     bool isPlay = false;
+    // Nothing in the game reads it.
     float totalTime = 0;
+    // Nothing in the game reads it.
     float lastTime = 0;
+    // Nothing in the game reads it.
     bool isCreate = false;
     bool isAnime = false;
     int32_t picieIndex = 0;
@@ -43,7 +46,7 @@ class KVCircle3D : public Component {
 
   private:
     void create();
-    void revealPicie(int32_t i, float r);
+    void revealPiece(int32_t i, float r);
 
     Vec3 templatePosition_{0};
     Vec3 templateEuler_{0};

@@ -41,9 +41,13 @@ class KvSound : public Component {
     AudioClipPtr ballDestroy;
     AudioClipPtr ballBomb;
     AudioClipPtr fireworks;
+    // Nothing in the game reads it.
     AudioClipPtr gameAudio1;
+    // Nothing in the game reads it.
     AudioClipPtr gameAudio2;
+    // Nothing in the game reads it.
     AudioClipPtr gameEndClip;
+    // Nothing in the game reads it.
     AudioClipPtr ballStart;
     bool isSound = false;
     bool isMusic = false;
@@ -51,9 +55,13 @@ class KvSound : public Component {
     void firstSetting();
     void setSound(bool on);
     void play(SoundType type);
+    // Nothing in the game calls it.
     void setMusic(bool on);
+    // Nothing in the game calls it.
     void backgroundMainWait(bool on);
+    // Nothing in the game calls it.
     void backgroundGameGround(bool on);
+    // Nothing in the game calls it.
     void playBackGround();
 };
 

@@ -14,7 +14,9 @@ class MotionControl : public Component {
     Ref<PresentationRoot> mc;
     Ref<TouchControl> variableJoystick;
     bool isPlayMotion = false;
+    // Nothing in the game reads it.
     float dirSpeed = 0;
+    // Nothing in the game reads it.
     float startXPosition = 0;
 
     void firstSetting();

@@ -24,6 +24,7 @@ class PanelMain : public Component {
     // The end screen; child "Text_Title" and the next button.
     Ref<SceneNode> endUI;
     Ref<PanelGame> panelGame;
+    // Nothing in the game reads it.
     std::vector<MaterialPtr> matColor1;
     std::vector<MaterialPtr> matColor2;
     std::vector<MaterialPtr> matColor3;

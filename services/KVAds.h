@@ -25,6 +25,7 @@ class KVAds : public Component,
   public:
     void firstSetting(ServicesRoot& mc_, bool isRewarded_);
     void LoadAd();
+    // Nothing in the game calls it.
     void reklamiHazirla() { LoadAd(); }
     void reklamiGoster(int32_t levelNumber, std::string infoStr);
     void reklamiGosterRewarded(int32_t type_, int32_t index_, int32_t levelNumber, std::string infoStr);

@@ -28,6 +28,7 @@ class KVRateUs : public Component {
     Ref<SceneNode> gm;
     Ref<ServicesRoot> mc;
     Ref<UIImage> backGround;
+    // Nothing in the game reads it.
     Ref<UIButton> button_Like;
     Ref<UIButton> button_MaybeLater;
     Ref<UIButton> button_DontAskAgain;

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(prefs.setGameJson(), "the memory store writes");
     const std::string storedBefore = f.store.getString(KvPrefs::gameStrAdsKey);
 
-    f.main.get()->internettenGelenAyarlar(text);
+    f.main.get()->applyRemoteSettings(text);
 
     // Only a readable reply with a larger setting number is adopted, and then stored at once.
     const auto reply = GameJsonAds::fromText(text);

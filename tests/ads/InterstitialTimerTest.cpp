@@ -109,9 +109,9 @@ TEST(InterstitialTimer, ChanceOfZeroFiresButShowsAndReportsNothing) {
 TEST(InterstitialTimer, IntervalAdoptedFromTheServerInTheSameRunStartsNoTimer) {
     AdsScene s(AdsOptions{timedAds(0, 100)});
     s.startGame();
-    s.mc->internettenGelenAyarlar(R"({"settingNumber":11,"reklamOyunSonuCikmaYuzdesi":100,)"
-                                  R"("isPublishertatics":1,"reklamKacSaniyedeBirCiksin":30,)"
-                                  R"("isRewardedVideo":1,"isInternetOlmadanOyunAcilmasin":0})");
+    s.mc->applyRemoteSettings(R"({"settingNumber":11,"reklamOyunSonuCikmaYuzdesi":100,)"
+                              R"("isPublishertatics":1,"reklamKacSaniyedeBirCiksin":30,)"
+                              R"("isRewardedVideo":1,"isInternetOlmadanOyunAcilmasin":0})");
     ASSERT_EQ(s.mc->kvPrefs->gameJsonAds.reklamKacSaniyedeBirCiksin, 30);
     s.step(65);
     EXPECT_FALSE(s.control->isAds);

@@ -184,7 +184,7 @@ TEST(StartUp, RemoteSettingsReply) {
         const std::string storedBefore = s.store().getString(KvPrefs::gameStrAdsKey);
         const GameJsonAds before = s.prefs->gameJsonAds;
         ScopedLogCapture log;
-        s.mc->internettenGelenAyarlar(c.reply);
+        s.mc->applyRemoteSettings(c.reply);
         EXPECT_EQ(log.lines(), c.lines);
         if (c.replaced) {
             // Every member is the reply's, the omitted ones 0, and the record is stored at once.
@@ -206,7 +206,7 @@ TEST(StartUp, ReplyThatIsNotASettingsRecordChangesNothing) {
     s.startGame();
     const GameJsonAds before = s.prefs->gameJsonAds;
     ScopedLogCapture log;
-    s.mc->internettenGelenAyarlar("<html>502</html>");
+    s.mc->applyRemoteSettings("<html>502</html>");
     EXPECT_FALSE(log.contains("Ayar Numarısı 1: "));
     EXPECT_EQ(s.prefs->gameJsonAds, before);
 }
