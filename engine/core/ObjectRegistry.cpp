@@ -2,7 +2,17 @@
 
 namespace sk {
 
+namespace {
+constexpr const char* otherThread = "a world's objects were made, renewed or deleted on a thread other than "
+                                    "the one that made the world";
+}
+
+ObjectRegistry::~ObjectRegistry() {
+    SK_CHECK(live_ == 0, "a world went while objects of it were still alive");
+}
+
 ObjectRegistry::Handle ObjectRegistry::add(Object* object) {
+    SK_CHECK(onOwnerThread(), otherThread);
     uint32_t slot;
     if (!free_.empty()) {
         slot = free_.back();
@@ -17,6 +27,7 @@ ObjectRegistry::Handle ObjectRegistry::add(Object* object) {
 }
 
 ObjectRegistry::Handle ObjectRegistry::renew(Handle handle) {
+    SK_CHECK(onOwnerThread(), otherThread);
     if (handle.slot >= slots_.size() || slots_[handle.slot].generation != handle.generation)
         return handle;
     Slot& s = slots_[handle.slot];
@@ -26,6 +37,7 @@ ObjectRegistry::Handle ObjectRegistry::renew(Handle handle) {
 }
 
 void ObjectRegistry::remove(Handle handle) {
+    SK_CHECK(onOwnerThread(), otherThread);
     if (handle.slot >= slots_.size())
         return;
     Slot& s = slots_[handle.slot];

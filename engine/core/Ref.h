@@ -9,6 +9,9 @@
 
 namespace sk {
 
+// A handle carries the registry of its object's world (ObjectRegistry.h), so it resolves there and only
+// there: a handle of one world never reads an object of another. A handle to a component not yet
+// attached to a node reads null. A handle must not be read after its world has gone.
 template <class T>
 class Ref {
   public:
@@ -16,7 +19,9 @@ class Ref {
     Ref(std::nullptr_t) {}
     Ref(T* object) {
         if (object) {
-            const auto h = static_cast<const Object*>(object)->handle();
+            const Object* o = static_cast<const Object*>(object);
+            const auto h = o->handle();
+            registry_ = o->registry();
             slot_ = h.slot;
             generation_ = h.generation;
         }
@@ -32,7 +37,9 @@ class Ref {
     }
 
     T* get() const {
-        Object* o = ObjectRegistry::instance().resolve(slot_, generation_);
+        if (!registry_)
+            return nullptr;
+        Object* o = registry_->resolve(slot_, generation_);
         return o ? static_cast<T*>(o) : nullptr;
     }
     T* operator->() const { return get(); }
@@ -45,13 +52,15 @@ class Ref {
     }
     void reset() { *this = Ref(); }
 
+    // The same handle: same world, slot and generation.
     bool operator==(const Ref& other) const {
-        return slot_ == other.slot_ && generation_ == other.generation_;
+        return slot_ == other.slot_ && generation_ == other.generation_ && registry_ == other.registry_;
     }
     bool operator==(const T* object) const { return get() == object; }
     size_t hash() const { return (size_t(slot_) << 32) ^ generation_; }
 
   private:
+    const ObjectRegistry* registry_ = nullptr;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
 };
