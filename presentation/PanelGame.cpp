@@ -238,19 +238,21 @@ void PanelGame::createSampleMoney(int32_t money, Vec3 gameGroundTrfVector) {
 
     // The coin credits the level it was paid in: if that level has been replaced or destroyed while
     // the coin flew, the coin just lands and disappears. The tween belongs to the coin, so destroying the HUD
-    // (the game closing) kills it without its completion. The completion holds two handles only, few
-    // enough for the function to keep them without a heap block.
+    // (the game closing) kills it without its completion. The completion holds one handle only, small
+    // enough for the function to keep it without a heap block; the panel is found again as the
+    // component of the coin's parent, where every coin flies.
     const LevelControl* control = levelControl();
     const Ref<SceneNode> coinRef(coin);
     flights_.push_back({coinRef, control ? control->currentLevel : Ref<LevelPC>(), money});
-    const Ref<PanelGame> self(this);
-    Tweens::move(coin, destination, coinFlightSeconds)->onComplete([self, coinRef] {
-        if (PanelGame* panel = self.get(); panel && !panel->isDestroyed()) {
+    Tweens::move(coin, destination, coinFlightSeconds)->onComplete([coinRef] {
+        SceneNode* c = coinRef.get();
+        if (!c || c->isDestroyed())
+            return;
+        if (PanelGame* panel = c->parent() ? c->parent()->getComponent<PanelGame>() : nullptr) {
             panel->landCoin(coinRef);
             return;
         }
-        if (SceneNode* c = coinRef.get(); c && !c->isDestroyed())
-            c->world().destroy(*c);
+        c->world().destroy(*c);
     });
 }
 

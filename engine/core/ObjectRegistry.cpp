@@ -20,6 +20,9 @@ ObjectRegistry::Handle ObjectRegistry::add(Object* object) {
     } else {
         slot = static_cast<uint32_t>(slots_.size());
         slots_.push_back({});
+        // Every slot can be free at once: room for that now, so deleting never allocates.
+        if (free_.capacity() < slots_.capacity())
+            free_.reserve(slots_.capacity());
     }
     slots_[slot].object = object;
     ++live_;
