@@ -3,6 +3,7 @@
 
 #include "engine/core/Check.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
@@ -18,6 +19,12 @@ class Object;
 // the registry of its object's world, so a handle always resolves in the world it was taken in and
 // never to an object of another world, and tests may run many worlds side by side in one process.
 //
+// A Ref is kept at 8 bytes (it sits in tweens, callbacks and lists that must not grow): it carries its
+// world's number, not a pointer. The registries of the worlds that exist are listed by number, as
+// physics engines list their worlds for their ids; only making and ending a world touches that list.
+// A number is used again once its world is gone, so each registry starts its generations at a base of
+// its own: a stale handle of an earlier world with that number finds no object of the new one.
+//
 // A registry belongs to the thread that made it, as the world does: entering, renewing and removing
 // objects on another thread is misuse (SK_CHECK). Resolving, the hot path of every Ref, checks the
 // thread in debug builds only.
@@ -28,7 +35,12 @@ class ObjectRegistry {
         uint32_t generation = 0;
     };
 
-    ObjectRegistry() = default;
+    // Slots per world and worlds at once that a handle can name.
+    static constexpr uint32_t slotBits = 24;
+    static constexpr uint32_t slotMask = (1u << slotBits) - 1;
+    static constexpr size_t maxWorlds = 255;
+
+    ObjectRegistry();
     ObjectRegistry(const ObjectRegistry&) = delete;
     ObjectRegistry& operator=(const ObjectRegistry&) = delete;
     ~ObjectRegistry();
@@ -47,6 +59,15 @@ class ObjectRegistry {
         const Slot& s = slots_[slot];
         return s.generation == generation ? s.object : nullptr;
     }
+    // This registry's number in the list (1..maxWorlds; 0 when the list was full and no handle of
+    // this world resolves).
+    uint32_t number() const {
+        return number_;
+    }
+    // The registry listed under `number`; null for 0 or a number no world has now.
+    static const ObjectRegistry* numbered(uint32_t number) {
+        return worlds_[number];
+    }
     size_t liveCount() const {
         return live_;
     }
@@ -57,9 +78,13 @@ class ObjectRegistry {
   private:
     struct Slot {
         Object* object = nullptr;
-        // Starts at 1 so a default Ref (generation 0) never resolves.
+        // Starts at the registry's base, never 0, so a default Ref (generation 0) never resolves.
         uint32_t generation = 1;
     };
+    // Index 0 stays null: the number of a default Ref.
+    inline static std::array<const ObjectRegistry*, maxWorlds + 1> worlds_{};
+    uint32_t number_ = 0;
+    uint32_t generationBase_ = 1;
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
     size_t live_ = 0;

@@ -9,9 +9,9 @@
 
 namespace sk {
 
-// A handle carries the registry of its object's world (ObjectRegistry.h), so it resolves there and only
-// there: a handle of one world never reads an object of another. A handle to a component not yet
-// attached to a node reads null. A handle must not be read after its world has gone.
+// A handle carries the number of its object's world (ObjectRegistry.h) beside its slot, so it resolves
+// there and only there: a handle of one world never reads an object of another. A handle to a component not
+// yet attached to a node reads null. A handle must not be read after its world has gone.
 template <class T>
 class Ref {
   public:
@@ -21,9 +21,10 @@ class Ref {
         if (object) {
             const Object* o = static_cast<const Object*>(object);
             const auto h = o->handle();
-            registry_ = o->registry();
-            slot_ = h.slot;
-            generation_ = h.generation;
+            if (const ObjectRegistry* r = o->registry()) {
+                slot_ = (r->number() << ObjectRegistry::slotBits) | h.slot;
+                generation_ = h.generation;
+            }
         }
     }
     Ref(T& object) : Ref(&object) {}
@@ -37,9 +38,10 @@ class Ref {
     }
 
     T* get() const {
-        if (!registry_)
+        const ObjectRegistry* registry = ObjectRegistry::numbered(slot_ >> ObjectRegistry::slotBits);
+        if (!registry)
             return nullptr;
-        Object* o = registry_->resolve(slot_, generation_);
+        Object* o = registry->resolve(slot_ & ObjectRegistry::slotMask, generation_);
         return o ? static_cast<T*>(o) : nullptr;
     }
     T* operator->() const { return get(); }
@@ -54,13 +56,13 @@ class Ref {
 
     // The same handle: same world, slot and generation.
     bool operator==(const Ref& other) const {
-        return slot_ == other.slot_ && generation_ == other.generation_ && registry_ == other.registry_;
+        return slot_ == other.slot_ && generation_ == other.generation_;
     }
     bool operator==(const T* object) const { return get() == object; }
     size_t hash() const { return (size_t(slot_) << 32) ^ generation_; }
 
   private:
-    const ObjectRegistry* registry_ = nullptr;
+    // The world's number in the top bits, the slot below.
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
 };
