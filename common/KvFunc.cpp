@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
+#include "engine/services/DeviceFacts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,11 +20,6 @@
 namespace sk {
 
 namespace {
-
-std::function<bool()>& networkProbe() {
-    static std::function<bool()> probe;
-    return probe;
-}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -361,13 +357,9 @@ int32_t KvFunc::percent(float value1, float value2) {
     return static_cast<int32_t>(r);
 }
 
-bool KvFunc::isInternet() {
-    const auto& probe = networkProbe();
-    return probe ? probe() : true;
-}
-
-void KvFunc::setNetworkProbe(std::function<bool()> probe) {
-    networkProbe() = std::move(probe);
+bool KvFunc::isInternet(const World& world) {
+    const DeviceFacts* device = world.deviceFacts();
+    return device ? device->isOnline() : true;
 }
 
 std::optional<int32_t> KvFunc::kvLevelValue(std::string_view valueStr, int minimum, int maximum,

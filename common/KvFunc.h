@@ -18,6 +18,7 @@
 namespace sk {
 
 class SceneNode;
+class World;
 
 // The common operations. Reading operations give std::nullopt for text that is not a number, so the
 // caller can stop what it was doing instead of carrying on with a made-up value.
@@ -78,10 +79,10 @@ class KvFunc {
     // Nothing in the game calls it.
     static int32_t percent(float value1, float value2);
 
-    // True when the device reports any network reachability. Platform start-up (or a test) installs
-    // the probe; with none installed the device counts as reachable, and the senders see real failures.
-    static bool isInternet();
-    static void setNetworkProbe(std::function<bool()> probe);
+    // True when the world's device facts report any network reachability (the program's wiring, or a
+    // test, gives the world its device); with none the device counts as reachable, and the senders see
+    // real failures.
+    static bool isInternet(const World& world);
 
     // "a_b": a draw from a..b-1; "a,b,c": one of the listed values; "": a draw from minimum..maximum-1
     // unless a bound is -1 (then 0); otherwise the text as a number. Nothing for a piece that is not one.

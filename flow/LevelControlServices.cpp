@@ -109,7 +109,7 @@ void LevelControl::internetControlFunc() {
     if (!ads || ads->isInternetOlmadanOyunAcilmasin != 1)
         return;
     LevelPC* level = liveLevel();
-    if (KvFunc::isInternet()) {
+    if (KvFunc::isInternet(world())) {
         if (SceneNode* ui = m->internetUI.get())
             ui->setActive(false);
         if (KVAds* ads = interstitialAds(m))

@@ -3,17 +3,12 @@
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
 #include "engine/scene/ParticleEffect.h"
-
-#include <map>
+#include "engine/scene/SharedMaterials.h"
 
 namespace sk::fixturepieces {
 
-MaterialPtr shared(Rgba color, const std::string& name) {
-    static std::map<std::string, MaterialPtr> materials;
-    MaterialPtr& m = materials[name];
-    if (!m)
-        m = makeMaterial(color, name);
-    return m;
+MaterialPtr shared(World& world, Rgba color, const std::string& name) {
+    return SharedMaterials::of(world).get(name, color);
 }
 
 SceneNode& mesh(SceneNode& parent, const std::string& name, MeshShape shape, const MaterialPtr& material,

@@ -14,8 +14,8 @@ class World;
 
 namespace fixturepieces {
 
-// A material shared by every copy of the templates, one per name.
-MaterialPtr shared(Rgba color, const std::string& name);
+// A material shared by every copy of the templates made in `world`, one per name (SharedMaterials).
+MaterialPtr shared(World& world, Rgba color, const std::string& name);
 // A child of `parent` drawing `shape` with `material`.
 SceneNode& mesh(SceneNode& parent, const std::string& name, MeshShape shape, const MaterialPtr& material,
                 Vec3 position, Vec3 scale, Vec3 euler = Vec3(0));

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/scene/AudioSource.h"
+#include "engine/scene/SharedMaterials.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TouchControl.h"
 #include "engine/ui/UIButton.h"
@@ -130,11 +131,9 @@ UIButton& button(World& world, const char* name, SceneNode& parent, Vec2 anchor,
 
 } // namespace
 
-const std::vector<MaterialPtr>& HudPrefab::videoButtonMaterials() {
-    // Grey until the ad service says a video is ready.
-    static const std::vector<MaterialPtr> materials{
-        makeMaterial(Rgba(0.576f, 0.576f, 0.576f, 1), "VideoButton")};
-    return materials;
+std::vector<MaterialPtr> HudPrefab::videoButtonMaterials(World& world) {
+    // Grey until the ad service says a video is ready; the panel recolours it, so it is the world's own.
+    return {SharedMaterials::of(world).get("VideoButton", Rgba(0.576f, 0.576f, 0.576f, 1))};
 }
 
 SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
@@ -168,7 +167,7 @@ SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
     panelGame.toiletTypeColors = bubbleToiletTypeColors();
     panelGame.smilePositiveSprites = bubbleSmilePositiveSprites();
     panelGame.smileNegativeSprites = bubbleSmileNegativeSprites();
-    panelGame.matRewardedVideos = videoButtonMaterials();
+    panelGame.matRewardedVideos = videoButtonMaterials(world);
 
     // The game screen: caption and counter in the top bar, a hint in the bottom bar. None of it takes
     // touches.

@@ -34,8 +34,9 @@ class HudPrefab {
 
     // The materials of every rewarded-video button: the stall and spot templates draw their video
     // labels with these, and PanelGame.matRewardedVideos holds them, so one call of setVideoMaterial
-    // recolours every video button at once. Shared by the whole program, made once.
-    static const std::vector<MaterialPtr>& videoButtonMaterials();
+    // recolours every video button at once. Shared by everything built in `world` (SharedMaterials),
+    // made the first time it is asked for there.
+    static std::vector<MaterialPtr> videoButtonMaterials(World& world);
 
     // The components the root controller's node carries for the HUD: MotionControl on the HUD's touch
     // control, and KvSound with its four players as children of `root` and the game's clips.

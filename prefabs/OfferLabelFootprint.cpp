@@ -44,9 +44,10 @@ SceneNode& buildOfferLabels(SceneNode& root, const OfferLabelFootprint& f, const
     World& world = root.world();
     SceneNode& money = world.createNode("Money", &root);
     money.setLocalPosition(f.center);
-    buildLabel(world, money, "Money", f.priceOffset, labelEuler, shared(Rgba(1, 0.8f, 0.1f, 1), "PriceTag"),
-               "0", Rgba(0.15f, 0.1f, 0, 1), priceTag, f.textSize, f.tapSize);
-    const MaterialPtr videoPlate = HudPrefab::videoButtonMaterials().front();
+    buildLabel(world, money, "Money", f.priceOffset, labelEuler,
+               shared(world, Rgba(1, 0.8f, 0.1f, 1), "PriceTag"), "0", Rgba(0.15f, 0.1f, 0, 1), priceTag,
+               f.textSize, f.tapSize);
+    const MaterialPtr videoPlate = HudPrefab::videoButtonMaterials(world).front();
     buildLabel(world, money, "Video", f.videoOffset, labelEuler, videoPlate, "AD", Rgba(1), videoTag,
                f.textSize, f.tapSize);
     buildLabel(world, money, "VideoOnly", f.videoOnlyOffset, labelEuler, videoPlate, "AD", Rgba(1), videoTag,

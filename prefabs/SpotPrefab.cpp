@@ -27,19 +27,19 @@ WaitPointPC& buildSpot(SceneNode& root) {
 
     // Always there: a grey mat, so a closed spot reads as an unused corner.
     SceneNode& base =
-        mesh(root, "Base", MeshShape::Cylinder, shared(Rgba(0.62f, 0.64f, 0.68f, 1), "SpotBase"),
+        mesh(root, "Base", MeshShape::Cylinder, shared(world, Rgba(0.62f, 0.64f, 0.68f, 1), "SpotBase"),
              Vec3(0, 0.01f, 0), Vec3(f.size.x, 0.02f, f.size.z));
     spot.floors.emplace_back(base);
     spot.floorTrf = base;
 
     // The open spot: a bright mat with a pair of footprints, the bar's track, and the tap volume.
     SceneNode& open = world.createNode("Open", &root);
-    mesh(open, "Mat", MeshShape::Cylinder, shared(Rgba(0.3f, 0.7f, 1, 1), "SpotMat"), Vec3(0, 0.03f, 0),
-         Vec3(f.size.x * 0.92f, 0.02f, f.size.z * 0.92f));
-    const MaterialPtr feet = shared(Rgba(1, 1, 1, 1), "SpotFeet");
+    mesh(open, "Mat", MeshShape::Cylinder, shared(world, Rgba(0.3f, 0.7f, 1, 1), "SpotMat"),
+         Vec3(0, 0.03f, 0), Vec3(f.size.x * 0.92f, 0.02f, f.size.z * 0.92f));
+    const MaterialPtr feet = shared(world, Rgba(1, 1, 1, 1), "SpotFeet");
     mesh(open, "FootL", MeshShape::Box, feet, Vec3(-0.14f, 0.045f, 0), Vec3(0.14f, 0.01f, 0.3f));
     mesh(open, "FootR", MeshShape::Box, feet, Vec3(0.14f, 0.045f, 0), Vec3(0.14f, 0.01f, 0.3f));
-    mesh(open, "BarTrack", MeshShape::Box, shared(Rgba(0.2f, 0.22f, 0.3f, 1), "SpotBarTrack"),
+    mesh(open, "BarTrack", MeshShape::Box, shared(world, Rgba(0.2f, 0.22f, 0.3f, 1), "SpotBarTrack"),
          Vec3(0, 0.05f, -f.size.z / 2 - 0.15f), Vec3(WaitPointPC::barFullLength + 0.06f, 0.03f, 0.18f));
     SceneNode& click = world.createNode("Click", &open);
     click.setTag("KVWaitPoint");
@@ -67,10 +67,11 @@ WaitPointPC& buildSpot(SceneNode& root) {
 
     // Markers: a green ring while selected, a red one on a refused tap.
     const Vec3 ringScale(f.size.x * 1.1f, 0.02f, f.size.z * 1.1f);
-    spot.okTrf = mesh(root, "OkTrf", MeshShape::Cylinder, shared(Rgba(0.2f, 0.85f, 0.35f, 1), "MarkerOk"),
-                      Vec3(0, 0.015f, 0), ringScale);
-    spot.errorTrf = mesh(root, "ErrorTrf", MeshShape::Cylinder,
-                         shared(Rgba(0.95f, 0.2f, 0.2f, 1), "MarkerError"), Vec3(0, 0.02f, 0), ringScale);
+    spot.okTrf = mesh(root, "OkTrf", MeshShape::Cylinder,
+                      shared(world, Rgba(0.2f, 0.85f, 0.35f, 1), "MarkerOk"), Vec3(0, 0.015f, 0), ringScale);
+    spot.errorTrf =
+        mesh(root, "ErrorTrf", MeshShape::Cylinder, shared(world, Rgba(0.95f, 0.2f, 0.2f, 1), "MarkerError"),
+             Vec3(0, 0.02f, 0), ringScale);
 
     // The waiting bar grows from its left end: the pivot's z (turned to the spot's x) scales a unit bar
     // that starts at the pivot.
@@ -78,7 +79,8 @@ WaitPointPC& buildSpot(SceneNode& root) {
     bar.setLocalPosition(Vec3(-WaitPointPC::barFullLength / 2, 0.07f, -f.size.z / 2 - 0.15f));
     bar.setLocalEulerAngles(Vec3(0, 90, 0));
     bar.setLocalScale(Vec3(0.14f, 0.03f, 0));
-    mesh(bar, "Fill", MeshShape::Box, shared(Rgba(1, 0.45f, 0.15f, 1), "SpotBar"), Vec3(0, 0, 0.5f), Vec3(1));
+    mesh(bar, "Fill", MeshShape::Box, shared(world, Rgba(1, 0.45f, 0.15f, 1), "SpotBar"), Vec3(0, 0, 0.5f),
+         Vec3(1));
     spot.percentTrf = bar;
 
     SceneNode& ringNode = world.createNode("Circle3D", &root);

@@ -77,14 +77,14 @@ ToiletTypePC& buildVariant(World& world, SceneNode& parent, int type, Rgba color
     door.setLocalPosition(Vec3(-doorWidth / 2, 0, -d / 2 + t / 2));
     mesh(door, "Panel", MeshShape::Box, trim, Vec3(doorWidth / 2, 0.8f, 0),
          Vec3(doorWidth - 0.04f, 1.4f, 0.06f));
-    mesh(door, "Handle", MeshShape::Sphere, shared(Rgba(0.95f, 0.85f, 0.3f, 1), "Brass"),
+    mesh(door, "Handle", MeshShape::Sphere, shared(world, Rgba(0.95f, 0.85f, 0.3f, 1), "Brass"),
          Vec3(doorWidth - 0.15f, 0.8f, -0.06f), Vec3(0.08f));
     variant.openedObject = door;
     variant.closeVector = Vec3(0);
     variant.openVector = Vec3(0, 100, 0);
 
     // The fixture, where the sit points of every heading land.
-    const MaterialPtr porcelain = shared(Rgba(0.97f, 0.97f, 1, 1), "Porcelain");
+    const MaterialPtr porcelain = shared(world, Rgba(0.97f, 0.97f, 1, 1), "Porcelain");
     mesh(v, "Bowl", MeshShape::Cylinder, porcelain, Vec3(0.45f, 0.2f, 0.1f), Vec3(0.4f, 0.4f, 0.45f));
     mesh(v, "Tank", MeshShape::Box, porcelain, Vec3(0.45f, 0.55f, d / 2 - 0.2f), Vec3(0.45f, 0.5f, 0.2f));
 
@@ -105,10 +105,10 @@ ToiletPC& buildStall(SceneNode& root) {
     auto& toilet = root.addComponent<ToiletPC>();
 
     // Always there: a grey base, so a closed stall reads as an empty, dimmed lot.
-    mesh(root, "Base", MeshShape::Box, shared(Rgba(0.62f, 0.64f, 0.68f, 1), "StallBase"), Vec3(0, 0.01f, 0),
-         Vec3(f.size.x, 0.02f, f.size.z));
+    mesh(root, "Base", MeshShape::Box, shared(world, Rgba(0.62f, 0.64f, 0.68f, 1), "StallBase"),
+         Vec3(0, 0.01f, 0), Vec3(f.size.x, 0.02f, f.size.z));
 
-    SceneNode& floor = mesh(root, "Floor", MeshShape::Box, shared(Rgba(1, 1, 1, 1), "StallFloor"),
+    SceneNode& floor = mesh(root, "Floor", MeshShape::Box, shared(world, Rgba(1, 1, 1, 1), "StallFloor"),
                             Vec3(0, 0.035f, 0), Vec3(f.size.x - 0.1f, 0.03f, f.size.z - 0.1f));
     toilet.floorTrf = floor;
 
@@ -158,16 +158,18 @@ ToiletPC& buildStall(SceneNode& root) {
     doorCatch.catchReceiver = Ref<KV_CatchReceiver>(&toilet);
 
     // Markers: green ring when a customer is sent here, red when refused, an amber lamp while in use.
-    toilet.okTrf = mesh(root, "OkTrf", MeshShape::Cylinder, shared(Rgba(0.2f, 0.85f, 0.35f, 1), "MarkerOk"),
-                        Vec3(0, 0.06f, 0), Vec3(f.size.x * 0.9f, 0.02f, f.size.z * 0.9f));
+    toilet.okTrf =
+        mesh(root, "OkTrf", MeshShape::Cylinder, shared(world, Rgba(0.2f, 0.85f, 0.35f, 1), "MarkerOk"),
+             Vec3(0, 0.06f, 0), Vec3(f.size.x * 0.9f, 0.02f, f.size.z * 0.9f));
     toilet.errorTrf =
-        mesh(root, "ErrorTrf", MeshShape::Cylinder, shared(Rgba(0.95f, 0.2f, 0.2f, 1), "MarkerError"),
+        mesh(root, "ErrorTrf", MeshShape::Cylinder, shared(world, Rgba(0.95f, 0.2f, 0.2f, 1), "MarkerError"),
              Vec3(0, 0.07f, 0), Vec3(f.size.x * 0.9f, 0.02f, f.size.z * 0.9f));
     toilet.okTrfFlash =
-        mesh(root, "OkTrfFlash", MeshShape::Sphere, shared(Rgba(0.3f, 1, 0.45f, 1), "MarkerOkFlash"),
+        mesh(root, "OkTrfFlash", MeshShape::Sphere, shared(world, Rgba(0.3f, 1, 0.45f, 1), "MarkerOkFlash"),
              f.pointFirst + Vec3(0, 0.5f, 0), Vec3(0.3f));
-    toilet.fullTrf = mesh(root, "FullTrf", MeshShape::Sphere, shared(Rgba(1, 0.55f, 0.1f, 1), "MarkerFull"),
-                          Vec3(0, 1.75f, -f.size.z / 2 + 0.05f) + Vec3(0.55f, 0, 0), Vec3(0.22f));
+    toilet.fullTrf =
+        mesh(root, "FullTrf", MeshShape::Sphere, shared(world, Rgba(1, 0.55f, 0.1f, 1), "MarkerFull"),
+             Vec3(0, 1.75f, -f.size.z / 2 + 0.05f) + Vec3(0.55f, 0, 0), Vec3(0.22f));
 
     toilet.emptyObject = world.createNode("EmptyObject", &root);
 

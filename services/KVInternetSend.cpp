@@ -81,7 +81,7 @@ void KVInternetSend::addEvent_delegate_getToServerData(Delegate_getToServerData 
 bool KVInternetSend::deviceOnline() const {
     if (PlatformServices* s = servicesOf(mc); s && s->device)
         return s->device->isOnline();
-    return KvFunc::isInternet();
+    return KvFunc::isInternet(world());
 }
 
 void KVInternetSend::sendToServer() {

@@ -180,6 +180,20 @@ struct GlfwSession {
 
 } // namespace
 
+// What start-up makes for the loop and shutdown, declared in the order it is made, so that on a failed
+// start-up it goes in the reverse order, as each part was left.
+struct DesktopApp::Running {
+    // Started as soon as the window system is up: the driver loads while the font and the scene are made.
+    GlDriverWarmup driverWarmup;
+    std::unique_ptr<GlRenderer> renderer = std::make_unique<GlRenderer>();
+    std::optional<World> world;
+    std::optional<AttachedServices> attached;
+    uint64_t seed = 0;
+    Ref<SceneNode> gameRoot;
+    GLFWwindow* window = nullptr;
+    WindowContext ctx;
+};
+
 int DesktopApp::run() {
     glfwSetErrorCallback(onGlfwError);
     GlfwSession glfw;
@@ -188,236 +202,253 @@ int DesktopApp::run() {
         return 1;
     }
     LaunchTimer::mark("window system up");
+    Running running;
+    if (!startUp(running))
+        return 1;
+    const int exitCode = loop(running);
+    shutDown(running);
+    return exitCode;
+}
+
+bool DesktopApp::startUp(Running& r) {
     // What needs no window (the font, the game) is made while the driver loads; the window's
     // context then finds it loaded.
-    GlDriverWarmup driverWarmup;
-
-    auto renderer = std::make_unique<GlRenderer>();
     {
         std::vector<uint8_t> font;
         const std::string fontPath = options_.fontPath.empty() ? defaultFont : options_.fontPath;
         std::string error;
         if (std::string why; !readFile(fontPath, font, why))
             error = "cannot read the font " + fontPath + ": " + why;
-        else if (!renderer->prepare(font, error))
+        else if (!r.renderer->prepare(font, error))
             error = "renderer: " + error;
         if (!error.empty()) {
             std::fprintf(stderr, "stallkeeper: %s\n", error.c_str());
-            return 1;
+            return false;
         }
     }
     LaunchTimer::mark("font baked");
 
-    int exitCode = 0;
-    GLFWwindow* window = nullptr;
-    {
-        World world;
-        AttachedServices attached(world, services_);
-        uint64_t seed = 0;
-        if (options_.play.seed) {
-            seed = *options_.play.seed;
-            world.random().setSeed(seed);
-        } else if (!options_.screenshot()) {
-            seed = Random::entropySeed();
-            world.random().setSeed(seed);
-        }
-        // The world's screen is the framebuffer: touches and the overlay are in its pixels. Until the
-        // window is there, the one it is asked for; the frames set the one it got.
-        world.setViewportSize(Vec2(expectedFramebuffer(options_.width, options_.height)));
-        Ref<SceneNode> gameRoot;
-        if (options_.play.preview)
-            buildPreviewScene(world);
-        else
-            gameRoot = &buildGameScene(world, services_);
-        LaunchTimer::mark("scene built");
-
-        window = openWindow(options_.width, options_.height, true);
-        if (!window) {
-            std::fprintf(stderr, "stallkeeper: cannot open a window with OpenGL ES 3.0\n");
-            return 1;
-        }
-        glfwMakeContextCurrent(window);
-        driverWarmup.finish();
-        LaunchTimer::mark("window and context");
-        // Timed runs measure the frame itself, not the display's rate.
-        glfwSwapInterval(options_.reportFrameTime || options_.screenshot() ? 0 : 1);
-
-        if (std::string error; !renderer->init(error)) {
-            std::fprintf(stderr, "stallkeeper: renderer: %s\n", error.c_str());
-            renderer.reset();
-            glfwDestroyWindow(window);
-            return 1;
-        }
-        LaunchTimer::mark("renderer ready");
-
-        // A screenshot needs no sound, nor a muted game (nothing turns its sound back on); everything
-        // else gets the real device when there is one. A machine without one gets the game's single
-        // line about it, not the drivers' own.
-        std::shared_ptr<AudioDevice> audio;
-        if (options_.screenshot() || options_.mute) {
-            audio = std::make_shared<SilentAudioDevice>();
-        } else {
-            StderrFilter quiet(StderrFilter::notAudioDriverNoise);
-            audio = OpenAlAudioDevice::create();
-        }
-        AudioDevice::install(audio);
-        AudioDevice::current().setMuted(options_.mute);
-        LaunchTimer::mark("sound ready");
-
-        // A script is driven whatever the focus: its frames always advance.
-        WindowContext ctx{&world, !options_.keepRunningUnfocused && !options_.screenshot() &&
-                                      !options_.reportFrameTime && !script_};
-        glfwSetWindowUserPointer(window, &ctx);
-        glfwSetMouseButtonCallback(window, onMouseButton);
-        glfwSetCursorPosCallback(window, onCursorMove);
-        glfwSetKeyCallback(window, onKey);
-        glfwSetWindowFocusCallback(window, onFocus);
-        glfwSetFramebufferSizeCallback(window, onFramebufferSize);
-        // Asked once; the callbacks keep them from here on.
-        glfwGetFramebufferSize(window, &ctx.framebuffer.x, &ctx.framebuffer.y);
-        ctx.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
-        auto framebufferSize = [&] { return ctx.framebuffer; };
-        world.setViewportSize(Vec2(framebufferSize()));
-
-        ScreenAwake awake;
-        const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
-        const FramePacer pacer(mode ? mode->refreshRate : 0);
-        using Clock = FramePacer::Clock;
-        const auto began = Clock::now();
-        // After the world's frame: sound, the screen sleep setting, drawing.
-        auto present = [&](glm::ivec2 size) {
-            AudioDevice::current().update();
-            awake.update(world.screen().keepsAwake(), ctx.focused,
-                         std::chrono::duration<double>(Clock::now() - began).count());
-            renderer->render(world, size.x, size.y);
-        };
-        if (!options_.screenshot()) {
-            std::signal(SIGINT, requestStop);
-            std::signal(SIGTERM, requestStop);
-        }
-
-        if (options_.screenshot()) {
-            // Simulated time at a fixed 1/60 s a frame, whatever the machine's speed. Every frame is
-            // drawn, as in a real run (pictures uploaded early and changed later show their latest
-            // state); the last one is read back before it is shown.
-            const long frames = std::lround(options_.after * Time::headlessFrameRate);
-            glm::ivec2 size = framebufferSize();
-            for (long i = 0; i < frames; ++i) {
-                glfwPollEvents();
-                size = framebufferSize();
-                world.setViewportSize(Vec2(size));
-                tickServices(services_, 1.0f / Time::headlessFrameRate);
-                world.frame(1.0f / Time::headlessFrameRate);
-                renderer->render(world, size.x, size.y);
-                if (i + 1 < frames)
-                    glfwSwapBuffers(window);
-            }
-            if (frames == 0)
-                renderer->render(world, size.x, size.y);
-            std::vector<uint8_t> pixels;
-            if (!renderer->readPixels(size.x, size.y, pixels)) {
-                std::fprintf(stderr, "stallkeeper: cannot read the screen back\n");
-                exitCode = 1;
-            } else if (!writePng(options_.screenshotPath, size.x, size.y, pixels)) {
-                std::fprintf(stderr, "stallkeeper: cannot write %s\n", options_.screenshotPath.c_str());
-                exitCode = 1;
-            } else {
-                std::printf("screenshot %s (%d x %d) after %.2f s\n", options_.screenshotPath.c_str(), size.x,
-                            size.y, options_.after);
-            }
-        } else if (script_) {
-            auto log = std::make_shared<MemoryLogSink>();
-            Log::addSink(log);
-            bool closed = false;
-            // One frame of 1/60 s of simulated time, shown at the display's rate so it can be watched.
-            auto step = [&] {
-                const auto start = Clock::now();
-                glfwPollEvents();
-                if (glfwWindowShouldClose(window) || stopRequested) {
-                    closed = true;
-                    return;
-                }
-                const glm::ivec2 size = framebufferSize();
-                world.setViewportSize(Vec2(size));
-                tickServices(services_, 1.0f / Time::headlessFrameRate);
-                world.frame(1.0f / Time::headlessFrameRate);
-                if (size.x > 0 && size.y > 0) {
-                    present(size);
-                    glfwSwapBuffers(window);
-                }
-                pacer.wait(start);
-            };
-            PlayDriver driver(world, services_, gameRoot, seed, log, step);
-            driver.setStopCheck([&] { return closed; });
-            exitCode = driver.runScript(*script_);
-            Log::removeSink(log);
-        } else {
-            auto last = Clock::now();
-            std::vector<double> frameMs;
-            long frameCount = 0;
-            while (!glfwWindowShouldClose(window) && !stopRequested) {
-                glfwPollEvents();
-                const auto now = Clock::now();
-                // The first frame has no previous one: it counts as one display frame.
-                const float dt =
-                    frameCount == 0 ? 1.0f / 60 : std::chrono::duration<float>(now - last).count();
-                last = now;
-                const glm::ivec2 size = framebufferSize();
-                if (size.x <= 0 || size.y <= 0) {
-                    // Minimised: nothing to draw; do not spin.
-                    awake.update(false, false, 0);
-                    glfwWaitEventsTimeout(0.1);
-                    last = Clock::now();
-                    continue;
-                }
-                world.setViewportSize(Vec2(size));
-                tickServices(services_, dt);
-                world.frame(dt);
-                if (frameCount == 0)
-                    LaunchTimer::mark("first world frame");
-                present(size);
-                if (options_.reportFrameTime) {
-                    glFinish(); // count the drawing itself, not just handing it over
-                    frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
-                }
-                glfwSwapBuffers(window);
-                // For measuring launch time: the first swap on the monotonic clock the launcher reads too.
-                if (frameCount == 0 && std::getenv("SK_REPORT_FIRST_FRAME")) {
-                    timespec ts{};
-                    clock_gettime(CLOCK_MONOTONIC, &ts);
-                    std::fprintf(stderr, "first frame at monotonic %.3f ms\n",
-                                 double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6);
-                }
-                ++frameCount;
-                if (options_.frames > 0 && frameCount >= options_.frames)
-                    break;
-                // Timed runs measure the frame itself, unthrottled.
-                if (!options_.reportFrameTime)
-                    pacer.wait(now);
-            }
-            if (options_.reportFrameTime && !frameMs.empty()) {
-                std::vector<double> sorted = frameMs;
-                std::sort(sorted.begin(), sorted.end());
-                double sum = 0;
-                for (double v : frameMs)
-                    sum += v;
-                const glm::ivec2 size = framebufferSize();
-                std::printf("frames %zu at %d x %d: mean %.3f ms, median %.3f ms, 95%% %.3f ms, 99%% %.3f "
-                            "ms, max %.3f ms\n",
-                            frameMs.size(), size.x, size.y, sum / double(frameMs.size()),
-                            sorted[sorted.size() / 2],
-                            sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)],
-                            sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)], sorted.back());
-            }
-        }
-        if (flush_)
-            flush_();
-        glfwSetWindowUserPointer(window, nullptr);
+    World& world = r.world.emplace();
+    r.attached.emplace(world, services_);
+    if (options_.play.seed) {
+        r.seed = *options_.play.seed;
+        world.random().setSeed(r.seed);
+    } else if (!options_.screenshot()) {
+        r.seed = Random::entropySeed();
+        world.random().setSeed(r.seed);
     }
-    AudioDevice::install(nullptr);
-    renderer.reset(); // its GL objects go while the context still exists
-    glfwDestroyWindow(window);
+    // The world's screen is the framebuffer: touches and the overlay are in its pixels. Until the
+    // window is there, the one it is asked for; the frames set the one it got.
+    world.setViewportSize(Vec2(expectedFramebuffer(options_.width, options_.height)));
+    if (options_.play.preview)
+        buildPreviewScene(world);
+    else
+        r.gameRoot = &buildGameScene(world, services_);
+    LaunchTimer::mark("scene built");
+
+    r.window = openWindow(options_.width, options_.height, true);
+    if (!r.window) {
+        std::fprintf(stderr, "stallkeeper: cannot open a window with OpenGL ES 3.0\n");
+        return false;
+    }
+    glfwMakeContextCurrent(r.window);
+    r.driverWarmup.finish();
+    LaunchTimer::mark("window and context");
+    // Timed runs measure the frame itself, not the display's rate.
+    glfwSwapInterval(options_.reportFrameTime || options_.screenshot() ? 0 : 1);
+
+    if (std::string error; !r.renderer->init(error)) {
+        std::fprintf(stderr, "stallkeeper: renderer: %s\n", error.c_str());
+        r.renderer.reset();
+        glfwDestroyWindow(r.window);
+        r.window = nullptr;
+        return false;
+    }
+    LaunchTimer::mark("renderer ready");
+
+    // A screenshot needs no sound, nor a muted game (nothing turns its sound back on); everything
+    // else gets the real device when there is one. A machine without one gets the game's single
+    // line about it, not the drivers' own.
+    std::shared_ptr<AudioDevice> audio;
+    if (options_.screenshot() || options_.mute) {
+        audio = std::make_shared<SilentAudioDevice>();
+    } else {
+        StderrFilter quiet(StderrFilter::notAudioDriverNoise);
+        audio = OpenAlAudioDevice::create();
+    }
+    AudioDevice::install(audio);
+    AudioDevice::current().setMuted(options_.mute);
+    LaunchTimer::mark("sound ready");
+
+    // A script is driven whatever the focus: its frames always advance.
+    r.ctx = WindowContext{&world, !options_.keepRunningUnfocused && !options_.screenshot() &&
+                                      !options_.reportFrameTime && !script_};
+    GLFWwindow* window = r.window;
+    glfwSetWindowUserPointer(window, &r.ctx);
+    glfwSetMouseButtonCallback(window, onMouseButton);
+    glfwSetCursorPosCallback(window, onCursorMove);
+    glfwSetKeyCallback(window, onKey);
+    glfwSetWindowFocusCallback(window, onFocus);
+    glfwSetFramebufferSizeCallback(window, onFramebufferSize);
+    // Asked once; the callbacks keep them from here on.
+    glfwGetFramebufferSize(window, &r.ctx.framebuffer.x, &r.ctx.framebuffer.y);
+    r.ctx.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
+    world.setViewportSize(Vec2(r.ctx.framebuffer));
+    return true;
+}
+
+int DesktopApp::loop(Running& r) {
+    int exitCode = 0;
+    World& world = *r.world;
+    GLFWwindow* window = r.window;
+    GlRenderer& renderer = *r.renderer;
+    WindowContext& ctx = r.ctx;
+    auto framebufferSize = [&] { return ctx.framebuffer; };
+
+    ScreenAwake awake;
+    const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+    const FramePacer pacer(mode ? mode->refreshRate : 0);
+    using Clock = FramePacer::Clock;
+    const auto began = Clock::now();
+    // After the world's frame: sound, the screen sleep setting, drawing.
+    auto present = [&](glm::ivec2 size) {
+        AudioDevice::current().update();
+        awake.update(world.screen().keepsAwake(), ctx.focused,
+                     std::chrono::duration<double>(Clock::now() - began).count());
+        renderer.render(world, size.x, size.y);
+    };
+    if (!options_.screenshot()) {
+        std::signal(SIGINT, requestStop);
+        std::signal(SIGTERM, requestStop);
+    }
+
+    if (options_.screenshot()) {
+        // Simulated time at a fixed 1/60 s a frame, whatever the machine's speed. Every frame is
+        // drawn, as in a real run (pictures uploaded early and changed later show their latest
+        // state); the last one is read back before it is shown.
+        const long frames = std::lround(options_.after * Time::headlessFrameRate);
+        glm::ivec2 size = framebufferSize();
+        for (long i = 0; i < frames; ++i) {
+            glfwPollEvents();
+            size = framebufferSize();
+            world.setViewportSize(Vec2(size));
+            tickServices(services_, 1.0f / Time::headlessFrameRate);
+            world.frame(1.0f / Time::headlessFrameRate);
+            renderer.render(world, size.x, size.y);
+            if (i + 1 < frames)
+                glfwSwapBuffers(window);
+        }
+        if (frames == 0)
+            renderer.render(world, size.x, size.y);
+        std::vector<uint8_t> pixels;
+        if (!renderer.readPixels(size.x, size.y, pixels)) {
+            std::fprintf(stderr, "stallkeeper: cannot read the screen back\n");
+            exitCode = 1;
+        } else if (!writePng(options_.screenshotPath, size.x, size.y, pixels)) {
+            std::fprintf(stderr, "stallkeeper: cannot write %s\n", options_.screenshotPath.c_str());
+            exitCode = 1;
+        } else {
+            std::printf("screenshot %s (%d x %d) after %.2f s\n", options_.screenshotPath.c_str(), size.x,
+                        size.y, options_.after);
+        }
+    } else if (script_) {
+        auto log = std::make_shared<MemoryLogSink>();
+        Log::addSink(log);
+        bool closed = false;
+        // One frame of 1/60 s of simulated time, shown at the display's rate so it can be watched.
+        auto step = [&] {
+            const auto start = Clock::now();
+            glfwPollEvents();
+            if (glfwWindowShouldClose(window) || stopRequested) {
+                closed = true;
+                return;
+            }
+            const glm::ivec2 size = framebufferSize();
+            world.setViewportSize(Vec2(size));
+            tickServices(services_, 1.0f / Time::headlessFrameRate);
+            world.frame(1.0f / Time::headlessFrameRate);
+            if (size.x > 0 && size.y > 0) {
+                present(size);
+                glfwSwapBuffers(window);
+            }
+            pacer.wait(start);
+        };
+        PlayDriver driver(world, services_, r.gameRoot, r.seed, log, step);
+        driver.setStopCheck([&] { return closed; });
+        exitCode = driver.runScript(*script_);
+        Log::removeSink(log);
+    } else {
+        auto last = Clock::now();
+        std::vector<double> frameMs;
+        long frameCount = 0;
+        while (!glfwWindowShouldClose(window) && !stopRequested) {
+            glfwPollEvents();
+            const auto now = Clock::now();
+            // The first frame has no previous one: it counts as one display frame.
+            const float dt = frameCount == 0 ? 1.0f / 60 : std::chrono::duration<float>(now - last).count();
+            last = now;
+            const glm::ivec2 size = framebufferSize();
+            if (size.x <= 0 || size.y <= 0) {
+                // Minimised: nothing to draw; do not spin.
+                awake.update(false, false, 0);
+                glfwWaitEventsTimeout(0.1);
+                last = Clock::now();
+                continue;
+            }
+            world.setViewportSize(Vec2(size));
+            tickServices(services_, dt);
+            world.frame(dt);
+            if (frameCount == 0)
+                LaunchTimer::mark("first world frame");
+            present(size);
+            if (options_.reportFrameTime) {
+                glFinish(); // count the drawing itself, not just handing it over
+                frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
+            }
+            glfwSwapBuffers(window);
+            // For measuring launch time: the first swap on the monotonic clock the launcher reads too.
+            if (frameCount == 0 && std::getenv("SK_REPORT_FIRST_FRAME")) {
+                timespec ts{};
+                clock_gettime(CLOCK_MONOTONIC, &ts);
+                std::fprintf(stderr, "first frame at monotonic %.3f ms\n",
+                             double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6);
+            }
+            ++frameCount;
+            if (options_.frames > 0 && frameCount >= options_.frames)
+                break;
+            // Timed runs measure the frame itself, unthrottled.
+            if (!options_.reportFrameTime)
+                pacer.wait(now);
+        }
+        if (options_.reportFrameTime && !frameMs.empty()) {
+            std::vector<double> sorted = frameMs;
+            std::sort(sorted.begin(), sorted.end());
+            double sum = 0;
+            for (double v : frameMs)
+                sum += v;
+            const glm::ivec2 size = framebufferSize();
+            std::printf("frames %zu at %d x %d: mean %.3f ms, median %.3f ms, 95%% %.3f ms, 99%% %.3f "
+                        "ms, max %.3f ms\n",
+                        frameMs.size(), size.x, size.y, sum / double(frameMs.size()),
+                        sorted[sorted.size() / 2],
+                        sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)],
+                        sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)], sorted.back());
+        }
+    }
     return exitCode;
+}
+
+void DesktopApp::shutDown(Running& r) {
+    if (flush_)
+        flush_();
+    glfwSetWindowUserPointer(r.window, nullptr);
+    // The services let go before the world, the world before the sound, the renderer and the window.
+    r.attached.reset();
+    r.world.reset();
+    AudioDevice::install(nullptr);
+    r.renderer.reset(); // its GL objects go while the context still exists
+    glfwDestroyWindow(r.window);
+    r.window = nullptr;
 }
 
 } // namespace sk

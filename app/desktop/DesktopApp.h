@@ -30,6 +30,17 @@ class DesktopApp {
     int run();
 
   private:
+    // What start-up makes and the loop and shutdown use (DesktopApp.cpp).
+    struct Running;
+    // The font, the world and its scene (while the GL driver loads), then the window and its context,
+    // the renderer, sound and the window's callbacks. False, with the reason printed, when a step fails.
+    bool startUp(Running& running);
+    // The screenshot, the script or the player's frames, until the window closes or they end; the exit
+    // code.
+    int loop(Running& running);
+    // The flush hook, then everything start-up made, in reverse order.
+    void shutDown(Running& running);
+
     DesktopOptions options_;
     PlatformServices& services_;
     std::optional<DriverScript> script_;

@@ -1,6 +1,5 @@
 #include "app/headless/ServiceWiring.h"
 
-#include "common/KvFunc.h"
 #include "engine/core/World.h"
 #include "engine/services/HttpPump.h"
 #include "engine/services/PlatformServices.h"
@@ -11,8 +10,7 @@ namespace sk {
 void attachServices(World& world, PlatformServices& services) {
     if (services.http)
         world.addSubsystem(std::make_unique<HttpPump>(services.http));
-    if (DeviceFacts* device = services.device.get())
-        KvFunc::setNetworkProbe([device] { return device->isOnline(); });
+    world.setDeviceFacts(services.device.get());
 }
 
 void tickServices(PlatformServices& services, float realSeconds) {
@@ -25,7 +23,6 @@ void detachServices(PlatformServices& services) {
         services.http->cancelAll();
     if (auto* simulated = dynamic_cast<SimulatedAdService*>(services.ads.get()))
         simulated->detach();
-    KvFunc::setNetworkProbe(nullptr);
 }
 
 } // namespace sk

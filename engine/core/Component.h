@@ -20,11 +20,7 @@ class Component : public Object {
     World& world() const;
 
     bool enabled() const { return enabled_; }
-    void setEnabled(bool on) {
-        if (on && !enabled_)
-            ++activations_;
-        enabled_ = on;
-    }
+    void setEnabled(bool on);
     // Enabled, and its node active in the hierarchy.
     bool isActiveAndEnabled() const;
 
@@ -94,10 +90,6 @@ class Component : public Object {
             hooks |= FixedUpdateHook;
         return hooks;
     }
-
-    // Counts every component enabled and every node that became active in the hierarchy: while it stays
-    // the same, a component found waiting inactive for its start is still waiting.
-    inline static uint64_t activations_ = 0;
 
     SceneNode* node_ = nullptr;
     bool enabled_ = true;

@@ -9,6 +9,9 @@
 
 namespace sk {
 
+// A handle carries the number of its object's world (ObjectRegistry.h) beside its slot, so it resolves
+// there and only there: a handle of one world never reads an object of another. A handle to a component not
+// yet attached to a node reads null. A handle must not be read after its world has gone.
 template <class T>
 class Ref {
   public:
@@ -16,9 +19,12 @@ class Ref {
     Ref(std::nullptr_t) {}
     Ref(T* object) {
         if (object) {
-            const auto h = static_cast<const Object*>(object)->handle();
-            slot_ = h.slot;
-            generation_ = h.generation;
+            const Object* o = static_cast<const Object*>(object);
+            const auto h = o->handle();
+            if (const ObjectRegistry* r = o->registry()) {
+                slot_ = (r->number() << ObjectRegistry::slotBits) | h.slot;
+                generation_ = h.generation;
+            }
         }
     }
     Ref(T& object) : Ref(&object) {}
@@ -32,7 +38,10 @@ class Ref {
     }
 
     T* get() const {
-        Object* o = ObjectRegistry::instance().resolve(slot_, generation_);
+        const ObjectRegistry* registry = ObjectRegistry::numbered(slot_ >> ObjectRegistry::slotBits);
+        if (!registry)
+            return nullptr;
+        Object* o = registry->resolve(slot_ & ObjectRegistry::slotMask, generation_);
         return o ? static_cast<T*>(o) : nullptr;
     }
     T* operator->() const { return get(); }
@@ -45,6 +54,7 @@ class Ref {
     }
     void reset() { *this = Ref(); }
 
+    // The same handle: same world, slot and generation.
     bool operator==(const Ref& other) const {
         return slot_ == other.slot_ && generation_ == other.generation_;
     }
@@ -52,6 +62,7 @@ class Ref {
     size_t hash() const { return (size_t(slot_) << 32) ^ generation_; }
 
   private:
+    // The world's number in the top bits, the slot below.
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
 };

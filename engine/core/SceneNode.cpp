@@ -1,5 +1,6 @@
 #include "engine/core/SceneNode.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/World.h"
 
 #include <algorithm>
@@ -18,12 +19,19 @@ World& Component::world() const {
     return node_->world();
 }
 
+void Component::setEnabled(bool on) {
+    // One not attached yet is not waiting for its start in any world.
+    if (on && !enabled_ && node_)
+        ++node_->world().activations_;
+    enabled_ = on;
+}
+
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !isDestroyed() && node_->activeInHierarchy();
 }
 
 SceneNode::SceneNode(World& world, std::string name)
-    : world_(&world), name_(std::move(name)), transformStamp_(nextTransformStamp++) {}
+    : Object(world.objects_), world_(&world), name_(std::move(name)), transformStamp_(nextTransformStamp++) {}
 
 SceneNode::~SceneNode() {
     // Children first, then components, so a component's node is valid while it goes.
@@ -47,7 +55,7 @@ void SceneNode::refreshActive(bool parentActive) {
         return; // nothing below changes either
     activeInHierarchy_ = now;
     if (now) {
-        ++Component::activations_;
+        ++world_->activations_;
         world_->wake(*this);
     }
     for (auto& child : children_)
@@ -173,8 +181,13 @@ bool SceneNode::isChildOf(const SceneNode& ancestor) const {
 
 void SceneNode::setParent(SceneNode* newParent, bool keepWorld) {
     SceneNode* target = newParent ? newParent : world_->root_.get();
-    if (target == this || target->isChildOf(*this) || !parent_)
-        return; // a node cannot move under itself; the hidden root never moves
+    // Refused, loudly: a node cannot move under itself or its own subtree, and the hidden root never moves.
+    const bool underItself = target == this || target->isChildOf(*this);
+    SK_CHECK(!underItself, "SceneNode::setParent: a node cannot move under itself or its own descendant");
+    SK_CHECK(parent_, "SceneNode::setParent: the world's root never moves");
+    SK_CHECK(&target->world() == world_, "SceneNode::setParent: a node cannot move into another world");
+    if (underItself || !parent_ || &target->world() != world_)
+        return;
     const Vec3 worldPos = position();
     const Quat worldRot = rotation();
     const Vec3 worldScale = lossyScale();
@@ -251,6 +264,8 @@ void SceneNode::sendToComponents(const std::function<void(Component&)>& fn) cons
 
 void SceneNode::attach(std::unique_ptr<Component> component, uint8_t hooks) {
     Component& c = *component;
+    // Made before it had a node, so it joins its world's registry here, before any Ref to it is taken.
+    c.enroll(world_->objects_);
     c.node_ = this;
     c.hooks_ = hooks;
     components_.push_back(std::move(component));

@@ -4,9 +4,9 @@
 
 namespace sk {
 
-void Scheduler::released(ObjectRegistry::Handle handle) {
+void Scheduler::released(ObjectRegistry::Handle handle) const {
     // An owner already deleted has nothing left to count.
-    if (const Object* o = ObjectRegistry::instance().resolve(handle.slot, handle.generation))
+    if (const Object* o = objects_.resolve(handle.slot, handle.generation))
         if (o->scheduled_ > 0)
             --o->scheduled_;
 }
@@ -92,7 +92,7 @@ void Scheduler::runDueCalls(double now) {
         return a.due != b.due ? a.due < b.due : a.order < b.order;
     });
     for (auto& c : due) {
-        const Object* o = ObjectRegistry::instance().resolve(c.handle.slot, c.handle.generation);
+        const Object* o = objects_.resolve(c.handle.slot, c.handle.generation);
         // A call whose owner was destroyed in the meantime (even earlier in this loop) never runs.
         if (!o || o->isDestroyed())
             continue;
@@ -114,7 +114,7 @@ void Scheduler::runRoutines() {
         if (!more)
             routines_[i].stopped = true;
     }
-    std::erase_if(routines_, [](const Routine& r) {
+    std::erase_if(routines_, [this](const Routine& r) {
         if (!r.stopped)
             return false;
         released(r.handle);

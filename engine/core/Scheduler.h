@@ -14,6 +14,9 @@ class Scheduler {
   public:
     using RoutineId = uint64_t;
 
+    // The scheduler of one world, whose registry finds the owners again.
+    explicit Scheduler(const ObjectRegistry& objects) : objects_(objects) {}
+
     // Calls `fn` once `delay` seconds of play from now (at the first frame end at or after that time).
     // Dropped if the owner is destroyed first; kept while the owner is merely inactive.
     void callAfter(const Object& owner, float delay, std::function<void()> fn);
@@ -63,7 +66,8 @@ class Scheduler {
         bool stopped = false;
     };
     // One timed call or routine of the owner behind `handle` has left the scheduler.
-    static void released(ObjectRegistry::Handle handle);
+    void released(ObjectRegistry::Handle handle) const;
+    const ObjectRegistry& objects_;
     std::vector<Call> calls_;
     std::vector<Routine> routines_;
     double now_ = 0;

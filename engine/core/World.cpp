@@ -13,7 +13,8 @@ SceneNode& Prefab::instantiate(World& world, SceneNode* parent) const {
     return world.instantiate(shared_from_this(), parent);
 }
 
-World::World() : root_(new SceneNode(*this, "")) {
+World::World() : scheduler_(objects_) {
+    root_.reset(new SceneNode(*this, ""));
     addEngineSubsystems();
 }
 
@@ -369,7 +370,7 @@ void World::startComponents() {
     // nested frame) takes only the components made since this pass began.
     const size_t from = startFrom_;
     const size_t count = unstarted_.size();
-    const uint64_t epoch = Component::activations_;
+    const uint64_t epoch = activations_;
     // Nothing was enabled or activated since the last pass: those it left waiting are waiting still.
     const size_t first = from == 0 && epoch == unstartedEpoch_ ? std::min(unstartedChecked_, count) : from;
     if (count == first)
@@ -392,7 +393,7 @@ void World::startComponents() {
     startFrom_ = from;
     if (from == 0) {
         // Only what this pass saw before anything changed counts as checked.
-        const bool unchanged = Component::activations_ == epoch;
+        const bool unchanged = activations_ == epoch;
         unstartedChecked_ = unchanged ? kept : 0;
         unstartedEpoch_ = epoch;
     }

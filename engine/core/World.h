@@ -23,6 +23,7 @@ class TweenManager;
 class PhysicsWorld;
 class UIEventSystem;
 class Camera;
+class DeviceFacts;
 
 // The world is the hub of the engine: the subsystems above the core (physics, UI events, tweens, and
 // later the platform services) sit behind the Subsystem interface, which the world steps and tells about
@@ -80,6 +81,15 @@ class World {
     void setPaused(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
 
+    // The registry behind every Ref to this world's nodes and components (ObjectRegistry.h).
+    const ObjectRegistry& objects() const { return objects_; }
+
+    // The device the program runs on (network reachability, names), set by the program's wiring or by a
+    // test; null when none was given. Not owned: whoever sets it keeps it alive while the world may
+    // read it, or sets null before it goes.
+    DeviceFacts* deviceFacts() const { return deviceFacts_; }
+    void setDeviceFacts(DeviceFacts* device) { deviceFacts_ = device; }
+
     const Time& time() const { return time_; }
     Scheduler& scheduler() { return scheduler_; }
     Input& input() { return input_; }
@@ -123,6 +133,7 @@ class World {
 
   private:
     friend class SceneNode;
+    friend class Component;
     void registerComponent(Component& component);
     void markDestroyed(SceneNode& node);
     void runFixedStep();
@@ -141,7 +152,10 @@ class World {
     // The engine's own subsystems, in the order they run (WorldSubsystems.cpp).
     void addEngineSubsystems();
 
+    // First of all, so it is there for the root node and gone only after every object of the world.
+    ObjectRegistry objects_;
     std::unique_ptr<SceneNode> root_;
+    DeviceFacts* deviceFacts_ = nullptr;
     Time time_;
     double accumulator_ = 0;
     bool paused_ = false;
@@ -193,7 +207,10 @@ class World {
     std::vector<Ref<Component>> unstarted_;
     // Where the components made during the start pass now running begin in unstarted_ (0 outside one).
     size_t startFrom_ = 0;
-    // The first unstartedChecked_ of unstarted_ were found inactive when Component::activations_ stood at
+    // Counts every component enabled and every node that became active in the hierarchy in this world:
+    // while it stays the same, a component found waiting inactive for its start is still waiting.
+    uint64_t activations_ = 0;
+    // The first unstartedChecked_ of unstarted_ were found inactive when activations_ stood at
     // unstartedEpoch_; while it still does, a pass skips them.
     size_t unstartedChecked_ = 0;
     uint64_t unstartedEpoch_ = 0;

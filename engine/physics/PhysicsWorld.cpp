@@ -107,21 +107,34 @@ void PhysicsWorld::onNodeRecycled(SceneNode& node) {
 }
 
 void PhysicsWorld::step() {
-    // A listener that runs the world from inside a delivery must not start a nested pass.
-    if (stepping_)
+    // A listener that runs the world from inside a delivery gets no nested pass: the events of this one
+    // are still being delivered from the lists a pass would refill.
+    if (delivering_)
         return;
-    stepping_ = true;
+    // The pass calls out to nothing; only the delivery after it reaches game code.
+    compactVolumes();
+    const Gathered gathered = gatherActive();
+    reserveForActive();
+    if (gathered.anyMoving)
+        findMovingPairs(gathered.sameVolumes);
+    else
+        sweep_.clear(); // nothing to compare against next time: rebuilt once something moves
+    compareWithLastStep();
+    deliverEvents();
+}
 
+void PhysicsWorld::compactVolumes() {
     if (removed_ > 0) {
         std::erase_if(volumes_, [](const Entry& e) { return !e.volume; });
         removed_ = 0;
     }
+}
 
+PhysicsWorld::Gathered PhysicsWorld::gatherActive() {
     // Each active volume's world shape, kept by the volume while it does not move. One placed at
     // infinity or NaN touches nothing.
     active_.clear();
-    bool anyMoving = false;
-    bool sameVolumes = true; // the same volumes active as at the last step, in the same order
+    Gathered g{false, true};
     for (Entry& e : volumes_) {
         TriggerVolume* v = e.volume.get();
         if (!v)
@@ -135,12 +148,12 @@ void PhysicsWorld::step() {
         if (!isFinite(shape.boundsMin) || !isFinite(shape.boundsMax))
             continue;
         const size_t k = active_.size();
-        sameVolumes = sameVolumes && k < lastActive_.size() && lastActive_[k].order == e.order;
+        g.sameVolumes = g.sameVolumes && k < lastActive_.size() && lastActive_[k].order == e.order;
         active_.push_back({v, e.order, &shape, v->shapeVersion(), v->movingBody, false, true});
-        anyMoving = anyMoving || v->movingBody;
+        g.anyMoving = g.anyMoving || v->movingBody;
     }
-    sameVolumes = sameVolumes && active_.size() == lastActive_.size();
-    if (sameVolumes) {
+    g.sameVolumes = g.sameVolumes && active_.size() == lastActive_.size();
+    if (g.sameVolumes) {
         for (size_t k = 0; k < active_.size(); ++k) {
             Active& a = active_[k];
             Seen& seen = lastActive_[k];
@@ -153,10 +166,10 @@ void PhysicsWorld::step() {
         for (const Active& a : active_)
             lastActive_.push_back({a.order, a.shapeVersion, a.moving});
     }
+    return g;
+}
 
-    // Pairs with a moving side: each moving volume against the volumes whose x range can reach its own
-    // (found by bisection in the list sorted by the left edge), a pair of two moving ones taken once, from
-    // its earlier side. active_ is in creation order, so i < j gives first < second.
+void PhysicsWorld::reserveForActive() {
     found_.clear();
     // Room for as many contacts, enters and exits as there are active volumes (several times what a
     // level has), set when the volumes first become that many, so the lists do not grow in the middle
@@ -167,60 +180,62 @@ void PhysicsWorld::step() {
         exits_.reserve(2 * active_.size());
         enters_.reserve(2 * active_.size());
     }
-    if (anyMoving) {
-        float totalWidth = 0;
-        for (const Active& a : active_)
-            totalWidth += a.shape->boundsMax.x - a.shape->boundsMin.x;
-        constexpr float wideFactor = 8;
-        const float wideFrom = wideFactor * totalWidth / float(active_.size());
-        wide_.clear();
-        float widest = 0;
-        for (size_t k = 0; k < active_.size(); ++k) {
-            const float width = active_[k].shape->boundsMax.x - active_[k].shape->boundsMin.x;
-            if (width > wideFrom) {
-                active_[k].wide = true;
-                wide_.push_back(uint32_t(k));
-            } else {
-                widest = std::max(widest, width);
-            }
-        }
+}
 
-        if (sameVolumes && sweep_.size() == active_.size()) {
-            // Last step's order with this step's edges: bodies move a little per step, so insertion
-            // puts the few that passed a neighbour back in place.
-            for (Edge& edge : sweep_)
-                edge = edgeOf(*active_[edge.index].shape, edge.index);
-            for (size_t k = 1; k < sweep_.size(); ++k) {
-                if (!(sweep_[k].minX < sweep_[k - 1].minX))
-                    continue; // in place, as nearly all are
-                const Edge edge = sweep_[k];
-                size_t at = k;
-                for (; at > 0 && edge.minX < sweep_[at - 1].minX; --at)
-                    sweep_[at] = sweep_[at - 1];
-                sweep_[at] = edge;
-            }
+void PhysicsWorld::findMovingPairs(bool sameVolumes) {
+    // Pairs with a moving side: each moving volume against the volumes whose x range can reach its own
+    // (found by bisection in the list sorted by the left edge), a pair of two moving ones taken once, from
+    // its earlier side. active_ is in creation order, so i < j gives first < second.
+    float totalWidth = 0;
+    for (const Active& a : active_)
+        totalWidth += a.shape->boundsMax.x - a.shape->boundsMin.x;
+    constexpr float wideFactor = 8;
+    const float wideFrom = wideFactor * totalWidth / float(active_.size());
+    wide_.clear();
+    float widest = 0;
+    for (size_t k = 0; k < active_.size(); ++k) {
+        const float width = active_[k].shape->boundsMax.x - active_[k].shape->boundsMin.x;
+        if (width > wideFrom) {
+            active_[k].wide = true;
+            wide_.push_back(uint32_t(k));
         } else {
-            sweep_.clear();
-            for (size_t k = 0; k < active_.size(); ++k)
-                sweep_.push_back(edgeOf(*active_[k].shape, uint32_t(k)));
-            std::sort(sweep_.begin(), sweep_.end(),
-                      [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
+            widest = std::max(widest, width);
         }
-        // Two volumes that are as they were touch as they did: only pairs with a changed side are
-        // looked for, and the rest of the last step's contacts are kept.
-        if (sameVolumes)
-            carryUnchanged();
-        for (size_t i = 0; i < active_.size(); ++i)
-            if (active_[i].moving)
-                findPairs(i, widest);
-        std::sort(found_.begin(), found_.end());
-    } else {
-        // Nothing to compare against next time: the sweep is rebuilt once something moves.
-        sweep_.clear();
     }
 
-    // Compare with the previous pass. An ended pair whose sides are both still active exits; one with
-    // an inactive or destroyed side is dropped without a word.
+    if (sameVolumes && sweep_.size() == active_.size()) {
+        // Last step's order with this step's edges: bodies move a little per step, so insertion
+        // puts the few that passed a neighbour back in place.
+        for (Edge& edge : sweep_)
+            edge = edgeOf(*active_[edge.index].shape, edge.index);
+        for (size_t k = 1; k < sweep_.size(); ++k) {
+            if (!(sweep_[k].minX < sweep_[k - 1].minX))
+                continue; // in place, as nearly all are
+            const Edge edge = sweep_[k];
+            size_t at = k;
+            for (; at > 0 && edge.minX < sweep_[at - 1].minX; --at)
+                sweep_[at] = sweep_[at - 1];
+            sweep_[at] = edge;
+        }
+    } else {
+        sweep_.clear();
+        for (size_t k = 0; k < active_.size(); ++k)
+            sweep_.push_back(edgeOf(*active_[k].shape, uint32_t(k)));
+        std::sort(sweep_.begin(), sweep_.end(), [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
+    }
+    // Two volumes that are as they were touch as they did: only pairs with a changed side are
+    // looked for, and the rest of the last step's contacts are kept.
+    if (sameVolumes)
+        carryUnchanged();
+    for (size_t i = 0; i < active_.size(); ++i)
+        if (active_[i].moving)
+            findPairs(i, widest);
+    std::sort(found_.begin(), found_.end());
+}
+
+void PhysicsWorld::compareWithLastStep() {
+    // An ended pair whose sides are both still active exits; one with an inactive or destroyed side is
+    // dropped without a word.
     exits_.clear();
     enters_.clear();
     size_t o = 0;
@@ -239,14 +254,17 @@ void PhysicsWorld::step() {
         }
     }
     contacts_.swap(found_);
+}
 
-    // Delivery may destroy, deactivate or create volumes; the event lists stay put (no nested pass).
+void PhysicsWorld::deliverEvents() {
+    // Delivery may destroy, deactivate or create volumes, or run the world (no nested pass: see step);
+    // the event lists stay put until every event of the pass has had its turn.
+    delivering_ = true;
     for (const Contact& c : exits_)
         deliver(c, false);
     for (const Contact& c : enters_)
         deliver(c, true);
-
-    stepping_ = false;
+    delivering_ = false;
 }
 
 PhysicsWorld::Edge PhysicsWorld::edgeOf(const WorldShape& s, uint32_t index) {
@@ -321,7 +339,7 @@ void PhysicsWorld::reportCollision(SceneNode& a, SceneNode& b, Vec3 point) {
 
 void PhysicsWorld::deliver(const Contact& pair, bool enter) {
     const Ref<TriggerVolume> sides[2][2] = {{pair.a, pair.b}, {pair.b, pair.a}};
-    // Kept between events (a pass never runs inside another, so neither does a delivery).
+    // Kept between events (deliveries never nest: a pass never runs inside one).
     std::vector<Ref<Component>>& listeners = listeners_;
     for (const auto& side : sides) {
         if (!isLive(pair.a) || !isLive(pair.b)) {

@@ -24,16 +24,18 @@ class PhysicsWorld : public Subsystem {
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The contact pass after a fixed step. Looks at every active volume (enabled, node active in the
-    // hierarchy, not destroyed) in pairs where at least one side is a moving body, and compares the
-    // overlaps with those of the previous step. Ended pairs get onTriggerExit, new pairs
-    // onTriggerEnter, on every active, enabled component of each side's node, with the other volume.
-    // Order: all exits, then all enters; within each, pairs by the creation order of their earlier
-    // volume, then of their later one; within a pair, the earlier volume's node hears first.
-    // A volume found inactive at a step loses its pairs silently (no exit); once active again, an
-    // overlap is a fresh enter. Activity is only seen at steps: switched off and on between two steps,
-    // a volume keeps its pairs. Listeners may destroy or deactivate anything: deliveries still pending
-    // for a party that is no longer active are skipped, and that pair is forgotten.
+    // The contact pass after a fixed step, then the delivery of its events once the pass is done. Looks at
+    // every active volume (enabled, node active in the hierarchy, not destroyed) in pairs where at least one
+    // side is a moving body, and compares the overlaps with those of the previous step. Ended pairs get
+    // onTriggerExit, new pairs onTriggerEnter, on every active, enabled component of each side's node, with
+    // the other volume. Order: all exits, then all enters; within each, pairs by the creation order of their
+    // earlier volume, then of their later one; within a pair, the earlier volume's node hears first. A volume
+    // found inactive at a step loses its pairs silently (no exit); once active again, an overlap is a fresh
+    // enter. Activity is only seen at steps: switched off and on between two steps, a volume keeps its pairs.
+    // Listeners may destroy or deactivate anything: each event is checked when its turn comes, deliveries
+    // still pending for a party that is no longer active are skipped, and that pair is forgotten. A listener
+    // that steps (or runs the world) from inside a delivery gets no nested pass; the events of the pass it is
+    // in all still come, once.
     void step();
     void onFixedStep() override { step(); }
     // A solid collision began between two nodes (trigger volumes never collide; this is the entry for
@@ -109,13 +111,27 @@ class PhysicsWorld : public Subsystem {
     void forget(const Contact& pair);
     void deliver(const Contact& pair, bool enter);
 
+    // step's parts, in order. The pass (the first five) calls out to nothing; deliverEvents then hands
+    // its exits and enters to the listeners.
+    struct Gathered {
+        bool anyMoving;
+        bool sameVolumes; // the same volumes active as at the last step, in the same order
+    };
+    void compactVolumes();
+    Gathered gatherActive();
+    void reserveForActive();
+    void findMovingPairs(bool sameVolumes);
+    // This step's pairs against the last step's: the exits and enters to deliver.
+    void compareWithLastStep();
+    void deliverEvents();
+
     World& world_;
     std::vector<Entry> volumes_;    // in creation order; removed volumes leave a null Ref until compacted
     std::vector<Contact> contacts_; // sorted
     uint64_t nextOrder_ = 1;
     size_t removed_ = 0;  // emptied entries not yet erased
     size_t sleeping_ = 0; // registered volumes out of the list while their node is inactive
-    bool stepping_ = false;
+    bool delivering_ = false;
     // Searches the volumes that can touch active_[i] (a moving one) and records the new pairs.
     void findPairs(size_t i, float widest);
     void record(size_t i, size_t j);

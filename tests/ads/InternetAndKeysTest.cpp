@@ -2,7 +2,6 @@
 // development build.
 #include "AdsScene.h"
 
-#include "common/KvFunc.h"
 #include "engine/core/Input.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "flow/LevelControl.h"
@@ -13,10 +12,6 @@
 
 namespace sk::test {
 namespace {
-
-struct ProbeReset {
-    ~ProbeReset() { KvFunc::setNetworkProbe(nullptr); }
-};
 
 TEST(InternetCheck, CoversTheGameWhenRequiredAndOfflineAndSetsTheAdsUpAgainWhenOnline) {
     struct Case {
@@ -34,13 +29,13 @@ TEST(InternetCheck, CoversTheGameWhenRequiredAndOfflineAndSetsTheAdsUpAgainWhenO
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProbeReset reset;
-        KvFunc::setNetworkProbe([online = c.online] { return online; });
         AdsOptions o;
         o.ads.isInternetOlmadanOyunAcilmasin = c.required;
         o.online = c.online;
         ScopedLogCapture log;
         AdsScene s(o);
+        // The game's check asks the world's device, as the programs wire it.
+        s.world.setDeviceFacts(s.device);
         s.startGame();
         SceneNode* screen = s.mc->internetUI.get();
         ASSERT_NE(screen, nullptr);

@@ -251,6 +251,27 @@ TEST_F(Contacts, AListenerMayDeactivateItselfOrAddVolumes) {
     EXPECT_EQ(step(), (Events{"Seat enter Body", "Body enter Seat", "Seat enter Late", "Late enter Seat"}));
 }
 
+TEST_F(Contacts, AListenerSteppingFromInsideAnEventGetsNoNestedPass) {
+    // Two enters in one pass; the first listener moves the body away and steps the contact pass, then
+    // a whole frame. A nested pass would see the body gone and deliver exits in the middle.
+    BoxVolume& seat1 = box("Seat1", {0, 0, 0});
+    SceneNode& body = box("Body", {0.3f, 0, 0}, true).node();
+    box("Seat2", {0.6f, 0, 0});
+    size_t contactsSeen = 0;
+    seat1.node().getComponent<Recorder>()->onEnter = [&](TriggerVolume&) {
+        body.setPosition({50, 0, 0});
+        world.physics().step();
+        world.frame(Time::fixedDeltaTime);
+        contactsSeen = world.physics().contactCount();
+    };
+    EXPECT_EQ(step(),
+              (Events{"Seat1 enter Body", "Body enter Seat1", "Body enter Seat2", "Seat2 enter Body"}));
+    EXPECT_EQ(contactsSeen, 2u) << "the contacts of the outer pass, untouched";
+    // The move is seen by the next pass, as an exit from both.
+    seat1.node().getComponent<Recorder>()->onEnter = nullptr;
+    EXPECT_EQ(step(), (Events{"Seat1 exit Body", "Body exit Seat1", "Body exit Seat2", "Seat2 exit Body"}));
+}
+
 // Writes "<own node> hit <other node> at x" for each solid collision its node hears.
 struct CollisionListener : Component {
     Events* log = nullptr;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace sk {
 namespace {
 
@@ -69,6 +71,45 @@ TEST(Ref, IdsAreUniqueAndNeverReused) {
     world.advance(1.0 / 60);
     EXPECT_GT(world.createNode("b").id(), first);
 }
+
+TEST(Ref, ResolvesOnlyInItsOwnWorld) {
+    // Two worlds side by side: their first objects take the same slot and generation in their own
+    // registries, and each handle still reads its own world's object.
+    World a;
+    World b;
+    SceneNode& inA = a.createNode("a");
+    SceneNode& inB = b.createNode("b");
+    ASSERT_EQ(inA.handle().slot, inB.handle().slot);
+    const Ref<SceneNode> refA(inA);
+    const Ref<SceneNode> refB(inB);
+    EXPECT_EQ(refA.get(), &inA);
+    EXPECT_EQ(refB.get(), &inB);
+    EXPECT_FALSE(refA == refB);
+    b.destroy(inB);
+    b.advance(1.0 / 60);
+    EXPECT_FALSE(refB);
+    EXPECT_EQ(refA.get(), &inA) << "the other world's deletions do not reach it";
+}
+
+TEST(Ref, AComponentIsReachableOnceAttached) {
+    World world;
+    Marker& marker = world.createNode("n").addComponent<Marker>();
+    EXPECT_EQ(marker.registry(), &world.objects());
+    EXPECT_EQ(Ref<Marker>(marker).get(), &marker);
+}
+
+#ifndef NDEBUG
+TEST(ObjectRegistryDeathTest, MakingObjectsOnAnotherThreadStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            World world;
+            std::thread other([&] { world.createNode("elsewhere"); });
+            other.join();
+        },
+        "on a thread other than the one that made the world");
+}
+#endif
 
 } // namespace
 } // namespace sk

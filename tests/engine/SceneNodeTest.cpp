@@ -168,9 +168,27 @@ TEST(SceneNode, ReparentKeepingOrDroppingTheWorldPlacement) {
     expectNear(c.localPosition(), {1, 2, 3});
     expectAnglesNear(c.eulerAngles(), {0, 45, 0});
     EXPECT_EQ(a.childCount(), 2u);
-    // Moving a node under its own descendant is refused.
-    a.setParent(&b);
-    EXPECT_EQ(a.parent(), nullptr);
+}
+
+TEST(SceneNode, MovingANodeUnderItselfOrItsDescendantIsRefusedLoudly) {
+    World world;
+    SceneNode& a = world.createNode("a");
+    SceneNode& b = world.createNode("b", &a);
+    SceneNode& leaf = world.createNode("leaf", &b);
+    for (SceneNode* target : {&a, &b, &leaf}) {
+        SCOPED_TRACE(target->name());
+#ifdef NDEBUG
+        // A release build logs the misuse and goes on, the tree as it was.
+        a.setParent(target);
+        EXPECT_EQ(a.parent(), nullptr);
+        EXPECT_EQ(b.parent(), &a);
+        EXPECT_EQ(leaf.parent(), &b);
+        EXPECT_EQ(world.roots().size(), 1u);
+#else
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_DEATH(a.setParent(target), "cannot move under itself or its own descendant");
+#endif
+    }
 }
 
 struct Probe : Component {};

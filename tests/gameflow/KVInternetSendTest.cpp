@@ -1,8 +1,8 @@
 // The sender's records: values as text, the standard fields after the caller's, one record per send,
 // and nothing kept or heard while reporting is off or the device is offline.
 #include "services/KVInternetSend.h"
-#include "common/KvFunc.h"
 #include "engine/core/World.h"
+#include "engine/services/FixedDeviceFacts.h"
 #include "flow/MainControl.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +11,21 @@ namespace sk {
 namespace {
 
 struct SenderScene {
+    // The device the world reports; online unless a case says otherwise.
+    FixedDeviceFacts device;
     World world;
     MainControl* mc = nullptr;
     KVInternetSend* sender = nullptr;
     int replies = 0;
 
     SenderScene() {
+        world.setDeviceFacts(&device);
         SceneNode& root = world.createNode("Game");
         mc = &root.addComponent<MainControl>();
         sender = &world.createNode("Sender", &root).addComponent<KVInternetSend>();
         sender->firstSetting(*mc);
         sender->addEvent_delegate_getToServerData([this](const std::string&) { ++replies; });
     }
-    ~SenderScene() { KvFunc::setNetworkProbe(nullptr); }
 };
 
 TEST(KVInternetSend, ValuesAreSentAsText) {
@@ -79,7 +81,7 @@ TEST(KVInternetSend, DroppedWhileReportingIsOffOrOffline) {
         SCOPED_TRACE(offline ? "offline" : "reporting off");
         SenderScene s;
         if (offline)
-            KvFunc::setNetworkProbe([] { return false; });
+            s.device.online = false;
         else
             s.mc->isInternetSend = false;
         s.sender->newSendSetting(Enum_TableName::pellinor_game_playing);

@@ -2,7 +2,7 @@
 // whether or not anything can be sent.
 #include "FlowScene.h"
 
-#include "common/KvFunc.h"
+#include "engine/services/FixedDeviceFacts.h"
 #include "flow/LevelControl.h"
 #include "flow/MainControl.h"
 #include "services/KVInternetSend.h"
@@ -12,10 +12,6 @@
 
 namespace sk::test {
 namespace {
-
-struct NetworkProbeReset {
-    ~NetworkProbeReset() { KvFunc::setNetworkProbe(nullptr); }
-};
 
 TEST(Report, StatusChoosesTableAndAnalyticsEvent) {
     using Kind = KvStatics::Event::Kind;
@@ -70,14 +66,15 @@ TEST(Report, StatusChoosesTableAndAnalyticsEvent) {
 TEST(Report, NothingIsSentWithoutReportingOrNetworkButAnalyticsStillHears) {
     for (const bool offline : {false, true}) {
         SCOPED_TRACE(offline ? "offline" : "reporting off");
-        NetworkProbeReset reset;
+        FixedDeviceFacts device;
         PlatformServices services = memoryServices();
         FlowScene s(services);
+        s.world.setDeviceFacts(&device);
         s.startGame();
         int replies = 0;
         s.sender->addEvent_delegate_getToServerData([&replies](const std::string&) { ++replies; });
         if (offline)
-            KvFunc::setNetworkProbe([] { return false; });
+            device.online = false;
         else
             s.mc->isInternetSend = false;
         const size_t sent = s.sender->sentRecords().size();

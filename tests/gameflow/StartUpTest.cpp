@@ -2,8 +2,8 @@
 // reply that may bring newer ad settings.
 #include "FlowScene.h"
 
-#include "common/KvFunc.h"
 #include "engine/core/ScopedLogCapture.h"
+#include "engine/services/FixedDeviceFacts.h"
 #include "flow/LevelControl.h"
 #include "flow/MainControl.h"
 #include "level/LevelPC.h"
@@ -17,10 +17,6 @@
 
 namespace sk::test {
 namespace {
-
-struct NetworkProbeReset {
-    ~NetworkProbeReset() { KvFunc::setNetworkProbe(nullptr); }
-};
 
 size_t indexOf(const std::vector<std::string>& lines, const std::string& text) {
     const auto it = std::find(lines.begin(), lines.end(), text);
@@ -135,12 +131,13 @@ TEST(StartUp, InternetCheck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NetworkProbeReset reset;
-        KvFunc::setNetworkProbe([online = c.online] { return online; });
+        FixedDeviceFacts device;
+        device.online = c.online;
         PlatformServices services = memoryServices();
         storeAds(*services.store, c.remoteSwitch);
         ScopedLogCapture log;
         FlowScene s(services);
+        s.world.setDeviceFacts(&device);
         s.world.advance(0.15); // start-up done, the game not yet started
         EXPECT_EQ(s.mc->internetUI->activeSelf(), c.screenShown);
         EXPECT_EQ(log.contains("Error. Check internet connection!"), c.logged);

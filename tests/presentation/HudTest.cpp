@@ -343,7 +343,7 @@ TEST(GameScreen, VideoButtonsAllTurnRedOrGreyAtOnce) {
                 EXPECT_NEAR(m->color[i], c.color[i], 1e-4f) << "ready " << c.ready;
     }
     // The HUD's list is the one the stall and spot templates draw their video labels with.
-    EXPECT_EQ(f.panel.matRewardedVideos.front(), HudPrefab::videoButtonMaterials().front());
+    EXPECT_EQ(f.panel.matRewardedVideos.front(), HudPrefab::videoButtonMaterials(f.world).front());
 }
 
 TEST(LoadingScreen, ShowsAtOnceAndClosesATenthOfASecondAfterTheGameStarts) {
