@@ -1,5 +1,6 @@
 #pragma once
 // The game's audio sources and one-shot effects by sound type.
+// It sees the root controller as a PresentationRoot, found on its own node at set-up.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

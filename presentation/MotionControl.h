@@ -1,5 +1,6 @@
 #pragma once
 // Keeps the play field's touch control switched on and reads its direction.
+// It sees the root controller as a PresentationRoot, found on its own node at set-up.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

@@ -1,5 +1,6 @@
 #pragma once
 // A hidden admin overlay that only opens and closes its own panels.
+// It sees the root controller as a PresentationRoot, given at set-up.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

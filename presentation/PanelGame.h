@@ -1,6 +1,7 @@
 #pragma once
 // The game screen: level caption, money counter and flying coins, video-button colour, the end
 // screen's next button, and turning touches on the play field into taps on the level.
+// It reaches the game controller as the HudGame its main panel's root gives.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"

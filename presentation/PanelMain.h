@@ -1,5 +1,6 @@
 #pragma once
 // The HUD root: holds the loading, game and end screens and sets up the game-screen controller.
+// It sees the root controller as a PresentationRoot, given at set-up.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

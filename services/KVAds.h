@@ -1,6 +1,7 @@
 #pragma once
 // One ad placement of the game (interstitial or rewarded) over the platform's ad service: set-up,
 // load, show with its server report, and the service's callbacks.
+// It sees the root controller as a ServicesRoot, given at set-up.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

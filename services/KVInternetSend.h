@@ -1,6 +1,7 @@
 #pragma once
 // A sender of usage records to the game's server: one record per call (a table and name/value
 // pairs), with the standard device and player fields added, the reply text handed to listeners.
+// It sees the root controller as a ServicesRoot, given at set-up.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The rating prompt shown between levels: stars, like / later / never buttons, the choice reported to
 // the server, the store page opened on a like, and its counters kept in the store.
+// It sees the root controller as a ServicesRoot, given by the scene builder.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"

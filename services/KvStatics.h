@@ -1,6 +1,7 @@
 #pragma once
 // The analytics hooks: game started, level started, level finished, forwarded to the analytics kit
 // while the remote setting allows it.
+// It sees the root controller as a ServicesRoot, found on its own node at set-up.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
