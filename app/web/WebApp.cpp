@@ -105,7 +105,7 @@ bool WebApp::start() {
     emscripten_set_webglcontextrestored_callback(canvasSelector, this, true, &WebApp::onContextRestored);
 
     AudioDevice::install(OpenAlAudioDevice::create());
-    services_.store = openDefaultPrefStore();
+    services_.store = openDefaultPrefStore({}, &services_.storeIsCopy);
     services_.developmentBuild = page::hasSwitch("dev");
     // The settings file is packed with the page; the page comes from the reporting server itself, so
     // the reports go to the same origin.
