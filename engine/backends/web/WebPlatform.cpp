@@ -47,15 +47,17 @@ std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view, bool* playsOnC
     if (playsOnCopy)
         *playsOnCopy = false;
     if (!LocalStoragePrefStore::available()) {
-        Log::write("Store: this page may not use localStorage; settings and progress last only until it closes");
+        Log::write(
+            "Store: this page may not use localStorage; settings and progress last only until it closes");
         return std::make_unique<MemoryPrefStore>();
     }
     switch (sk_store_lock_state()) {
     case 1:
         // As a second game on a desktop's data folder: the player's progress as it stands, kept
         // nowhere, so the first tab's later writes are never undone by this one's.
-        Log::write("Store: another tab of this game holds the store; this one plays on a copy of the stored "
-                   "settings and progress that lasts only for this tab (close the other tab to keep progress)");
+        Log::write(
+            "Store: another tab of this game holds the store; this one plays on a copy of the stored "
+            "settings and progress that lasts only for this tab (close the other tab to keep progress)");
         if (playsOnCopy)
             *playsOnCopy = true;
         return copyForThisTab();
