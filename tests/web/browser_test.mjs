@@ -690,8 +690,10 @@ async function testTwoTabs(browser, base) {
           `the first tab's touch on stall ${offer.index}'s price did not buy it`);
     await expectStored(first, bought, 'after the first tab\'s purchase');
 
-    // The second tab earns and buys too (the same stall: it has not seen the first tab's purchase).
+    // The second tab earns (a write of its snapshot, with the stall still on sale) and buys too (the
+    // same stall: it has not seen the first tab's purchase).
     await serveOne(second, b);
+    await expectStored(first, bought, 'after the second tab earned');
     await touch(second, b, `stall ${offer.index} price`);
     const spent = await b.state();
     check(spent.stalls[offer.index].state === 2, `the second tab's touch on stall ${offer.index}'s price did not buy it`);
