@@ -104,8 +104,21 @@ bool WebApp::start() {
     emscripten_set_webglcontextlost_callback(canvasSelector, this, true, &WebApp::onContextLost);
     emscripten_set_webglcontextrestored_callback(canvasSelector, this, true, &WebApp::onContextRestored);
 
+    // A test page offers the play driver's commands to its tests ("?test"); a player's page has none.
+    // Made before the store opens, so its log holds the store's lines (a second tab's copy), as the
+    // native driver's does.
+    const bool testPage = page::hasSwitch("test");
+    if (testPage)
+        testDriver_ = std::make_unique<PageDriver>(
+            world_, services_,
+            [this] {
+                tickServices(services_, 1.0f / Time::headlessFrameRate);
+                world_.frame(1.0f / Time::headlessFrameRate);
+            },
+            [this] { lastFrameMs_ = emscripten_get_now(); });
+
     AudioDevice::install(OpenAlAudioDevice::create());
-    services_.store = openDefaultPrefStore();
+    services_.store = openDefaultPrefStore({}, &services_.storeIsCopy);
     services_.developmentBuild = page::hasSwitch("dev");
     // The settings file is packed with the page; the page comes from the reporting server itself, so
     // the reports go to the same origin.
@@ -119,20 +132,10 @@ bool WebApp::start() {
     services_.analytics = std::make_unique<JsonLinesAnalytics>("");
     attachServices(world_, services_);
 
-    // A test page may fix the seed ("?test&seed=7") so its run can be played again, and offers the play
-    // driver's commands to its tests ("?test"); a player's page has none.
-    const bool testPage = page::hasSwitch("test");
+    // A test page may fix the seed ("?test&seed=7") so its run can be played again.
     const std::optional<uint64_t> testSeed = testPage ? page::switchNumber("seed") : std::nullopt;
     const uint64_t seed = testSeed ? *testSeed : Random::entropySeed();
     world_.random().setSeed(seed);
-    if (testPage)
-        testDriver_ = std::make_unique<PageDriver>(
-            world_, services_,
-            [this] {
-                tickServices(services_, 1.0f / Time::headlessFrameRate);
-                world_.frame(1.0f / Time::headlessFrameRate);
-            },
-            [this] { lastFrameMs_ = emscripten_get_now(); });
     // "?preview": the preview scene, as --preview does natively.
     Ref<SceneNode> gameRoot;
     if (page::hasSwitch("preview"))

@@ -18,6 +18,9 @@ struct PlatformServices {
     // SQLite in the data folder natively, localStorage on the web, memory in tests. Never null once a
     // program has filled the holder.
     std::unique_ptr<PrefStore> store;
+    // True when `store` is a copy of the stored progress for this run only, never written back: another
+    // game (a second desktop game on the data folder, another browser tab) holds the lasting store.
+    bool storeIsCopy = false;
     // Where the player's data lives; "" when there is none (the browser, tests).
     std::string dataFolder;
     // The development build switch (--dev): start-up then turns the development keys on.

@@ -246,7 +246,9 @@ TEST(NativePlatform, TheDataFolderIsCreatedOnDemand) {
 TEST(NativePlatform, ASecondGameOnOneDataFolderNeverWritesItsStore) {
     ScopedLogCapture log;
     TempDir dir;
-    auto first = openDefaultPrefStore(dir.path());
+    bool firstOnCopy = true;
+    auto first = openDefaultPrefStore(dir.path(), &firstOnCopy);
+    EXPECT_FALSE(firstOnCopy);
     ASSERT_TRUE(first->setInt("kv_counter", 5));
     ASSERT_TRUE(first->setString("gameStr", "{\"levelNo\":4}"));
 
@@ -255,8 +257,10 @@ TEST(NativePlatform, ASecondGameOnOneDataFolderNeverWritesItsStore) {
     EXPECT_NE(error.find("in use"), std::string::npos) << error;
 
     // The second plays on what was stored, in a store for this run only.
-    auto second = openDefaultPrefStore(dir.path());
+    bool secondOnCopy = false;
+    auto second = openDefaultPrefStore(dir.path(), &secondOnCopy);
     ASSERT_TRUE(second);
+    EXPECT_TRUE(secondOnCopy) << "the program is told it plays on a copy";
     EXPECT_TRUE(log.contains("in use by another running game"));
     EXPECT_EQ(second->getString("gameStr"), "{\"levelNo\":4}");
     EXPECT_EQ(second->getInt("kv_counter"), 5);

@@ -5,6 +5,7 @@
 // holds a screen wake lock, taken again after the tab was hidden. A play-through on a phone-sized touch
 // screen serves customers and buys by touch, resumes after a reload and plays a rewarded video through
 // the ad overlay, driven by the page's test commands ("?test"), which a player's page does not offer.
+// Two tabs on one profile: the second plays on a copy and says so, and the first keeps its purchase.
 // Prints one line with the reason on the first failure.
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
@@ -404,6 +405,7 @@ const walkingToStall = 3; // a customer sent to a stall (the game's person modes
 const blankType = 10; // a customer who takes any stall type
 const blankDirection = 0;
 const resumedLine = 'oğlum kayıtlı level varmış ya la'; // the game's log line for a resumed level
+const copyLine = 'this one plays on a copy'; // a second tab's log line: its progress is kept nowhere
 
 // The page's driver: commands and aims run in the page; a refusal becomes a Failure with its reason.
 function driverOf(page) {
@@ -492,6 +494,22 @@ async function serveOne(page, game) {
   return customer.money;
 }
 
+// The cheapest stall on sale for money, or undefined.
+const stallForMoney = (st) => st.stalls.filter((t) => t.state === 1 && (t.kind === 1 || t.kind === 3))
+  .sort((a, b) => a.price - b.price)[0];
+
+// Customers served by touch until the cheapest stall on sale for money in `s` can be bought; that stall.
+async function earnCheapestStall(page, game, s) {
+  const offer = stallForMoney(s);
+  check(offer, 'no stall is on sale for money at the start of the level');
+  let earned = 0;
+  for (let round = 0; earned < offer.price; round++) {
+    check(round < 6, `six customers brought ${earned}, less than the ${offer.price} of stall ${offer.index}`);
+    earned += await serveOne(page, game);
+  }
+  return offer;
+}
+
 // The level snapshot the game keeps in its store, as the driver's prefs show it.
 async function storedSnapshot(game) {
   const prefs = await game.command('prefs');
@@ -499,8 +517,9 @@ async function storedSnapshot(game) {
   return JSON.parse(prefs.lastLevel);
 }
 
-// The same level, area, element states and money, and the game says it resumed a stored level.
-async function expectResumed(game, before, what) {
+// The same level, area, element states and money, and the game says it resumed a stored level, and
+// whether it plays on a copy of the store.
+async function expectResumed(game, before, what, onCopy = false) {
   const s = await game.waitUntil(playingAndShown, 5, 0.1);
   check(playingAndShown(s), `after ${what} the level does not play: ${s.phase}`);
   check(s.levelNumber === before.levelNumber, `after ${what} level ${s.levelNumber} plays, not ${before.levelNumber}`);
@@ -513,6 +532,8 @@ async function expectResumed(game, before, what) {
   check(s.camera.area === before.camera.area, `after ${what} the camera is on area ${s.camera.area}`);
   const log = (await game.command('log')).log;
   check(log.filter((l) => l.includes(resumedLine)).length === 1, `after ${what} the game did not resume its stored level`);
+  const copies = log.filter((l) => l.includes(copyLine)).length;
+  check(copies === (onCopy ? 1 : 0), `after ${what} the game said ${copies} times that it plays on a copy`);
   return s;
 }
 
@@ -557,16 +578,7 @@ async function testPlayThrough(browser, base, report) {
     check(playingAndShown(s), `the level does not play after 5 s: ${JSON.stringify(s.hud)}`);
     check(s.seed === 7, `the page plays seed ${s.seed}, not the 7 its address asks for`);
 
-    // Customers served by touch until the cheapest stall on sale for money can be bought.
-    const forMoney = (st) => st.stalls.filter((t) => t.state === 1 && (t.kind === 1 || t.kind === 3))
-      .sort((a, b) => a.price - b.price)[0];
-    const offer = forMoney(s);
-    check(offer, 'no stall is on sale for money at the start of the level');
-    let earned = 0;
-    for (let round = 0; earned < offer.price; round++) {
-      check(round < 6, `six customers brought ${earned}, less than the ${offer.price} of stall ${offer.index}`);
-      earned += await serveOne(page, game);
-    }
+    const offer = await earnCheapestStall(page, game, s);
 
     const before = await game.state();
     await touch(page, game, `stall ${offer.index} price`);
@@ -628,6 +640,81 @@ async function testPlayThrough(browser, base, report) {
     check(pageErrors.length === 0, `the page threw: ${pageErrors[0]}`);
     check(consoleErrors.length === 0, `the console shows an error: ${consoleErrors[0]}`);
     report.push(`play-through on 390 x 844 at ratio 3: ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  } finally {
+    await context.close();
+  }
+}
+
+// The stored level snapshot is the one a level shows: its element states and money.
+async function expectStored(page, s, what) {
+  const raw = await page.evaluate(() => localStorage.getItem('stallkeeper:lastLevel'));
+  check(raw !== null, `${what}: the store holds no level snapshot`);
+  const snapshot = JSON.parse(JSON.parse(raw));
+  const stored = [snapshot.toiletOpenType, snapshot.waitPointOpenType, snapshot.moneyTotal];
+  const shown = [statesOf(s.stalls), statesOf(s.spots), s.money];
+  check(JSON.stringify(stored) === JSON.stringify(shown),
+        `${what}: the store holds stalls, spots and money ${JSON.stringify(stored)}, not ${JSON.stringify(shown)}`);
+}
+
+// Two tabs on one profile: the first holds the store for its whole life; a second, opened while the
+// first plays, resumes the first's progress on a copy, says so, and what it earns and buys never
+// reaches the store, so a purchase the first tab makes afterwards is not undone. A reload keeps each
+// tab's part, and once the first tab has closed the store passes to the next tab that opens.
+async function testTwoTabs(browser, base) {
+  const context = await newContext(browser, base, { viewport: { width: phone.width, height: phone.height },
+                                                    deviceScaleFactor: phone.ratio, hasTouch: true, isMobile: true });
+  const pageErrors = [];
+  const open = async (url) => {
+    const page = await context.newPage();
+    page.on('pageerror', (e) => pageErrors.push(String(e)));
+    await openGame(page, () => page.goto(url));
+    return page;
+  };
+  try {
+    const url = base + '/?test&seed=7';
+    const first = await open(url);
+    const a = driverOf(first);
+    let s = await a.waitUntil(playingAndShown, 5, 0.1);
+    check(playingAndShown(s), `the first tab's level does not play after 5 s: ${JSON.stringify(s.hud)}`);
+    check(!(await a.command('log')).log.some((l) => l.includes(copyLine)), 'the first tab plays on a copy');
+    const offer = await earnCheapestStall(first, a, s);
+    const earned = await a.state();
+
+    const second = await open(url);
+    const b = driverOf(second);
+    await expectResumed(b, earned, 'opening a second tab', true);
+
+    await touch(first, a, `stall ${offer.index} price`);
+    const bought = await a.state();
+    check(bought.stalls[offer.index].state === 2 && bought.money === earned.money - offer.price,
+          `the first tab's touch on stall ${offer.index}'s price did not buy it`);
+    await expectStored(first, bought, 'after the first tab\'s purchase');
+
+    // The second tab earns (a write of its snapshot, with the stall still on sale) and buys too (the
+    // same stall: it has not seen the first tab's purchase).
+    await serveOne(second, b);
+    await expectStored(first, bought, 'after the second tab earned');
+    await touch(second, b, `stall ${offer.index} price`);
+    const spent = await b.state();
+    check(spent.stalls[offer.index].state === 2, `the second tab's touch on stall ${offer.index}'s price did not buy it`);
+    check(spent.money !== bought.money, 'the second tab ends with the first tab\'s money: the test shows nothing');
+    await expectStored(first, bought, 'after the second tab played');
+
+    await openGame(second, () => second.reload());
+    await expectResumed(b, bought, 'a reload of the second tab', true);
+    await openGame(first, () => first.reload());
+    await expectResumed(a, bought, 'a reload of the first tab');
+    await expectStored(first, bought, 'after both tabs reloaded');
+
+    // Closed, the first tab lets the store go: the second, reloaded, now keeps its progress.
+    await first.close();
+    await openGame(second, () => second.reload());
+    await expectResumed(b, bought, 'a reload of the second tab once the first has closed');
+    await serveOne(second, b);
+    s = await b.state();
+    await expectStored(second, s, 'after the second tab played alone');
+
+    check(pageErrors.length === 0, `a tab threw: ${pageErrors[0]}`);
   } finally {
     await context.close();
   }
@@ -722,6 +809,7 @@ async function main() {
     await testWakeLock(browser, base);
     await testDriverCalls(browser, base);
     await testPlayThrough(browser, base, report);
+    await testTwoTabs(browser, base);
   } finally {
     if (browser) await browser.close();
     server.close();

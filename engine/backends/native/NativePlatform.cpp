@@ -72,7 +72,9 @@ std::unique_ptr<PrefStore> openPrefStoreIn(std::string_view dataDir, std::string
     return openLocked(dataDir, error, inUse);
 }
 
-std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view dataDir) {
+std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view dataDir, bool* playsOnCopy) {
+    if (playsOnCopy)
+        *playsOnCopy = false;
     std::string error;
     bool inUse = false;
     if (auto store = openLocked(dataDir, error, inUse))
@@ -84,6 +86,8 @@ std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view dataDir) {
         Log::write("Store: " + error +
                    "; this one plays on a copy of the stored settings and progress that "
                    "lasts only for this run (close the other game to keep progress)");
+        if (playsOnCopy)
+            *playsOnCopy = true;
         return copyForThisRun(DataFolder::locate(dataDir));
     }
     Log::write("Store: settings and progress last only for this run (" + error + ")");

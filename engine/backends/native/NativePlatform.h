@@ -16,7 +16,8 @@ std::unique_ptr<PrefStore> openPrefStoreIn(std::string_view dataDir, std::string
 
 // As above, but never null: when the lasting store cannot be opened, a store that lasts only for this
 // run (logged), so the game still plays. A damaged file is left as it is for the player or support.
-// When another running game holds the folder, that store starts as a copy of what is stored there.
-std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view dataDir = {});
+// When another running game holds the folder, that store starts as a copy of what is stored there, and
+// `playsOnCopy` (when given) is set.
+std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view dataDir = {}, bool* playsOnCopy = nullptr);
 
 } // namespace sk

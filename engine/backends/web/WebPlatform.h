@@ -10,7 +10,9 @@ namespace sk {
 
 // localStorage when the page may use it; otherwise (logged) a store that lasts only as long as the
 // page, so the game still plays. Never null. A page has no data folder: `dataDir` is ignored (it is
-// there so callers are written once for both platforms).
-std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view dataDir = {});
+// there so callers are written once for both platforms). The page shell locks the store for its tab
+// before the program starts (shell.html); when another tab of the game holds it, the store is a copy
+// of what localStorage holds that never writes back, said in the log and in `playsOnCopy` (when given).
+std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view dataDir = {}, bool* playsOnCopy = nullptr);
 
 } // namespace sk
