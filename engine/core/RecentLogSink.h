@@ -15,8 +15,8 @@ namespace sk {
 
 class RecentLogSink : public LogSink {
   public:
-    // A level writes a few dozen lines and a reader asks every few commands, so a few thousand lines
-    // lose nothing a reader would ask for while a run left alone for hours stays at a few hundred KB.
+    // Play writes about 40 lines a minute, so this holds well over an hour of the latest lines (more
+    // than any reader lets pass between two logs) while a run left alone for days stays at a few hundred KB.
     static constexpr size_t defaultCapacity = 4096;
 
     explicit RecentLogSink(size_t capacity = defaultCapacity) : capacity_(capacity) {}
