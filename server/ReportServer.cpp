@@ -1,5 +1,7 @@
 #include "server/ReportServer.h"
 
+#include "server/HttpServer.h"
+
 #include <httplib.h>
 
 #include <fstream>
@@ -18,7 +20,7 @@ void answer(httplib::Response& res, int status, const std::string& text) {
 
 ReportServer::ReportServer(RecordStore& store, FormCheck check, AdSettingsFile adSettings, StaticFiles files)
     : store_(store), check_(std::move(check)), adSettings_(std::move(adSettings)), files_(std::move(files)),
-      http_(std::make_unique<httplib::Server>()) {
+      http_(std::make_unique<HttpServer>()) {
     // Larger bodies are refused (413) before they are read into memory.
     http_->set_payload_max_length(check_.maxBodyBytes());
     routes();
@@ -92,6 +94,10 @@ bool ReportServer::serve() {
 void ReportServer::stop() {
     if (http_)
         http_->stop();
+}
+
+std::string ReportServer::answerConnection(std::string_view request) {
+    return http_->answerConnection(request);
 }
 
 bool ReportServer::isRunning() const {

@@ -9,12 +9,11 @@
 
 #include <memory>
 #include <string>
-
-namespace httplib {
-class Server;
-}
+#include <string_view>
 
 namespace sk::server {
+
+class HttpServer;
 
 class ReportServer {
   public:
@@ -33,6 +32,10 @@ class ReportServer {
     void stop();
     bool isRunning() const;
 
+    // The bytes answered to a client that sent `request` on one connection and then closed its side:
+    // the same parsing, routing and checks as when serving, without a socket (the fuzz target's way in).
+    std::string answerConnection(std::string_view request);
+
   private:
     void routes();
 
@@ -40,7 +43,7 @@ class ReportServer {
     FormCheck check_;
     AdSettingsFile adSettings_;
     StaticFiles files_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<HttpServer> http_;
 };
 
 } // namespace sk::server

@@ -14,7 +14,7 @@
 #include "engine/backends/gl/PngWriter.h"
 #include "engine/backends/openal/OpenAlAudioDevice.h"
 #include "engine/core/Log.h"
-#include "engine/core/MemoryLogSink.h"
+#include "engine/core/RecentLogSink.h"
 #include "engine/core/World.h"
 #include "engine/scene/AudioDevice.h"
 #include "engine/scene/SilentAudioDevice.h"
@@ -352,7 +352,7 @@ int DesktopApp::loop(Running& r) {
                         size.y, options_.after);
         }
     } else if (script_) {
-        auto log = std::make_shared<MemoryLogSink>();
+        auto log = std::make_shared<RecentLogSink>();
         Log::addSink(log);
         bool closed = false;
         // One frame of 1/60 s of simulated time, shown at the display's rate so it can be watched.

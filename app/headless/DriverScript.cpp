@@ -175,16 +175,30 @@ std::optional<Key> DriverScript::keyNamed(std::string_view name) {
     return std::nullopt;
 }
 
+bool DriverScript::checkLine(std::string_view text, int line, std::string& error) {
+    // Whichever comes first in the line: a reader of a stream stops at the first bad byte.
+    const size_t nul = text.find('\0');
+    if (nul != std::string_view::npos && nul <= maxLineLength) {
+        error =
+            "line " + std::to_string(line) + ": holds a NUL byte (character " + std::to_string(nul + 1) + ")";
+        return false;
+    }
+    if (text.size() > maxLineLength) {
+        error =
+            "line " + std::to_string(line) + ": longer than " + std::to_string(maxLineLength) + " characters";
+        return false;
+    }
+    return true;
+}
+
 bool DriverScript::parseLine(std::string_view text, int line, std::optional<Vec2> screen,
                              std::optional<Command>& command, std::string& error) {
     command.reset();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.remove_suffix(1);
-    const std::string where = "line " + std::to_string(line) + ": ";
-    if (text.size() > maxLineLength) {
-        error = where + "longer than " + std::to_string(maxLineLength) + " characters";
+    if (!checkLine(text, line, error))
         return false;
-    }
+    const std::string where = "line " + std::to_string(line) + ": ";
     const std::string_view body = trimmed(text);
     if (body.empty() || body.front() == '#')
         return true;
@@ -311,7 +325,10 @@ std::string_view DriverScript::commandsHelp() {
            "  tap button PATH      the HUD button at that node path, at its centre\n"
            "  state                one JSON line: clock, seed, level, HUD, camera, stalls and spots\n"
            "  prefs                one JSON line: every stored key and its value\n"
-           "  log                  one JSON line {\"log\": [...]}: log lines written since the last log\n"
+           "  log                  one JSON line {\"log\": [...], \"dropped\": N}: the log lines written "
+           "since\n"
+           "                       the last log, the latest 4096 of them; dropped: how many before those\n"
+           "                       were let go\n"
            "  sent                 one JSON line {\"sent\": [...]}: the records reported since start, each\n"
            "                       with its table and its fields in order\n"
            "  net on|off           the device online or offline; net wait: wait in real time (at most\n"

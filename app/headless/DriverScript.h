@@ -56,6 +56,10 @@ class DriverScript {
     // The longest wait or hold in one command, in seconds.
     static constexpr double maxSeconds = 3600;
 
+    // False, with `error` saying what is wrong ("line 3: ..."), when `text` (a line without its line
+    // break) cannot be a command whatever it says: it holds a NUL byte or is longer than maxLineLength.
+    // Of the two, the one that comes first in the line is named.
+    static bool checkLine(std::string_view text, int line, std::string& error);
     // One line. True with `command` empty for a blank line or a comment ("# ..."). False, with `error`
     // saying what is wrong ("line 3: ..."), when the line is malformed. `screen`, when given, is the
     // size in pixels that "tap X Y" must fall inside.

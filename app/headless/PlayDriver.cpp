@@ -1,9 +1,10 @@
 #include "app/headless/PlayDriver.h"
 
+#include "app/headless/DriverInput.h"
 #include "app/headless/NativeServices.h"
 #include "app/headless/ServiceWiring.h"
 #include "engine/core/Log.h"
-#include "engine/core/MemoryLogSink.h"
+#include "engine/core/RecentLogSink.h"
 #include "engine/core/World.h"
 #include "engine/services/PlatformServices.h"
 #include "engine/services/SimulatedAdService.h"
@@ -14,8 +15,6 @@
 #include "prefabs/PreviewScene.h"
 
 #include <unistd.h>
-
-#include <cstring>
 
 namespace sk {
 
@@ -44,7 +43,7 @@ std::string dumpLine(const Json& j) {
 } // namespace
 
 PlayDriver::PlayDriver(World& world, PlatformServices& services, Ref<SceneNode> gameRoot, uint64_t seed,
-                       std::shared_ptr<MemoryLogSink> log, FrameStep step, std::FILE* out)
+                       std::shared_ptr<RecentLogSink> log, FrameStep step, std::FILE* out)
     : world_(world), services_(services), probe_(world, gameRoot), seed_(seed), log_(std::move(log)),
       step_(std::move(step)), out_(out) {}
 
@@ -186,12 +185,14 @@ std::optional<int> PlayDriver::run(const Command& command) {
         return std::nullopt;
     case Command::Kind::Log: {
         Json lines = Json::array();
+        uint64_t dropped = 0;
         if (log_) {
-            for (const std::string& l : log_->lines())
-                lines.push_back(l);
-            log_->clear();
+            RecentLogSink::Taken taken = log_->take();
+            for (std::string& l : taken.lines)
+                lines.push_back(std::move(l));
+            dropped = taken.dropped;
         }
-        answer(Json{{"log", std::move(lines)}});
+        answer(Json{{"log", std::move(lines)}, {"dropped", dropped}});
         return std::nullopt;
     }
     case Command::Kind::Sent:
@@ -243,24 +244,14 @@ int PlayDriver::runScript(const DriverScript& script) {
 
 int PlayDriver::runLines(std::FILE* in) {
     const Vec2 screen = world_.viewportSize();
-    char buf[DriverScript::maxLineLength + 2];
-    for (int number = 1;; ++number) {
-        // One line whole, up to its line break; of a line too long to be a command only the start is kept.
-        std::string line;
-        bool read = false;
-        while (std::fgets(buf, sizeof buf, in)) {
-            read = true;
-            const size_t n = std::strlen(buf);
-            if (line.size() <= DriverScript::maxLineLength)
-                line.append(buf, n);
-            if (n > 0 && buf[n - 1] == '\n')
-                break;
-        }
-        if (!read || stopped())
-            return quit();
+    DriverInput input(in);
+    for (;;) {
         std::optional<Command> command;
         std::string error;
-        if (!DriverScript::parseLine(line, number, screen, command, error)) {
+        const DriverInput::Status status = input.next(screen, command, error);
+        if (status == DriverInput::Status::End || stopped())
+            return quit();
+        if (status == DriverInput::Status::Error) {
             std::fprintf(stderr, "play: %s\n", error.c_str());
             return 2;
         }
@@ -287,7 +278,7 @@ int PlayDriver::runHeadless(const PlayOptions& options) {
         }
     }
 
-    auto log = std::make_shared<MemoryLogSink>();
+    auto log = std::make_shared<RecentLogSink>();
     Log::addSink(log);
     int code = 0;
     {

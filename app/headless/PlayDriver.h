@@ -17,7 +17,7 @@
 namespace sk {
 
 class World;
-class MemoryLogSink;
+class RecentLogSink;
 struct PlatformServices;
 
 class PlayDriver {
@@ -25,9 +25,10 @@ class PlayDriver {
     // One frame of 1/60 s: the world's frame (and, in a window, drawing it and showing it).
     using FrameStep = std::function<void()>;
 
-    // `log` must be installed as a log sink for the run: the "log" command reads and empties it.
+    // `log` must be installed as a log sink for the run: the "log" command takes its lines and the
+    // count it let go.
     PlayDriver(World& world, PlatformServices& services, Ref<SceneNode> gameRoot, uint64_t seed,
-               std::shared_ptr<MemoryLogSink> log, FrameStep step, std::FILE* out = stdout);
+               std::shared_ptr<RecentLogSink> log, FrameStep step, std::FILE* out = stdout);
 
     // Where each answer line goes instead of the stream (its line break included): a caller in the same
     // process (the autoplay bot) reads the lines without a file in between. Null: the stream again.
@@ -42,8 +43,8 @@ class PlayDriver {
     std::optional<int> run(const DriverScript::Command& command);
     // Every command of a checked script; its end means quit.
     int runScript(const DriverScript& script);
-    // Commands read and run a line at a time until the end of `in` (which means quit). A malformed line
-    // ends the run with 2.
+    // Commands read and run a line at a time until the end of `in` (which means quit). A malformed line,
+    // one holding a NUL byte or one too long, ends the run with 2 (`DriverInput`).
     int runLines(std::FILE* in);
 
     // The longest "net wait", in real milliseconds.
@@ -73,7 +74,7 @@ class PlayDriver {
     PlatformServices& services_;
     GameProbe probe_;
     uint64_t seed_;
-    std::shared_ptr<MemoryLogSink> log_;
+    std::shared_ptr<RecentLogSink> log_;
     FrameStep step_;
     std::function<bool()> stopped_;
     std::FILE* out_;

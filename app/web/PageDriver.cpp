@@ -3,7 +3,7 @@
 #include "app/headless/DriverScript.h"
 #include "app/web/PageHooks.h"
 #include "engine/core/Log.h"
-#include "engine/core/MemoryLogSink.h"
+#include "engine/core/RecentLogSink.h"
 #include "engine/core/World.h"
 #include "engine/services/PlatformServices.h"
 #include "engine/services/SimulatedAdService.h"
@@ -60,7 +60,7 @@ Json aimAtElement(const World& world, const SceneNode* node, const std::string& 
 PageDriver::PageDriver(World& world, PlatformServices& services, PlayDriver::FrameStep step,
                        std::function<void()> settled)
     : world_(world), services_(services), step_(std::move(step)), settled_(std::move(settled)),
-      log_(std::make_shared<MemoryLogSink>()) {
+      log_(std::make_shared<RecentLogSink>()) {
     Log::addSink(log_);
     out_ = fopencookie(&written_, "w", cookie_io_functions_t{nullptr, &appendTo, nullptr, nullptr});
     if (!out_)

@@ -18,7 +18,7 @@ namespace sk {
 
 class World;
 class SceneNode;
-class MemoryLogSink;
+class RecentLogSink;
 struct PlatformServices;
 
 class PageDriver {
@@ -50,7 +50,7 @@ class PageDriver {
     PlatformServices& services_;
     PlayDriver::FrameStep step_;
     std::function<void()> settled_;
-    std::shared_ptr<MemoryLogSink> log_;
+    std::shared_ptr<RecentLogSink> log_;
     // The driver's answers are written here (a stream over `written_`).
     std::string written_;
     std::FILE* out_ = nullptr;

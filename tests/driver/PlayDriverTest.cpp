@@ -3,7 +3,7 @@
 
 #include "app/headless/PlayDriver.h"
 
-#include "engine/core/MemoryLogSink.h"
+#include "engine/core/RecentLogSink.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxVolume.h"
 #include "engine/scene/Camera.h"
@@ -57,11 +57,12 @@ struct Fixture {
     std::vector<std::pair<bool, Vec2>> touches;
     int nextClicks = 0, hiddenClicks = 0, coveredClicks = 0;
     KeyWatch& keys = root.addComponent<KeyWatch>();
-    std::shared_ptr<MemoryLogSink> log = std::make_shared<MemoryLogSink>();
+    std::shared_ptr<RecentLogSink> log;
     std::FILE* out = std::tmpfile();
     PlayDriver driver{world, services, root, 99, log, [this] { world.frame(1.0f / 60); }, out};
 
-    Fixture() {
+    explicit Fixture(size_t logLines = RecentLogSink::defaultCapacity)
+        : log(std::make_shared<RecentLogSink>(logLines)) {
         services.store = std::make_unique<MemoryPrefStore>();
         hud.addComponent<Canvas>();
         SceneNode& touch = world.createNode("Touch", &hud);
@@ -170,7 +171,23 @@ TEST(PlayDriver, AnswersAreOneJsonLineEach) {
     const auto log = nlohmann::json::parse(lines[2]);
     ASSERT_EQ(log["log"].size(), 2u);
     EXPECT_EQ(log["log"][0], "first");
-    EXPECT_EQ(lines[3], R"({"log":[]})");
+    EXPECT_EQ(log["dropped"], 0);
+    EXPECT_EQ(lines[3], R"({"log":[],"dropped":0})");
+}
+
+TEST(PlayDriver, LogKeepsTheLatestLinesAndCountsThoseLetGoSinceTheLastLog) {
+    Fixture f(3);
+    for (int i = 1; i <= 5; ++i)
+        f.log->write("line " + std::to_string(i));
+    f.run("log");
+    f.log->write("line 6");
+    f.run("log");
+    f.run("log");
+    const auto lines = f.printed();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], R"({"log":["line 3","line 4","line 5"],"dropped":2})");
+    EXPECT_EQ(lines[1], R"({"log":["line 6"],"dropped":0})") << "the count starts again at each log";
+    EXPECT_EQ(lines[2], R"({"log":[],"dropped":0})");
 }
 
 TEST(PlayDriver, AStopCheckEndsAWaitAndTheRunAsQuit) {

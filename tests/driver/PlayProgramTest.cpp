@@ -1,6 +1,7 @@
 // The built program as a user and a support tool meet it: help texts, exit codes, the play driver's
 // answers over pipes, and what the store holds after a run.
 
+#include "app/headless/DriverScript.h"
 #include "engine/backends/sqlite/SqlitePrefStore.h"
 #include "tests/data/TempDir.h"
 #include "tests/driver/ProgramRun.h"
@@ -18,6 +19,7 @@ namespace {
 using test::ProgramRun;
 using test::TempDir;
 using Json = nlohmann::json;
+using namespace std::string_literals;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -119,6 +121,61 @@ TEST(PlayProgram, AMalformedLineOnStandardInputStopsThereWithExitTwo) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(jsonLines(r.out).size(), 1u) << "the line before ran, the one after did not";
     EXPECT_NE(r.err.find("line 2: wait takes seconds"), std::string::npos) << r.err;
+}
+
+TEST(PlayProgram, NulBytesAndOverlongLinesOnStandardInputAreErrorsNamingTheLineAsInAScript) {
+    TempDir dir;
+    const std::string longest(DriverScript::maxLineLength - 1, 'x');
+    struct Case {
+        const char* what;
+        std::string input;
+        // Fed again and again without an end, as /dev/zero would be.
+        bool endless;
+        int exitCode;
+        // Standard error holds this, after "play: " (and, for the script, its path).
+        std::string message;
+        size_t answers;
+    };
+    const Case cases[] = {
+        {"a NUL inside a line", "wait 1\0\n0\nstate\n"s, false, 2, "line 1: holds a NUL byte (character 7)",
+         0},
+        {"a NUL between a tap's digits", "state\ntap 5\0\n40 1300\nstate\n"s, false, 2,
+         "line 2: holds a NUL byte (character 6)", 1},
+        {"a NUL at the start", "\0state\n"s, false, 2, "line 1: holds a NUL byte (character 1)", 0},
+        {"a NUL after the longest line's characters", "#" + longest + "\0\n"s, false, 2,
+         "line 1: holds a NUL byte (character 4097)", 0},
+        {"a line over the limit", "state\n#" + longest + "x\nstate\n", false, 2,
+         "line 2: longer than 4096 characters", 1},
+        {"endless NULs", std::string(4096, '\0'), true, 2, "line 1: holds a NUL byte (character 1)", 0},
+        {"an endless line", std::string(4096, 'x'), true, 2, "line 1: longer than 4096 characters", 0},
+        {"CRLF lines", "wait 1\r\nstate\r\n#" + longest + "\r\r\n", false, 0, "", 1},
+        {"a good script", "# set-up\n\nwait 0.5\nstate\n#" + longest + "\nstate", false, 0, "", 2},
+    };
+    for (const Case& c : cases) {
+        ProgramRun p(headless(dir.file("data")));
+        ASSERT_TRUE(p.started());
+        if (c.endless)
+            EXPECT_TRUE(p.sendUntilClosed(c.input, 60)) << c.what << ": still reading";
+        else
+            p.send(c.input);
+        p.closeInput();
+        const auto r = p.finish();
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.err;
+        EXPECT_EQ(jsonLines(r.out).size(), c.answers) << c.what << ": the lines before ran, none after";
+        if (!c.message.empty()) {
+            EXPECT_NE(r.err.find("play: " + c.message + "\n"), std::string::npos) << c.what << ": " << r.err;
+        }
+        if (c.endless)
+            continue;
+        // The same bytes as a script are refused with the same message, before anything runs.
+        const std::string script = writeScript(dir, c.input);
+        const auto s = ProgramRun::run(headless(dir.file("data"), {"--script", script}));
+        EXPECT_EQ(s.exitCode, c.exitCode) << c.what << " as a script: " << s.err;
+        if (!c.message.empty()) {
+            EXPECT_NE(s.err.find("play: " + script + ": " + c.message + "\n"), std::string::npos)
+                << c.what << " as a script: " << s.err;
+        }
+    }
 }
 
 TEST(PlayProgram, WaitsAndTapsRunWholeFramesOfASixtiethOnTheSimulatedClock) {

@@ -85,6 +85,26 @@ void ProgramRun::send(const std::string& text) {
     }
 }
 
+bool ProgramRun::sendUntilClosed(const std::string& chunk, int timeoutSeconds) {
+    if (in_ < 0)
+        return true;
+    // Without waiting when the pipe is full, so that the deadline holds against a program that has
+    // stopped reading but not ended.
+    const int flags = fcntl(in_, F_GETFL);
+    fcntl(in_, F_SETFL, flags | O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    bool closed = false;
+    while (!closed && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd = {in_, POLLOUT, 0};
+        if (poll(&fd, 1, 100) <= 0)
+            continue;
+        closed = (fd.revents & (POLLERR | POLLHUP)) ||
+                 (write(in_, chunk.data(), chunk.size()) < 0 && errno == EPIPE);
+    }
+    fcntl(in_, F_SETFL, flags);
+    return closed;
+}
+
 std::optional<std::string> ProgramRun::readLine(int timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     for (;;) {

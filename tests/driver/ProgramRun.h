@@ -25,6 +25,9 @@ class ProgramRun {
 
     bool started() const { return pid_ > 0; }
     void send(const std::string& text);
+    // Sends `chunk` again and again, as an endless input would, until the program closes its end (true)
+    // or `timeoutSeconds` have passed (false).
+    bool sendUntilClosed(const std::string& chunk, int timeoutSeconds);
     // The next line of standard output (without its line break), waiting for it at most `timeoutSeconds`
     // (a guard against a hang, not a measure); nothing when it does not come.
     std::optional<std::string> readLine(int timeoutSeconds = 60);

@@ -2,9 +2,14 @@
 #include "server/ReportServer.h"
 #include "server/ServerOptions.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -201,6 +206,56 @@ TEST_F(ServerTest, StoresEachRecordAndAnswersTheOpeningWithTheAdSettings) {
     EXPECT_EQ(rows[1].channel, "live");
     EXPECT_EQ(rows[1].fieldsJson, R"({"extra_type":"11","extra_info":"a&b=c"})");
     EXPECT_EQ(rows[1].received.size(), 19u);
+}
+
+// The bytes a client gets back for `request` sent on a socket of its own, read until `expected` bytes
+// came, the server closed, or nothing came for 2 s. The client keeps its side open as it reads: the
+// server takes a half-closed socket for a client gone and answers it nothing.
+std::string overSocket(int port, const std::string& request, size_t expected) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
+        char buf[4096];
+        pollfd ready = {fd, POLLIN, 0};
+        while (answer.size() < expected && poll(&ready, 1, 2000) > 0) {
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            answer.append(buf, size_t(n));
+        }
+    }
+    close(fd);
+    return answer;
+}
+
+TEST_F(ServerTest, AConnectionsBytesFromMemoryAreAnsweredAsOnASocket) {
+    start();
+    const std::string body = record("pellinor_game_playing", {{"extra_type", "11"}}).encoded();
+    const std::string post = std::string("POST ") + ReportServer::livePath +
+                             " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                             "Content-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string cases[] = {
+        post,
+        // Several requests in one send: as on a socket, those read ahead with the first are lost.
+        post + "GET /sub/ HTTP/1.1\r\nHost: x\r\n\r\nGET /link.txt HTTP/1.1\r\n\r\n" +
+            "GET / HTTP/1.1\r\nConnection: close\r\n\r\nGET / HTTP/1.1\r\n\r\n",
+        "GET /nothing HTTP/1.1\r\n\r\n",
+        "BREW / HTCPCP/1.0\r\n\r\n",
+    };
+    for (const std::string& request : cases) {
+        const auto storedBefore = store->last(100).size();
+        const std::string memoryAnswer = server->answerConnection(request);
+        const auto storedFromMemory = store->last(100).size() - storedBefore;
+        const std::string socketAnswer = overSocket(port, request, memoryAnswer.size());
+        EXPECT_EQ(memoryAnswer, socketAnswer) << request;
+        EXPECT_EQ(store->last(100).size() - storedBefore, 2 * storedFromMemory) << request;
+    }
 }
 
 TEST_F(ServerTest, RefusedRecordsAreNotStored) {
