@@ -12,6 +12,7 @@
 namespace sk {
 
 class SceneNode;
+class PersonPC;
 
 class CustomerLevel : public FixtureLevel {
   public:
@@ -30,6 +31,9 @@ class CustomerLevel : public FixtureLevel {
     virtual void countServed() = 0;
     // A served customer's pay, with a coin flight from `from` to the counter.
     virtual void payForVisit(int32_t money, Vec3 from) = 0;
+    // A customer on its way out has reached the exit without entering the exit volume (it set out
+    // from inside it); the level takes it as the volume would.
+    virtual void reachedExit(PersonPC& person) = 0;
 
   protected:
     CustomerLevel() = default;

@@ -152,6 +152,22 @@ void PersonPC::walkStartPoint(WaitPointPC* waitPointPC_, int32_t index) {
         const float exitZ = exits ? exits->position().z : here.z;
         const Vec3 path[] = {here, Vec3(here.x, here.y, exitZ)};
         walkAlong(path, false);
+        // One still walking onto its spot may be inside the exit volume it set out from, where no
+        // enter comes: the end of this walk is its exit then. The volume, when it takes the customer
+        // first, ends the walk without this call.
+        if (kvSequence1) {
+            const Ref<PersonPC> self(this);
+            kvSequence1->appendCallback([self] {
+                // Not from inside the walk that is running: the level's taking ends this customer's tweens.
+                if (PersonPC* person = self.get())
+                    person->world().scheduler().callAfter(*person, 0, [self] {
+                        PersonPC* p = self.get();
+                        CustomerLevel* lv = p ? p->level.get() : nullptr;
+                        if (lv && p->personMode == EnumPersonMode::FinishWalking)
+                            lv->reachedExit(*p);
+                    });
+            });
+        }
         showBubbleEnd(true);
         break;
     }

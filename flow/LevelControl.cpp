@@ -262,6 +262,10 @@ void LevelControl::finishLevel(int32_t finishedLevelNumber) {
 }
 
 void LevelControl::nextLevel(int32_t index) {
+    // One build per change: the one pending reads the level number when it runs, so a change asked
+    // for meanwhile (a second arrow key) moves its target instead of building a second level.
+    if (tearingDown_ && index != 2)
+        return;
     MainControl* m = mc.get();
     switch (index) {
     case 0:

@@ -62,7 +62,8 @@ class LevelControl : public Component, public LevelHost, public HudGame {
     // 0: finish when the level's money reaches its target; 1: finish regardless. Once a level has
     // ended, further calls do nothing.
     void gameEnd(int32_t index) override;
-    // 0: from the end panel; 1: tear the level down; 2: build the next one.
+    // 0: from the end panel; 1: tear the level down; 2: build the next one. While a build is pending,
+    // 0 and 1 do nothing.
     void nextLevel(int32_t index) override;
     void addMoney(int32_t money, bool animation_, Vec3 trfVector) override;
     void saveLevel() override;

@@ -298,6 +298,7 @@ void LevelControl::freezeGame() {
         }
 }
 
+// Presses while a change is pending add up: the pending build takes the latest target.
 void LevelControl::changeLevelBy(int32_t step) {
     if (KvPrefs* prefs = mc ? mc->kvPrefs.get() : nullptr)
         prefs->gameJson.levelNo += step;

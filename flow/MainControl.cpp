@@ -1,6 +1,7 @@
 #include "flow/MainControl.h"
 
 #include "common/GameJsonAds.h"
+#include "engine/core/EscapedText.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Camera.h"
@@ -24,6 +25,18 @@ namespace {
 // The settings record is six integers; anything much longer is not a reply of ours, and is neither
 // parsed nor written to the log whole.
 constexpr size_t maxSettingsReplyBytes = 16 * 1024;
+// The start of a reply that goes to the log: enough to tell a settings record from an error page.
+constexpr size_t loggedReplyBytes = 200;
+
+// The reply as one log line: escaped (a line break or a terminal command in it must not make lines of
+// its own) and cut after its first bytes, with its length when cut.
+std::string replyExcerpt(const std::string& text) {
+    const size_t cut = EscapedText::cutBetweenCharacters(text, loggedReplyBytes);
+    std::string out = EscapedText::escaped(std::string_view(text).substr(0, cut));
+    if (cut < text.size())
+        out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
 
 std::string adsLine(const char* head, const GameJsonAds& ads) {
     return std::string(head) + std::to_string(ads.settingNumber) + " , " +
@@ -166,7 +179,7 @@ void MainControl::applyRemoteSettings(const std::string& text) {
         Log::write("işte sonuç (" + std::to_string(text.size()) + " bytes, too long: ignored)");
         return;
     }
-    Log::write("işte sonuç " + text);
+    Log::write("işte sonuç " + replyExcerpt(text));
     if (text.empty())
         return;
     std::string error;

@@ -116,6 +116,7 @@ class LevelPC : public CustomerLevel, public LevelSnapshotSource, private LevelP
     void countArrival() override { currentPersonCount_Total += 1; }
     void countServed() override { currentPersonCount_FinishedToilet += 1; }
     void payForVisit(int32_t money, Vec3 from) override;
+    void reachedExit(PersonPC& person) override;
 
     // LevelSnapshotSource.
     float snapshotPlayTime() const override { return levelTotalTime; }

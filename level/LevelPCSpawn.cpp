@@ -334,15 +334,21 @@ void LevelPC::onCatchEnter(KVCatch& kvCatch, TriggerVolume& other, EnumCatchType
     KVCatch* otherCatch = KVCatch::of(other);
     KV_CatchReceiver* receiver = otherCatch ? otherCatch->catchReceiver.get() : nullptr;
     auto* person = dynamic_cast<PersonPC*>(receiver);
-    if (!person || person->isDestroyed() || !isLeaving(*person))
+    if (person)
+        reachedExit(*person);
+}
+
+void LevelPC::reachedExit(PersonPC& person) {
+    if (person.isDestroyed() || !isLeaving(person))
         return;
-    std::erase_if(allPerson, [person](const Ref<PersonPC>& p) { return p.get() == person; });
-    std::erase_if(nextPersonPCList, [person](const Ref<PersonPC>& p) { return p.get() == person; });
-    if (personAds == person)
+    const auto same = [&person](const Ref<PersonPC>& p) { return p.get() == &person; };
+    std::erase_if(allPerson, same);
+    std::erase_if(nextPersonPCList, same);
+    if (personAds == &person)
         personAds = nullptr;
     // Kept for the next arrival instead of destroyed: copying the template is most of a frame's cost.
-    person->retire();
-    retiredPersons_.emplace_back(person);
+    person.retire();
+    retiredPersons_.emplace_back(&person);
 }
 
 PersonPC* LevelPC::takeRetiredPerson() {

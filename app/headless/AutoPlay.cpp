@@ -9,7 +9,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/services/CappedFile.h"
 #include "engine/services/PlatformServices.h"
 #include "prefabs/GameScene.h"
 
@@ -21,10 +20,6 @@
 #include <filesystem>
 #include <limits>
 #include <vector>
-
-#ifndef SK_SOURCE_DIR
-#define SK_SOURCE_DIR "."
-#endif
 
 namespace sk {
 
@@ -51,17 +46,6 @@ double wallNow() {
 }
 
 #if !defined(__EMSCRIPTEN__) // the browser build plays no headless levels
-// The reply the maker's server gives to the start-up record, from the file it ships with.
-std::string shippedAdSettings() {
-    const std::string path = std::string(SK_SOURCE_DIR) + "/server/ad-settings.json";
-    std::string textOut, error;
-    if (!CappedFile::read(path, CappedFile::textLimit, textOut, error)) {
-        std::fprintf(stderr, "autoplay: %s; the stored ad settings stay as they are\n", error.c_str());
-        return "ok";
-    }
-    return textOut;
-}
-
 // A fresh data folder of this run's own; empty when none can be made.
 std::string makeScratchFolder() {
     std::error_code ec;
@@ -443,8 +427,9 @@ int AutoPlay::main(int argc, char** argv) {
     int code = 1;
     {
         // Lives longer than the world, which reaches its services.
-        PlatformServices services = openNativeServices(play, /*hasWindow=*/false);
-        services.http = std::make_shared<SimulatedReportServer>(shippedAdSettings());
+        PlatformServices services = openNativeServices(play, /*hasWindow=*/false, /*builtInSettings=*/true);
+        services.http =
+            std::make_shared<SimulatedReportServer>(std::string(SimulatedReportServer::shippedAdSettings()));
         World world;
         attachServices(world, services);
         const uint64_t seed = options->seed ? *options->seed : Random::entropySeed();

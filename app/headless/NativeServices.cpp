@@ -19,13 +19,16 @@ std::string repositorySettingsFile() {
     return std::string(SK_SOURCE_DIR) + "/config/" + std::string(GameSettings::fileName);
 }
 
-PlatformServices openNativeServices(const PlayOptions& options, bool hasWindow) {
+PlatformServices openNativeServices(const PlayOptions& options, bool hasWindow, bool builtInSettings) {
     PlatformServices services;
     services.store = openDefaultPrefStore(options.dataDir, &services.storeIsCopy);
     services.dataFolder = DataFolder::locate(options.dataDir);
     services.developmentBuild = options.dev;
 
-    services.settings = GameSettings::load(repositorySettingsFile(), GameSettings::userFile());
+    services.settings =
+        builtInSettings
+            ? GameSettings::loadOver(builtInSettingsText(), "the built-in settings", GameSettings::userFile())
+            : GameSettings::load(repositorySettingsFile(), GameSettings::userFile());
     if (options.server) {
         // Checked when the options were read; a failure here would only repeat that message.
         std::string error;

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 
 namespace sk {
 
@@ -13,6 +14,10 @@ class SimulatedReportServer : public HttpClient {
   public:
     // `adSettings`: the reply to the start-up record (the server's ad-settings file as it ships).
     explicit SimulatedReportServer(std::string adSettings) : adSettings_(std::move(adSettings)) {}
+
+    // The server's ad-settings file as it ships (server/ad-settings.json), compiled into the program
+    // (cmake/ShippedTexts.cmake), so a program moved away from the source tree answers the same.
+    static std::string_view shippedAdSettings();
 
     RequestId post(std::string_view url, std::string body, std::string_view contentType,
                    Callback callback) override;

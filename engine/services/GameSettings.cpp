@@ -121,6 +121,16 @@ GameSettings GameSettings::load(const std::string& repositoryFile, const std::st
     return settings;
 }
 
+GameSettings GameSettings::loadOver(std::string_view repositoryText, std::string_view origin,
+                                    const std::string& userFile) {
+    GameSettings settings;
+    settings.apply(repositoryText, origin);
+    std::string text;
+    if (!userFile.empty() && readFile(userFile, text))
+        settings.apply(text, userFile);
+    return settings;
+}
+
 std::string GameSettings::userFile() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     std::string base;

@@ -41,6 +41,10 @@ class GameSettings {
     // wrong kind or form keep what was there before (the defaults above at first), each file with one
     // log line naming what was skipped.
     static GameSettings load(const std::string& repositoryFile, const std::string& userFile);
+    // The same with the repository's file given as its text (as the program was built with it);
+    // `origin` names it in the log line.
+    static GameSettings loadOver(std::string_view repositoryText, std::string_view origin,
+                                 const std::string& userFile);
     // $XDG_CONFIG_HOME/stallkeeper/settings.json when that is an absolute path, else
     // ~/.config/stallkeeper/settings.json; "" when there is no home folder (the browser).
     static std::string userFile();

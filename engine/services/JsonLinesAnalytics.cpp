@@ -4,9 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace sk {
 
@@ -42,14 +44,25 @@ void JsonLinesAnalytics::gameFinished(bool isLevelComplete, float score, const s
 void JsonLinesAnalytics::append(const std::string& line) {
     if (path_.empty())
         return;
-    // Plain stdio: file streams would add their locale machinery to the browser's download.
-    std::FILE* out = std::fopen(path_.c_str(), "ab");
-    bool written = false;
-    if (out) {
-        written =
-            std::fwrite(line.data(), 1, line.size(), out) == line.size() && std::fputc('\n', out) != EOF;
-        written = std::fclose(out) == 0 && written;
+    // The whole line, break included, in one write on a file opened for appending: another game on
+    // the same data folder appends to this file too, and a line written in pieces (as a stdio stream
+    // does past its buffer) could take the other's between them. Each event of both is kept whole.
+    std::string whole;
+    whole.reserve(line.size() + 1);
+    whole.append(line).push_back('\n');
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    bool written = fd >= 0;
+    for (size_t at = 0; written && at < whole.size();) {
+        const ssize_t n = ::write(fd, whole.data() + at, whole.size() - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // Only a full disk or a signal cuts a write short; the rest still ends the line.
+        written = n > 0;
+        if (written)
+            at += size_t(n);
     }
+    if (fd >= 0 && ::close(fd) != 0)
+        written = false;
     if (!written && healthy_)
         Log::write("analytics: cannot write " + path_);
     healthy_ = written;

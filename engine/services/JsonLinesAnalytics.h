@@ -1,6 +1,7 @@
 #pragma once
 // An analytics kit that appends each event as one JSON line to a file (in the data folder), so a run's
-// events can be read back by tools and tests.
+// events can be read back by tools and tests. Each line is one append, so games sharing the folder
+// (a second one plays on a copy of the store) keep every event of each, none cut into another.
 
 #include "engine/services/AnalyticsKit.h"
 

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace sk {
@@ -19,6 +21,18 @@ namespace {
 using Json = nlohmann::ordered_json;
 using test::ProgramRun;
 using test::TempDir;
+
+// What a shell command prints on standard output, and its exit status.
+std::pair<std::string, int> shellOutput(const std::string& command) {
+    std::string out;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {out, -1};
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    return {out, ::pclose(pipe)};
+}
 
 std::vector<Json> jsonLines(const std::string& text) {
     std::vector<Json> out;
@@ -42,20 +56,27 @@ std::string levelOneNearItsEnd() {
     return s.dump();
 }
 
+// A data folder where level 1 is near its end: a first start makes the player's records, then the
+// level is laid out as if played for a while.
+::testing::AssertionResult storeLevelOneNearItsEnd(const std::string& data) {
+    std::filesystem::create_directories(data);
+    const auto first =
+        ProgramRun::run({"play", "--headless", "--server", "", "--data-dir", data}, "wait 0.5\nquit\n");
+    if (first.exitCode != 0)
+        return ::testing::AssertionFailure() << first.err;
+    std::string error;
+    auto store = SqlitePrefStore::open(data + "/prefs.db", error);
+    if (!store)
+        return ::testing::AssertionFailure() << error;
+    if (!store->setString("lastLevel", levelOneNearItsEnd()))
+        return ::testing::AssertionFailure() << "cannot store the level";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(AutoPlayProgram, FinishesTheStoredLevelAndTheNextWithVideosFromTheNextLevelOn) {
     TempDir dir;
     const std::string data = dir.file("data");
-    std::filesystem::create_directories(data);
-    // A first start makes the player's records; then the level is laid out as if played for a while.
-    const auto first =
-        ProgramRun::run({"play", "--headless", "--server", "", "--data-dir", data}, "wait 0.5\nquit\n");
-    ASSERT_EQ(first.exitCode, 0) << first.err;
-    {
-        std::string error;
-        auto store = SqlitePrefStore::open(data + "/prefs.db", error);
-        ASSERT_TRUE(store) << error;
-        ASSERT_TRUE(store->setString("lastLevel", levelOneNearItsEnd()));
-    }
+    ASSERT_TRUE(storeLevelOneNearItsEnd(data));
 
     const auto run =
         ProgramRun::run({"autoplay", "--levels", "2", "--seed", "1", "--data-dir", data, "--json"});
@@ -91,6 +112,47 @@ TEST(AutoPlayProgram, FinishesTheStoredLevelAndTheNextWithVideosFromTheNextLevel
     const Json player = Json::parse(store->getString("gameStr"), nullptr, false);
     ASSERT_TRUE(player.is_object());
     EXPECT_EQ(player["levelNo"], 3);
+}
+
+TEST(AutoPlayProgram, AMovedProgramWithoutTheSourceTreePlaysTheSameRows) {
+    // The program copied elsewhere and the source tree hidden from it (an empty folder mounted over
+    // it in a namespace of its own), as on a machine that has only the program.
+    if (shellOutput("unshare -rm true 2>/dev/null").second != 0)
+        GTEST_SKIP() << "no user and mount namespaces here to hide the source tree";
+    TempDir dir;
+    const std::string moved = dir.file("stallkeeper");
+    const std::string empty = dir.file("empty");
+    std::filesystem::create_directories(empty);
+    std::filesystem::copy_file(SK_PROGRAM, moved);
+    std::filesystem::permissions(moved, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    // Level 1 near its end and level 2 from its start: the shipped settings switch videos on there.
+    ASSERT_TRUE(storeLevelOneNearItsEnd(dir.file("here")));
+    ASSERT_TRUE(storeLevelOneNearItsEnd(dir.file("away")));
+    const auto args = [&dir](const std::string& data) {
+        return " autoplay --levels 2 --seed 1 --json --data-dir '" + dir.file(data) + "' 2>" +
+               dir.file("err");
+    };
+
+    const auto [here, hereCode] = shellOutput(std::string("'") + SK_PROGRAM + "'" + args("here"));
+    ASSERT_EQ(hereCode, 0) << here;
+    const auto [away, awayCode] =
+        shellOutput("unshare -rm sh -c \"mount --bind '" + empty + "' '" + SK_SOURCE_DIR + "' && exec '" +
+                    moved + "'" + args("away") + "\"");
+    std::ifstream errIn(dir.file("err"));
+    const std::string err((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(awayCode, 0) << away << err;
+    EXPECT_EQ(err, "");
+
+    std::vector<Json> expected = jsonLines(here), got = jsonLines(away);
+    ASSERT_EQ(expected.size(), 2u) << here;
+    ASSERT_EQ(got.size(), expected.size()) << away;
+    for (size_t i = 0; i < got.size(); ++i) {
+        // Simulated seconds per wall-clock second: the only figure that depends on the machine.
+        expected[i].erase("speed");
+        got[i].erase("speed");
+        EXPECT_EQ(got[i], expected[i]);
+    }
 }
 
 TEST(AutoPlayProgram, CommandLineMistakesStopWithExitCodeTwoAndHelpExitsZero) {

@@ -137,6 +137,37 @@ TEST(DevelopmentKeys, ArrowsChangeTheLevelWithoutStoringIt) {
     }
 }
 
+TEST(DevelopmentKeys, ASecondArrowWhileALevelIsPendingMovesTheTargetAndBuildsOneLevel) {
+    // Each press moves the target, so the pending build goes where the presses add up to; only the
+    // first press starts the 0.4 s build.
+    struct Case {
+        Key first;
+        Key second;
+        int32_t levelNumber;
+    };
+    for (const Case c :
+         {Case{Key::Right, Key::Right, 5}, Case{Key::Right, Key::Left, 3}, Case{Key::Left, Key::Left, 1}}) {
+        SCOPED_TRACE(c.levelNumber);
+        PlatformServices services = memoryServices(true);
+        storePlayerLevel(*services.store, 3);
+        FlowScene s(services);
+        s.startGame();
+        press(s, c.first);
+        s.world.advance(0.1);
+        press(s, c.second);
+        s.world.advance(1.5);
+        int levels = 0;
+        for (const auto& child : s.gameGround->children())
+            levels += !child->isDestroyed() && child->getComponent<LevelPC>() != nullptr;
+        EXPECT_EQ(levels, 1);
+        ASSERT_NE(s.level(), nullptr);
+        EXPECT_EQ(s.control->levelNumber, c.levelNumber);
+        EXPECT_EQ(s.prefs->gameJson.levelNo, c.levelNumber);
+        EXPECT_EQ(s.level()->state().levelProperties.levelNumber, c.levelNumber);
+        EXPECT_EQ(s.control->phaseName(), "playing");
+    }
+}
+
 TEST(InterstitialTimer, RunsFromTheStoredIntervalAndReloadsIt) {
     struct Case {
         int32_t interval;

@@ -197,6 +197,37 @@ TEST(StartUp, RemoteSettingsReply) {
     }
 }
 
+TEST(StartUp, RemoteSettingsReplyIsLoggedAsOneBoundedEscapedLine) {
+    // A reply is the server's (or anything on the way's) bytes: the log takes one line of it, with
+    // what a terminal would obey escaped, and at most its first 200 bytes.
+    const std::string padded = R"({"settingNumber":10,"pad":")" + std::string(10000, 'p') + R"("})";
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"line breaks and a terminal command", "{\"settingNumber\":10,\n\"x\":\"\x1b[2J\\\"}\r\n",
+         R"(işte sonuç {"settingNumber":10,\n"x":"\x1b[2J\\"}\r\n)"},
+        {"bytes that are not UTF-8, and UTF-8 kept", "{\"a\":\"\xff\xc3\xbc\"}",
+         R"(işte sonuç {"a":"\xffü"})"},
+        {"long", padded,
+         "işte sonuç " + padded.substr(0, 200) + "... (" + std::to_string(padded.size()) + " bytes)"},
+        {"cut between characters", std::string(199, 'a') + "\xc3\xbc" + std::string(50, 'a'),
+         "işte sonuç " + std::string(199, 'a') + "... (251 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlatformServices services = memoryServices();
+        FlowScene s(services);
+        s.startGame();
+        ScopedLogCapture log;
+        s.mc->applyRemoteSettings(c.reply);
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_EQ(log.lines()[0], c.line);
+    }
+}
+
 TEST(StartUp, ReplyThatIsNotASettingsRecordChangesNothing) {
     PlatformServices services = memoryServices();
     FlowScene s(services);

@@ -10,6 +10,8 @@
 #include "common/KVCatch.h"
 #include "customers/PersonTypePC.h"
 #include "engine/physics/TriggerVolume.h"
+#include "flow/BuiltInLevels.h"
+#include "prefabs/LevelPrefab.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +308,47 @@ TEST(LevelSpawn, GameEndSendsCustomersOutUnpaidAndLeavesLeavingOnesAlone) {
     EXPECT_EQ(f.level->state().currentPersonCount_FinishedToilet, 0);
     EXPECT_LE(f.level->state().allPerson.size(), 4u);
     EXPECT_EQ(f.level->state().levelTotalTime, playTime);
+}
+
+// A customer still walking onto its spot when the level ends leaves as the others do: it turns and
+// walks out, and the exit volume takes it, also when the level ends while it is still inside the
+// volume it set out from (on the real templates the walk in starts there).
+TEST(LevelSpawn, GameEndSendsACustomerWalkingOntoItsSpotOutThroughTheExit) {
+    // From the first contact pass on (a level's end comes from a tap, after the frame's steps): inside
+    // the volume, then past it on the way to the spot.
+    for (const double walkedFor : {0.05, 0.3, 0.6, 1.5, 3.0}) {
+        SCOPED_TRACE(walkedFor);
+        LevelFixture f;
+        // Only the real template's level in the world: the fixture's own exit volume would take the
+        // customer on its way.
+        f.world.destroy(*f.levelNode);
+        const auto parsed = JsonLevelProperties::parse(BuiltInLevels::definition(1));
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        SceneNode& node =
+            f.world.instantiate(LevelPrefab::builtIn(parsed.value.levelGameGroundNumber), f.root);
+        LevelPC* level = node.getComponent<LevelPC>();
+        ASSERT_NE(level, nullptr);
+        f.lc->currentLevel = level;
+        level->firstSetting(*f.mc, 1, parsed.value);
+        level->startPerson();
+        ASSERT_EQ(level->state().allPerson.size(), 1u);
+        Ref<PersonPC> person = level->state().allPerson[0];
+        ASSERT_EQ(person->state().personMode, EnumPersonMode::WaitingToStart);
+        f.world.advance(walkedFor);
+        ASSERT_TRUE(person.alive());
+        ASSERT_EQ(person->state().personMode, EnumPersonMode::WaitingToStart) << "still walking in";
+
+        level->gameEnd();
+        f.world.advance(0.1);
+        EXPECT_TRUE(person.alive()) << "walks out, not removed where it stands";
+        if (person.alive()) {
+            EXPECT_EQ(person->state().personMode, EnumPersonMode::FinishWalking);
+        }
+        f.world.advance(15);
+        if (person.alive())
+            ADD_FAILURE() << "still in the level at z " << person->node().position().z;
+        EXPECT_TRUE(level->state().allPerson.empty());
+    }
 }
 
 // A level destroyed mid-play (next level, or the game closing) leaves nothing that calls back into it:

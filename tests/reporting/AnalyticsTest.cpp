@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 namespace sk::test {
@@ -75,6 +76,37 @@ TEST(JsonLinesAnalyticsFile, AnUnwritableFileIsNeverFatal) {
     kit.gameStarted("1");
     kit.gameFinished(true, 0, "1");
     EXPECT_FALSE(kit.healthy());
+}
+
+TEST(JsonLinesAnalyticsFile, GamesAppendingToOneFileKeepEveryLineWhole) {
+    // A second game on the same data folder appends to the same file at the same time; lines longer
+    // than a stdio buffer show whether one line can be split by the other writer's.
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("sk-analytics-" + std::to_string(::getpid()) + "-shared.jsonl"))
+                                 .string();
+    std::filesystem::remove(path);
+    constexpr int writers = 3;
+    constexpr int events = 150;
+    const std::string level(20000, 'x');
+    std::vector<std::thread> games;
+    for (int g = 0; g < writers; ++g)
+        games.emplace_back([&path, &level, g] {
+            JsonLinesAnalytics kit(path, [g] { return int64_t(g); });
+            for (int i = 0; i < events; ++i)
+                kit.gameStarted(level);
+        });
+    for (std::thread& game : games)
+        game.join();
+    const auto lines = readLines(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(lines.size(), size_t(writers * events));
+    std::vector<int> perGame(writers, 0);
+    for (const nlohmann::json& line : lines) {
+        ASSERT_FALSE(line.is_discarded());
+        ASSERT_EQ(line.value("level", ""), level);
+        ++perGame[line.value("time", 0)];
+    }
+    EXPECT_EQ(perGame, std::vector<int>(writers, events));
 }
 
 } // namespace
