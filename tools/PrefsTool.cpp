@@ -25,7 +25,11 @@ constexpr std::string_view usage = "usage: stallkeeper prefs dump [--data-dir D]
 
 #if !defined(__EMSCRIPTEN__)
 // What SQLite's message means for the player's saved game, where it has a plainer name; else "".
-std::string_view inPlainWords(std::string_view error) {
+// `withLog`: a write-ahead log lies beside the file.
+std::string_view inPlainWords(std::string_view error, bool withLog) {
+    if (withLog && (error.find("unable to open") != std::string_view::npos ||
+                    error.find("disk I/O error") != std::string_view::npos))
+        error = "locking protocol";
     if (error.find("file is not a database") != std::string_view::npos)
         return "this file is not a saved game (it is damaged or was replaced by another file)";
     if (error.find("locking protocol") != std::string_view::npos)
@@ -57,7 +61,8 @@ int dump(const std::string& dataDir, std::ostream& out, std::ostream& err) {
     const auto store = SqlitePrefStore::openReadOnly(file, error);
     if (!store) {
         err << "prefs: cannot open " << TerminalText::quoted(file) << ": ";
-        if (const std::string_view plain = inPlainWords(error); !plain.empty())
+        if (const std::string_view plain = inPlainWords(error, fs::file_size(file + "-wal", ec) > 0 && !ec);
+            !plain.empty())
             err << plain << " (" << TerminalText::escaped(error) << ")\n";
         else
             err << TerminalText::escaped(error) << "\n";
@@ -85,7 +90,7 @@ int dump(const std::string& dataDir, std::ostream& out, std::ostream& err) {
         }
     }
     if (!why.empty()) {
-        const std::string_view plain = inPlainWords(why);
+        const std::string_view plain = inPlainWords(why, false);
         err << "prefs: the list of keys stops at unreadable data: "
             << (plain.empty() ? TerminalText::escaped(why)
                               : std::string(plain) + " (" + TerminalText::escaped(why) + ")")

@@ -71,11 +71,14 @@ TEST(PrefsTool, AStoreThatCannotBeOpenedFailsNamingWhatIsWrongInPlainWords) {
     struct Case {
         const char* name;
         std::string wal; // beside a sound store; empty: the store file itself is text
+        bool withIndex;  // a log index beside it too, as a killed game leaves
         const char* words;
     };
     const Case cases[] = {
-        {"a file that is not a store", "", "this file is not a saved game"},
-        {"a garbage write-ahead log", std::string(9000, '\x5a'),
+        {"a file that is not a store", "", false, "this file is not a saved game"},
+        {"a garbage write-ahead log", std::string(9000, '\x5a'), false,
+         "journal (the -wal file beside it) is damaged"},
+        {"a garbage log and index", std::string(9000, '\x5a'), true,
          "journal (the -wal file beside it) is damaged"},
     };
     for (const Case& c : cases) {
@@ -92,6 +95,8 @@ TEST(PrefsTool, AStoreThatCannotBeOpenedFailsNamingWhatIsWrongInPlainWords) {
             store->setInt("isMyPrefs", 1);
             store.reset();
             std::ofstream(file + "-wal", std::ios::binary) << c.wal;
+            if (c.withIndex)
+                std::ofstream(file + "-shm", std::ios::binary) << std::string(32768, '\x5a');
         }
         const ToolRun run = runTool({"dump", "--data-dir", dir.path()});
         EXPECT_EQ(run.code, 1);
