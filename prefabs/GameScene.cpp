@@ -19,6 +19,7 @@
 #include "prefabs/StallPrefab.h"
 #include "presentation/PanelAdmin.h"
 #include "presentation/PanelMain.h"
+#include "presentation/StoreNotice.h"
 #include "services/KVAds.h"
 #include "services/KVInternetSend.h"
 #include "services/KVRateUs.h"
@@ -83,6 +84,9 @@ SceneNode& buildGameScene(World& world, PlatformServices& services) {
     if (SceneNode* admin = hud.find(HudPrefab::adminName))
         mc.panelAdmin = admin->getComponent<PanelAdmin>();
     mc.internetUI = hud.find(HudPrefab::internetName);
+    if (SceneNode* notice = hud.find(std::string(HudPrefab::gameName) + "/" + HudPrefab::noticeName))
+        if (auto* storeNotice = notice->getComponent<StoreNotice>())
+            storeNotice->condition = services.storeCondition;
 
     SceneNode& senders = world.createNode("InternetSend", &root);
     mc.kVInternetSend = senders.addComponent<KVInternetSend>();

@@ -18,6 +18,7 @@
 #include "presentation/PanelAdmin.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
+#include "presentation/StoreNotice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +189,21 @@ SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
           barTint);
     label(world, "TextHint", *gameUI.find("BottomBar"), Vec2(0), Vec2(900, 60),
           "Tap a customer, then a stall", 44);
+
+    // What became of the saved progress: a banner under the top bar, hidden until there is news, gone
+    // at a tap or after a few seconds. Only the banner takes touches.
+    SceneNode& noticeNode = fullScreen(world, noticeName, gameUI).node();
+    auto& notice = noticeNode.addComponent<StoreNotice>();
+    const Ref<StoreNotice> noticeRef(notice);
+    UIButton& banner = button(world, "Panel", noticeNode, Vec2(0.5f, 1), Vec2(0, -340), Vec2(1000, 130),
+                              Rgba(ink.r, ink.g, ink.b, 0.92f), "", 0);
+    banner.onClick = [noticeRef] {
+        if (StoreNotice* n = noticeRef.get())
+            n->dismiss();
+    };
+    notice.text = label(world, "Text", banner.node(), Vec2(0), Vec2(960, 100), "", 42);
+    notice.panel = banner.node();
+    banner.node().setActive(false);
 
     // The coin template: a coin with its amount on it, letting touches through.
     UIRect& coin = centred(world, "SampleMoney", hud, Vec2(0.5f), Vec2(0), Vec2(130, 130));

@@ -1,6 +1,7 @@
 #pragma once
 // The HUD: a canvas with PanelMain and PanelGame, the loading, game and end screens, the hidden
-// no-internet screen, the admin overlay, the touch control, the coin and bubble templates.
+// no-internet screen, the store's notice, the admin overlay, the touch control, the coin and bubble
+// templates.
 
 #include "engine/core/Math.h"
 #include "engine/scene/Material.h"
@@ -25,6 +26,8 @@ class HudPrefab {
     static constexpr const char* internetName = "InternetUI";
     static constexpr const char* adminName = "AdminUI";
     static constexpr const char* touchName = "Joystick";
+    // Under the game screen: the store's notice, its banner "Panel" the button that takes it away.
+    static constexpr const char* noticeName = "StoreNotice";
 
     // Builds the HUD under `parent` (null: top level) and returns its root, which carries the Canvas,
     // PanelMain and PanelGame; the admin overlay's node carries PanelAdmin. Everything the game reads

@@ -1,6 +1,7 @@
 // stallkeeper-server: the maker's end of the game's reporting, and the web build's host.
 
 #include "engine/backends/native/DataFolder.h"
+#include "engine/backends/native/ProcessSwitches.h"
 #include "engine/core/Log.h"
 #include "engine/services/GameSettings.h"
 #include "server/ReportServer.h"
@@ -92,6 +93,7 @@ int serve(const ServerOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ProcessSwitches::setUp();
     Log::setConsole(false);
     ServerOptions options;
     std::string error;

@@ -24,6 +24,21 @@ constexpr std::string_view usage = "usage: stallkeeper prefs dump [--data-dir D]
                                    "  and make the exit code 1. The store is only read, never changed.\n";
 
 #if !defined(__EMSCRIPTEN__)
+// What SQLite's message means for the player's saved game, where it has a plainer name; else "".
+// `withLog`: a write-ahead log lies beside the file.
+std::string_view inPlainWords(std::string_view error, bool withLog) {
+    if (withLog && (error.find("unable to open") != std::string_view::npos ||
+                    error.find("disk I/O error") != std::string_view::npos))
+        error = "locking protocol";
+    if (error.find("file is not a database") != std::string_view::npos)
+        return "this file is not a saved game (it is damaged or was replaced by another file)";
+    if (error.find("locking protocol") != std::string_view::npos)
+        return "the saved game's journal (the -wal file beside it) is damaged or belongs to another file";
+    if (error.find("malformed") != std::string_view::npos)
+        return "the saved game is damaged";
+    return "";
+}
+
 int dump(const std::string& dataDir, std::ostream& out, std::ostream& err) {
     namespace fs = std::filesystem;
     const std::string folder = DataFolder::locate(dataDir);
@@ -45,8 +60,12 @@ int dump(const std::string& dataDir, std::ostream& out, std::ostream& err) {
     std::string error;
     const auto store = SqlitePrefStore::openReadOnly(file, error);
     if (!store) {
-        err << "prefs: cannot open " << TerminalText::quoted(file) << ": " << TerminalText::escaped(error)
-            << "\n";
+        err << "prefs: cannot open " << TerminalText::quoted(file) << ": ";
+        if (const std::string_view plain = inPlainWords(error, fs::file_size(file + "-wal", ec) > 0 && !ec);
+            !plain.empty())
+            err << plain << " (" << TerminalText::escaped(error) << ")\n";
+        else
+            err << TerminalText::escaped(error) << "\n";
         return 1;
     }
     int code = 0;
@@ -71,7 +90,10 @@ int dump(const std::string& dataDir, std::ostream& out, std::ostream& err) {
         }
     }
     if (!why.empty()) {
-        err << "prefs: the list of keys stops at unreadable data: " << TerminalText::escaped(why)
+        const std::string_view plain = inPlainWords(why, false);
+        err << "prefs: the list of keys stops at unreadable data: "
+            << (plain.empty() ? TerminalText::escaped(why)
+                              : std::string(plain) + " (" + TerminalText::escaped(why) + ")")
             << " (the keys after it cannot be named)\n";
         code = 1;
     }

@@ -17,6 +17,7 @@
 #include "level/LevelPC.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
+#include "presentation/StoreNotice.h"
 #include "services/Enum_TableName.h"
 #include "services/KVInternetSend.h"
 #include "services/KVRateUs.h"
@@ -550,6 +551,19 @@ void GameProbe::writeState(Out& o, uint64_t seed) const {
     put(o, "internetScreen", internet ? std::optional(internet->activeInHierarchy()) : std::nullopt);
     put(o, "online",
         services && services->device ? std::optional(services->device->isOnline()) : std::nullopt);
+    // What became of the saved progress, and the notice that tells the player.
+    const StoreCondition* condition = services ? services->storeCondition.get() : nullptr;
+    const StoreNotice* notice = cached(world_, storeNotice_);
+    const std::string* noticeText = notice ? notice->shownText() : nullptr;
+    o.key("store");
+    o.beginObject();
+    put(o, "status",
+        StoreCondition::statusName(condition ? condition->status() : StoreCondition::Status::Ok));
+    if (noticeText)
+        put(o, "notice", std::string_view(*noticeText));
+    else
+        putNull(o, "notice");
+    o.end();
     o.end();
 }
 

@@ -18,6 +18,7 @@ class World;
 class LevelControl;
 class PanelMain;
 class MainControl;
+class StoreNotice;
 class TriggerVolume;
 
 class GameProbe {
@@ -56,6 +57,7 @@ class GameProbe {
     mutable Ref<LevelControl> levelControl_;
     mutable Ref<PanelMain> panelMain_;
     mutable Ref<MainControl> mainControl_;
+    mutable Ref<StoreNotice> storeNotice_;
     // stateLine's text, kept for its capacity.
     mutable std::string line_;
 };

@@ -21,7 +21,7 @@ std::string repositorySettingsFile() {
 
 PlatformServices openNativeServices(const PlayOptions& options, bool hasWindow, bool builtInSettings) {
     PlatformServices services;
-    services.store = openDefaultPrefStore(options.dataDir, &services.storeIsCopy);
+    services.store = openDefaultPrefStore(options.dataDir, services.storeCondition);
     services.dataFolder = DataFolder::locate(options.dataDir);
     services.developmentBuild = options.dev;
 

@@ -118,7 +118,7 @@ bool WebApp::start() {
             [this] { lastFrameMs_ = emscripten_get_now(); });
 
     AudioDevice::install(OpenAlAudioDevice::create());
-    services_.store = openDefaultPrefStore({}, &services_.storeIsCopy);
+    services_.store = openDefaultPrefStore({}, services_.storeCondition);
     services_.developmentBuild = page::hasSwitch("dev");
     // The settings file is packed with the page; the page comes from the reporting server itself, so
     // the reports go to the same origin.

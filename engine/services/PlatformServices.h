@@ -8,6 +8,7 @@
 #include "engine/services/GameSettings.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/PrefStore.h"
+#include "engine/services/StoreCondition.h"
 
 #include <memory>
 #include <string>
@@ -18,9 +19,9 @@ struct PlatformServices {
     // SQLite in the data folder natively, localStorage on the web, memory in tests. Never null once a
     // program has filled the holder.
     std::unique_ptr<PrefStore> store;
-    // True when `store` is a copy of the stored progress for this run only, never written back: another
-    // game (a second desktop game on the data folder, another browser tab) holds the lasting store.
-    bool storeIsCopy = false;
+    // What the player is to be told about the store: filled when it opens, updated by a write that fails
+    // in play (the store holds it too), shown by the game's notice. Never null.
+    std::shared_ptr<StoreCondition> storeCondition = std::make_shared<StoreCondition>();
     // Where the player's data lives; "" when there is none (the browser, tests).
     std::string dataFolder;
     // The development build switch (--dev): start-up then turns the development keys on.

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ScopedLogCapture.h"
 #include "engine/services/MemoryPrefStore.h"
+#include "engine/services/StoreCondition.h"
 #include "tests/data/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -246,9 +247,9 @@ TEST(NativePlatform, TheDataFolderIsCreatedOnDemand) {
 TEST(NativePlatform, ASecondGameOnOneDataFolderNeverWritesItsStore) {
     ScopedLogCapture log;
     TempDir dir;
-    bool firstOnCopy = true;
-    auto first = openDefaultPrefStore(dir.path(), &firstOnCopy);
-    EXPECT_FALSE(firstOnCopy);
+    auto firstCondition = std::make_shared<StoreCondition>();
+    auto first = openDefaultPrefStore(dir.path(), firstCondition);
+    EXPECT_EQ(firstCondition->status(), StoreCondition::Status::Ok);
     ASSERT_TRUE(first->setInt("kv_counter", 5));
     ASSERT_TRUE(first->setString("gameStr", "{\"levelNo\":4}"));
 
@@ -257,10 +258,11 @@ TEST(NativePlatform, ASecondGameOnOneDataFolderNeverWritesItsStore) {
     EXPECT_NE(error.find("in use"), std::string::npos) << error;
 
     // The second plays on what was stored, in a store for this run only.
-    bool secondOnCopy = false;
-    auto second = openDefaultPrefStore(dir.path(), &secondOnCopy);
+    auto secondCondition = std::make_shared<StoreCondition>();
+    auto second = openDefaultPrefStore(dir.path(), secondCondition);
     ASSERT_TRUE(second);
-    EXPECT_TRUE(secondOnCopy) << "the program is told it plays on a copy";
+    EXPECT_EQ(secondCondition->status(), StoreCondition::Status::Copy)
+        << "the program is told it plays on a copy";
     EXPECT_TRUE(log.contains("in use by another running game"));
     EXPECT_EQ(second->getString("gameStr"), "{\"levelNo\":4}");
     EXPECT_EQ(second->getInt("kv_counter"), 5);

@@ -67,13 +67,42 @@ TEST(PrefsTool, AFolderWithoutAStoreIsReportedAndLeftAsItWas) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "looking made no store";
 }
 
-TEST(PrefsTool, AFileThatIsNotAStoreFails) {
-    ScopedLogCapture log;
-    test::TempDir dir;
-    std::ofstream(dir.file(std::string(DataFolder::storeFileName))) << "not a database at all, just text";
-    const ToolRun run = runTool({"dump", "--data-dir", dir.path()});
-    EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("cannot open"), std::string::npos) << run.err;
+TEST(PrefsTool, AStoreThatCannotBeOpenedFailsNamingWhatIsWrongInPlainWords) {
+    struct Case {
+        const char* name;
+        std::string wal; // beside a sound store; empty: the store file itself is text
+        bool withIndex;  // a log index beside it too, as a killed game leaves
+        const char* words;
+    };
+    const Case cases[] = {
+        {"a file that is not a store", "", false, "this file is not a saved game"},
+        {"a garbage write-ahead log", std::string(9000, '\x5a'), false,
+         "journal (the -wal file beside it) is damaged"},
+        {"a garbage log and index", std::string(9000, '\x5a'), true,
+         "journal (the -wal file beside it) is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedLogCapture log;
+        test::TempDir dir;
+        const std::string file = dir.file(std::string(DataFolder::storeFileName));
+        if (c.wal.empty()) {
+            std::ofstream(file) << "not a database at all, just text";
+        } else {
+            std::string error;
+            auto store = SqlitePrefStore::open(file, error);
+            ASSERT_TRUE(store) << error;
+            store->setInt("isMyPrefs", 1);
+            store.reset();
+            std::ofstream(file + "-wal", std::ios::binary) << c.wal;
+            if (c.withIndex)
+                std::ofstream(file + "-shm", std::ios::binary) << std::string(32768, '\x5a');
+        }
+        const ToolRun run = runTool({"dump", "--data-dir", dir.path()});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(run.err.find("cannot open"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
+    }
 }
 
 TEST(PrefsTool, BadUsageShowsTheUsageAndFails) {

@@ -35,7 +35,7 @@ bool drain(int& fd, std::string& into) {
 
 } // namespace
 
-ProgramRun::ProgramRun(const std::vector<std::string>& args) {
+ProgramRun::ProgramRun(const std::vector<std::string>& args, const std::string& setUp) {
     // A child's write to a closed pipe must not end the test program.
     signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
@@ -50,12 +50,22 @@ ProgramRun::ProgramRun(const std::vector<std::string>& args) {
             close(fd);
         std::vector<char*> argv;
         std::string program = SK_PROGRAM;
+        // The shell's lines run in a mount namespace of their own, then the shell becomes the program
+        // (same process, so pid() is the program's).
+        std::vector<std::string> wrapper = {"unshare", "-rm", "/bin/sh", "-c",
+                                            setUp + "\nexec \"$0\" \"$@\""};
+        if (!setUp.empty())
+            for (auto& w : wrapper)
+                argv.push_back(w.data());
         argv.push_back(program.data());
         std::vector<std::string> copies(args);
         for (auto& a : copies)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        if (setUp.empty())
+            execv(program.c_str(), argv.data());
+        else
+            execvp("unshare", argv.data());
         _exit(126);
     }
     close(in[0]);
@@ -164,8 +174,9 @@ ProgramRun::Result ProgramRun::finish() {
     return r;
 }
 
-ProgramRun::Result ProgramRun::run(const std::vector<std::string>& args, const std::string& input) {
-    ProgramRun p(args);
+ProgramRun::Result ProgramRun::run(const std::vector<std::string>& args, const std::string& input,
+                                   const std::string& setUp) {
+    ProgramRun p(args, setUp);
     if (!p.started())
         return {};
     // Fed whole before reading: the inputs of these runs are small enough for the pipe.

@@ -14,11 +14,16 @@ class ProgramRun {
         std::string out, err;
     };
 
-    // Runs the program to its end with `input` on standard input (then closed).
-    static Result run(const std::vector<std::string>& args, const std::string& input = "");
+    // Runs the program to its end with `input` on standard input (then closed). A `setUp` (shell lines)
+    // runs first, in a mount namespace of its own (mounts, limits), in the process that then becomes the
+    // program.
+    static Result run(const std::vector<std::string>& args, const std::string& input = "",
+                      const std::string& setUp = "");
 
     // Starts the program and leaves it running, for a conversation over its pipes.
-    explicit ProgramRun(const std::vector<std::string>& args);
+    explicit ProgramRun(const std::vector<std::string>& args, const std::string& setUp = "");
+    // The program's process id (a test reaches its mount namespace through /proc/PID/root).
+    int pid() const { return pid_; }
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

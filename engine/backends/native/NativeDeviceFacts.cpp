@@ -157,7 +157,17 @@ bool NativeDeviceFacts::openUrl(std::string_view url) {
         if (!ProcessSwitches::isOurs(*e))
             env.push_back(*e);
     env.push_back(nullptr);
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, env.data()) != 0) {
+    // Nor the file-size signal this program ignores for itself.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const int spawned = posix_spawnp(&pid, program, nullptr, &attributes, argv, env.data());
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
         Log::write("Open URL: could not start xdg-open for " + link);
         return false;
     }

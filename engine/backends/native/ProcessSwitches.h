@@ -2,6 +2,7 @@
 // Environment switches the program sets for itself at start, before any thread runs, and keeps out of
 // the programs it starts.
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,8 +19,10 @@ inline bool& setByUs() {
 }
 
 // Call first in main: setenv is only safe while no other thread can read the environment. A value
-// the user set is left alone.
+// the user set is left alone. A write past the file-size limit then fails (and is reported) instead
+// of the signal ending the game without a word.
 inline void setUp() {
+    std::signal(SIGXFSZ, SIG_IGN);
     if (std::getenv(gnuTlsSwitch) == nullptr && setenv(gnuTlsSwitch, "1", 0) == 0)
         setByUs() = true;
 }

@@ -13,11 +13,7 @@ namespace sk {
 
 namespace {
 
-constexpr const char* createTable = "CREATE TABLE IF NOT EXISTS prefs ("
-                                    " key TEXT PRIMARY KEY NOT NULL,"
-                                    " kind TEXT NOT NULL CHECK (kind IN ('int', 'string')),"
-                                    " value NOT NULL"
-                                    ") WITHOUT ROWID";
+constexpr const char* createTable = SqlitePrefStore::createTableSql;
 
 // Binds text by its length, so keys and values may hold any byte, quotes and NULs included. An empty
 // view may have no data pointer, which SQLite would take for NULL.
@@ -80,6 +76,11 @@ bool isDamage(int resultCode) {
 
 } // namespace
 
+bool SqlitePrefStore::isDamagedFile(int resultCode) {
+    const int primary = resultCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 SqlitePrefStore::SqlitePrefStore(sqlite3* db, std::string path, bool readOnly)
     : db_(db), path_(std::move(path)), readOnly_(readOnly) {}
 
@@ -89,18 +90,25 @@ SqlitePrefStore::~SqlitePrefStore() {
     sqlite3_close_v2(db_);
 }
 
-std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, std::string& error) {
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, std::string& error,
+                                                       int* resultCode) {
     error.clear();
+    if (resultCode)
+        *resultCode = SQLITE_OK;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (resultCode)
+            *resultCode = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
         Log::write("Store: cannot open " + path + ": " + error);
         return nullptr;
     }
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(db, path, false));
     if (!store->prepare(error)) {
+        if (resultCode)
+            *resultCode = sqlite3_extended_errcode(db);
         Log::write("Store: cannot open " + path + ": " + error);
         return nullptr;
     }
@@ -311,6 +319,8 @@ bool SqlitePrefStore::write(sqlite3_stmt* statement, std::string_view key, std::
     if (bindText(statement, 1, key) != SQLITE_OK || bindRest(statement) != SQLITE_OK ||
         sqlite3_step(statement) != SQLITE_DONE) {
         logFailure(quoted(what, key));
+        if (condition_)
+            condition_->markWriteFailed();
         return false;
     }
     return true;
@@ -375,6 +385,8 @@ bool SqlitePrefStore::deleteAll() {
     StatementReset reset{deleteAll_};
     if (sqlite3_step(deleteAll_) != SQLITE_DONE) {
         logFailure("delete every key");
+        if (condition_)
+            condition_->markWriteFailed();
         return false;
     }
     return true;
@@ -406,6 +418,43 @@ std::vector<std::string> SqlitePrefStore::keys(std::string& why) const {
 
 bool SqlitePrefStore::isInt(std::string_view key) const {
     return read(key).kind == Entry::Kind::Int;
+}
+
+bool SqlitePrefStore::readsEveryRow(std::string& why) const {
+    why.clear();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, kind, length(value) FROM prefs", -1, &statement, nullptr) !=
+        SQLITE_OK) {
+        why = sqlite3_errmsg(db_);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        why = sqlite3_errmsg(db_);
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE;
+}
+
+bool SqlitePrefStore::canWrite(std::string& why) {
+    why.clear();
+    if (readOnly_) {
+        why = "it is open for reading only";
+        return false;
+    }
+    // The header's user version, written back unchanged: a real write of one page, nothing changed.
+    std::string version;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        version = std::to_string(sqlite3_column_int(statement, 0));
+    sqlite3_finalize(statement);
+    if (version.empty()) {
+        why = sqlite3_errmsg(db_);
+        return false;
+    }
+    return execute(db_, ("PRAGMA user_version=" + version).c_str(), why);
 }
 
 void SqlitePrefStore::checkpoint() {

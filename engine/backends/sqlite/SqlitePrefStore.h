@@ -2,6 +2,7 @@
 // The lasting key-value store on this machine: one SQLite file, every write its own durable transaction.
 
 #include "engine/services/PrefStore.h"
+#include "engine/services/StoreCondition.h"
 
 #include <memory>
 #include <string>
@@ -14,8 +15,19 @@ namespace sk {
 class SqlitePrefStore : public PrefStore {
   public:
     // Opens (creating when missing) the store file at `path`; its folder must exist. On failure: null,
-    // `error` says why and one line is logged. The caller decides what to use instead.
-    static std::unique_ptr<SqlitePrefStore> open(const std::string& path, std::string& error);
+    // `error` says why (and `resultCode`, when given, SQLite's code) and one line is logged. The caller
+    // decides what to use instead.
+    static std::unique_ptr<SqlitePrefStore> open(const std::string& path, std::string& error,
+                                                 int* resultCode = nullptr);
+    // True for a result code that says the file itself cannot be read (a damaged page, not a store), not
+    // that the store is busy, full or cannot be written.
+    static bool isDamagedFile(int resultCode);
+    // The store's one table.
+    static constexpr const char* createTableSql = "CREATE TABLE IF NOT EXISTS prefs ("
+                                                  " key TEXT PRIMARY KEY NOT NULL,"
+                                                  " kind TEXT NOT NULL CHECK (kind IN ('int', 'string')),"
+                                                  " value NOT NULL"
+                                                  ") WITHOUT ROWID";
     // Opens an existing store file for looking only: nothing is created, converted or written, not even
     // the journal files beside it (a write-ahead log left by a running or killed game is read as it
     // is). Every write then fails. Null, with `error` saying why, when the file is not a store.
@@ -41,6 +53,15 @@ class SqlitePrefStore : public PrefStore {
     // Every key, as keys(); `why` is set when the list stops early at data that cannot be read.
     std::vector<std::string> keys(std::string& why) const;
     const std::string& path() const { return path_; }
+    // Reads every row once: false, with `why`, when one cannot be read (a damaged page).
+    bool readsEveryRow(std::string& why) const;
+    // Writes the file's header back as it is: false, with `why`, when the store cannot be written (a
+    // read-only folder, a full disk, a file-size limit). Nothing stored changes.
+    bool canWrite(std::string& why);
+    // A write that fails from now on marks `condition`, so the player is told.
+    void reportWriteFailuresTo(std::shared_ptr<StoreCondition> condition) {
+        condition_ = std::move(condition);
+    }
     // Keeps `guard` (the data folder's lock) alive as long as the store is open.
     void holdWhileOpen(std::shared_ptr<const void> guard) { guard_ = std::move(guard); }
 
@@ -77,6 +98,7 @@ class SqlitePrefStore : public PrefStore {
     bool readOnly_ = false;
     mutable bool copiedDamage_ = false;
     std::shared_ptr<const void> guard_;
+    std::shared_ptr<StoreCondition> condition_;
 };
 
 } // namespace sk

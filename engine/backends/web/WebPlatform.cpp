@@ -43,12 +43,13 @@ std::unique_ptr<PrefStore> copyForThisTab() {
 
 } // namespace
 
-std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view, bool* playsOnCopy) {
-    if (playsOnCopy)
-        *playsOnCopy = false;
+std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view,
+                                                const std::shared_ptr<StoreCondition>& condition) {
     if (!LocalStoragePrefStore::available()) {
         Log::write(
             "Store: this page may not use localStorage; settings and progress last only until it closes");
+        if (condition)
+            condition->markNotSaved();
         return std::make_unique<MemoryPrefStore>();
     }
     switch (sk_store_lock_state()) {
@@ -58,8 +59,8 @@ std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view, bool* playsOnC
         Log::write(
             "Store: another tab of this game holds the store; this one plays on a copy of the stored "
             "settings and progress that lasts only for this tab (close the other tab to keep progress)");
-        if (playsOnCopy)
-            *playsOnCopy = true;
+        if (condition)
+            condition->markCopy();
         return copyForThisTab();
     case 2:
         Log::write("Store: this browser cannot lock the store; going on without a lock (a second tab of the "
