@@ -72,8 +72,9 @@ TEST_P(TweenKillTargetTest, StopsExactlyTheTweensOfTheTarget) {
         killed[n] = !t->isActive() && !t->isComplete();
     a.world.advance(10);
     for (const auto& [n, t] : a.tweens)
-        if (killed[n])
+        if (killed[n]) {
             EXPECT_TRUE(!t->isActive() && !t->isComplete()) << n;
+        }
 }
 
 const KillCase killCases[] = {
