@@ -16,7 +16,16 @@
 
 namespace sk {
 
-BusiestLevel::BusiestLevel(uint64_t seed) {
+BusiestLevel::BusiestLevel(uint64_t seed) : ownWorld_(std::make_unique<World>()), world_(*ownWorld_) {
+    world_.random().setSeed(seed);
+    build();
+}
+
+BusiestLevel::BusiestLevel(World& world) : world_(world) {
+    build();
+}
+
+void BusiestLevel::build() {
     // The game logs every customer's steps; console output would measure the terminal instead.
     Log::setConsole(false);
     // SK_BENCH_LOG=FILE keeps the game's log of the run: the same seed and play give the same lines, a
@@ -24,7 +33,6 @@ BusiestLevel::BusiestLevel(uint64_t seed) {
     if (const char* path = std::getenv("SK_BENCH_LOG"))
         Log::addSink(std::make_shared<FileLogSink>(path));
     world_.setViewportSize(Vec2(1080, 1920));
-    world_.random().setSeed(seed);
     services_.store = std::make_unique<MemoryPrefStore>();
     root_ = &buildGameScene(world_, services_);
     world_.advance(1.0);

@@ -6,6 +6,7 @@
 #include "engine/services/PlatformServices.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace sk {
 
@@ -16,6 +17,9 @@ class BusiestLevel {
     static constexpr int definition = 6;
 
     explicit BusiestLevel(uint64_t seed = 1);
+    // Another copy of the level in `world`, which the caller keeps and runs (the scaling benchmark puts
+    // several in one world); the world's random seed is left as it is.
+    explicit BusiestLevel(World& world);
     BusiestLevel(const BusiestLevel&) = delete;
     BusiestLevel& operator=(const BusiestLevel&) = delete;
 
@@ -29,7 +33,11 @@ class BusiestLevel {
     size_t customerCount() const;
 
   private:
-    World world_;
+    // Builds the scene in world_ and opens the busiest level.
+    void build();
+
+    std::unique_ptr<World> ownWorld_;
+    World& world_;
     PlatformServices services_;
     SceneNode* root_ = nullptr;
 };

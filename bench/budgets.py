@@ -2,12 +2,14 @@
 """Measures the speed and memory budgets that need the built program rather than a benchmark, several
 runs each, and prints min and median.
 
-    bench/budgets.py [--build build/release] [--runs N] autoplay|memory|launch|drawn|all
+    bench/budgets.py [--build build/release] [--runs N] autoplay|memory|launch|drawn|scale|all
 
 autoplay  simulated over wall-clock time of `autoplay --levels 1` on definition 6 (the busiest level)
 memory    VmHWM of the headless game after 180 s of level 6
 launch    CLOCK_MONOTONIC before exec to the desktop program's first swap, under Xvfb
 drawn     the desktop program's own frame times on level 6 under Xvfb (software GL)
+scale     the frame cost per customer alive with 8 copies of the busiest level in one world over that
+          with one copy (sk_bench's BM_ScaleBusiestLevelCopies, pinned to one core when taskset is there)
 
 Each run gets a fresh data folder whose player record is on level 6 (or 12 for odd autoplay runs, the
 same definition a cycle later), so no run sees another's state.
@@ -126,16 +128,36 @@ def drawn(exe, runs):
     summary("drawn frame of level 6, p99", p99s, "ms", "at most 4 ms")
 
 
+def scale(exe, runs):
+    bench = os.path.join(os.path.dirname(os.path.dirname(exe)), "bench", "sk_bench")
+    if not os.access(bench, os.X_OK):
+        sys.exit(f"{bench}: not built")
+    pin = ["taskset", "-c", "5"] if shutil.which("taskset") else []
+    ratios = []
+    per_copy = {}
+    for _ in range(runs):
+        out = subprocess.run(pin + [bench, "--benchmark_filter=ScaleBusiestLevelCopies", "--benchmark_format=json"],
+                             text=True, capture_output=True, check=True).stdout
+        cost = {int(b["copies"]): 1000 * float(b["us_per_customer"]) for b in json.loads(out)["benchmarks"]}
+        for k, v in cost.items():
+            per_copy.setdefault(k, []).append(v)
+        ratios.append(cost[8] / cost[1])
+    for k in sorted(per_copy):
+        summary(f"frame cost per customer, {k} copies", per_copy[k], "ns", "none")
+    ratios = [100 * r for r in ratios]
+    summary("per-customer frame cost, 8 copies over 1", ratios, "%", "at most 125 %")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("what", choices=["autoplay", "memory", "launch", "drawn", "all"])
+    parser.add_argument("what", choices=["autoplay", "memory", "launch", "drawn", "scale", "all"])
     args = parser.parse_args()
     exe = os.path.join(args.build, "app", "stallkeeper")
     if not os.access(exe, os.X_OK):
         sys.exit(f"{exe}: not built (cmake --build {args.build})")
-    for what in ["autoplay", "memory", "launch", "drawn"] if args.what == "all" else [args.what]:
+    for what in ["autoplay", "memory", "launch", "drawn", "scale"] if args.what == "all" else [args.what]:
         globals()[what](exe, args.runs)
 
 

@@ -98,6 +98,8 @@ class Component : public Object {
     uint8_t asleep_ = 0;
     // Its place in the world's creation order of components.
     uint64_t registration_ = 0;
+    // Its place among the components waiting for onStart (0: its kind never waits).
+    uint64_t waitOrder_ = 0;
     // Components made without their type at hand (copies through clone) count as having every hook.
     uint8_t hooks_ = AllHooks;
 };

@@ -8,6 +8,10 @@ NodeLink::~NodeLink() {
     unlink();
 }
 
+NodeLink* NodeLink::firstOn(const SceneNode& node) {
+    return node.links_;
+}
+
 void NodeLink::link(SceneNode& node) {
     if (node_ == &node)
         return;

@@ -17,6 +17,13 @@ class NodeLink {
     void unlink();
     SceneNode* linkedNode() const { return node_; }
 
+    // The ties listed on `node`, for a subsystem that finds its own among them (linkKind). A walk must
+    // not go on from a tie after a call that may cut ties: it starts over from the first.
+    static NodeLink* firstOn(const SceneNode& node);
+    NodeLink* nextOnNode() const { return next_; }
+    // A tag address chosen by each kind of tie, so a walk can tell its own ties from the others.
+    virtual const void* linkKind() const { return nullptr; }
+
   protected:
     NodeLink() = default;
     virtual ~NodeLink();

@@ -20,10 +20,11 @@ World& Component::world() const {
 }
 
 void Component::setEnabled(bool on) {
-    // One not attached yet is not waiting for its start in any world.
-    if (on && !enabled_ && node_)
-        ++node_->world().activations_;
+    const bool enabling = on && !enabled_;
     enabled_ = on;
+    // One not attached yet is not waiting for its start in any world.
+    if (enabling && node_)
+        node_->world().mayStart(*this);
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -54,10 +55,8 @@ void SceneNode::refreshActive(bool parentActive) {
     if (now == activeInHierarchy_)
         return; // nothing below changes either
     activeInHierarchy_ = now;
-    if (now) {
-        ++world_->activations_;
+    if (now)
         world_->wake(*this);
-    }
     for (auto& child : children_)
         child->refreshActive(now);
 }

@@ -128,8 +128,10 @@ void World::registerComponent(Component& component) {
         updating_.entries.push_back({ref, component.registration_});
     if (component.hooks_ & Component::FixedUpdateHook)
         fixedUpdating_.entries.push_back({ref, component.registration_});
-    if (component.hooks_ & Component::AllHooks)
-        unstarted_.push_back(ref);
+    if (component.hooks_ & Component::AllHooks) {
+        component.waitOrder_ = nextWaitOrder_++;
+        mayStart(component);
+    }
 }
 
 void World::markDestroyed(SceneNode& node) {
@@ -349,6 +351,7 @@ void World::putBack(HookList& list, Component& component) {
 void World::wake(SceneNode& node) {
     for (const auto& owned : node.components_) {
         Component& c = *owned;
+        mayStart(c);
         if (c.asleep_ & Component::UpdateHook)
             putBack(updating_, c);
         if (c.asleep_ & Component::FixedUpdateHook)
@@ -364,39 +367,54 @@ void World::wake(SceneNode& node) {
     }
 }
 
-void World::startComponents() {
-    // onStart may make more components; those wait for the next pass, after the ones still waiting.
-    // Inactive ones stay in the list. Worked in place: a pass started from inside an onStart (a
-    // nested frame) takes only the components made since this pass began.
-    const size_t from = startFrom_;
-    const size_t count = unstarted_.size();
-    const uint64_t epoch = activations_;
-    // Nothing was enabled or activated since the last pass: those it left waiting are waiting still.
-    const size_t first = from == 0 && epoch == unstartedEpoch_ ? std::min(unstartedChecked_, count) : from;
-    if (count == first)
+void World::mayStart(Component& component) {
+    if (component.started_ || component.destroyed_ || component.waitOrder_ == 0)
         return;
-    startFrom_ = count;
-    size_t kept = first;
-    for (size_t i = first; i < count; ++i) {
-        const Ref<Component> ref = unstarted_[i]; // a copy: onStart may grow the list
-        Component* c = ref.get();
-        if (!c || c->destroyed_)
+    ready_.push_back({component.waitOrder_, Ref<Component>(&component)});
+    std::push_heap(ready_.begin(), ready_.end(), laterTurn);
+}
+
+void World::startComponents() {
+    // Those waiting get their turns in the order they were made, each started if it is enabled and
+    // active when its turn comes. onStart may make more components (they wait for the next pass) and
+    // enable or activate others: one whose turn is still to come starts in this pass, one whose turn
+    // has passed in the next. A pass started from inside an onStart (a nested frame) takes only the
+    // components made since the pass it runs inside began.
+    if (ready_.empty())
+        return;
+    const uint64_t from = passEnd_;
+    const uint64_t end = nextWaitOrder_;
+    passEnd_ = end;
+    const size_t deferredMark = deferred_.size();
+    uint64_t next = from; // the first turn still to come
+    while (!ready_.empty()) {
+        const Waiting& top = ready_.front();
+        if (top.order >= end)
+            break;
+        std::pop_heap(ready_.begin(), ready_.end(), laterTurn);
+        Waiting w = std::move(ready_.back());
+        ready_.pop_back();
+        if (w.order < next) {
+            // Its turn has passed (or is the outer pass's): for the next pass, if still waiting then.
+            if (Component* c = w.component.get(); c && !c->started_ && !c->destroyed_)
+                deferred_.push_back(std::move(w));
+            continue;
+        }
+        next = w.order + 1;
+        Component* c = w.component.get();
+        if (!c || c->destroyed_ || c->started_)
             continue;
         if (c->enabled_ && c->node_->activeInHierarchy_) {
             c->started_ = true;
             c->onStart();
-        } else {
-            unstarted_[kept++] = ref;
         }
     }
-    unstarted_.erase(unstarted_.begin() + long(kept), unstarted_.begin() + long(count));
-    startFrom_ = from;
-    if (from == 0) {
-        // Only what this pass saw before anything changed counts as checked.
-        const bool unchanged = activations_ == epoch;
-        unstartedChecked_ = unchanged ? kept : 0;
-        unstartedEpoch_ = epoch;
+    for (size_t i = deferredMark; i < deferred_.size(); ++i) {
+        ready_.push_back(std::move(deferred_[i]));
+        std::push_heap(ready_.begin(), ready_.end(), laterTurn);
     }
+    deferred_.resize(deferredMark);
+    passEnd_ = from;
 }
 
 void World::runFixedStep() {

@@ -203,17 +203,28 @@ class World {
     static void closeGaps(HookList& list);
     // The node has just become active in the hierarchy: its sleeping components come back.
     void wake(SceneNode& node);
-    // Waiting for onStart, in creation order; only kinds with one of the three hooks wait.
-    std::vector<Ref<Component>> unstarted_;
-    // Where the components made during the start pass now running begin in unstarted_ (0 outside one).
-    size_t startFrom_ = 0;
-    // Counts every component enabled and every node that became active in the hierarchy in this world:
-    // while it stays the same, a component found waiting inactive for its start is still waiting.
-    uint64_t activations_ = 0;
-    // The first unstartedChecked_ of unstarted_ were found inactive when activations_ stood at
-    // unstartedEpoch_; while it still does, a pass skips them.
-    size_t unstartedChecked_ = 0;
-    uint64_t unstartedEpoch_ = 0;
+    // The components that may be ready for onStart: each one made since (only kinds with one of the
+    // three hooks wait), enabled or whose node became active in the hierarchy, keyed by the place it
+    // took among those waiting when it was made, as a min-heap. A waiting component that is in none of
+    // these cases was found not ready by an earlier pass and is not ready still, so a pass looks at
+    // what changed, not at everything that waits.
+    struct Waiting {
+        uint64_t order = 0; // Component::waitOrder_
+        Ref<Component> component;
+    };
+    std::vector<Waiting> ready_;
+    // ready_'s heap order: the earliest turn on top.
+    static bool laterTurn(const Waiting& a, const Waiting& b) { return a.order > b.order; }
+    // Taken out of ready_ while a pass runs (their turn has passed, or they belong to the pass a nested
+    // one runs inside) and put back when it ends; kept for its capacity.
+    std::vector<Waiting> deferred_;
+    uint64_t nextWaitOrder_ = 1;
+    // Where the start pass now running stops (0 outside one): a nested pass takes only what was made
+    // since the pass it runs inside began.
+    uint64_t passEnd_ = 0;
+    // A waiting component may have become ready: a candidate for the next pass (or for the pass
+    // running, when its turn there is still to come).
+    void mayStart(Component& component);
     std::vector<Ref<SceneNode>> pendingNodes_;
     std::vector<Ref<Component>> pendingComponents_;
     // flushDestroyed's working lists, kept for their capacity.

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Material.h"
+#include "engine/tween/TweenSequence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,16 +43,44 @@ Tween& Tween::setTarget(SceneNode* node) {
     target_ = node;
     hasTarget_ = node != nullptr;
     if (node && isActive())
-        link(*node);
+        NodeLink::link(*node);
     else
-        unlink();
+        NodeLink::unlink();
     return *this;
 }
 
 Tween& Tween::setMaterial(const std::shared_ptr<Material>& material) {
-    material_ = material;
     hasMaterial_ = material != nullptr;
+    if (material && isActive())
+        MaterialLink::link(*material);
+    else
+        MaterialLink::unlink();
     return *this;
+}
+
+namespace {
+// Tells a tween's tie to its node from the other kinds of tie.
+const char tweenLinkTag = 0;
+} // namespace
+
+const void* Tween::linkKind() const {
+    return &tweenLinkTag;
+}
+
+Tween* Tween::fromLink(NodeLink& link) {
+    return link.linkKind() == &tweenLinkTag ? static_cast<Tween*>(&link) : nullptr;
+}
+
+bool Tween::runBy(const TweenManager& manager) const {
+    // Each sequence on the way up must still be running: one that has ended (or is ending within its
+    // own step) no longer passes kills to its contents.
+    const Tween* t = this;
+    while (t->nested_) {
+        if (!t->isActive() || !t->parent_)
+            return false;
+        t = t->parent_;
+    }
+    return t->isActive() && t->manager_ == &manager;
 }
 
 void Tween::invoke(const Callback& fn, const char* what) {
@@ -69,7 +98,8 @@ void Tween::invoke(const Callback& fn, const char* what) {
 bool Tween::stillValid() const {
     if (hasTarget_ && !target_.alive())
         return false;
-    if (hasMaterial_ && material_.expired())
+    // Its tie is cut when the material goes.
+    if (hasMaterial_ && !linkedMaterial())
         return false;
     return !driver_.valid || driver_.valid();
 }
@@ -101,17 +131,8 @@ void Tween::release() {
     // Callbacks may hold the last references to the game objects (or to this tween): let them go.
     driver_ = {};
     onComplete_ = nullptr;
-    unlink();
-}
-
-void Tween::killByTarget(const SceneNode& node) {
-    if (hasTarget_ && target_.get() == &node)
-        kill();
-}
-
-void Tween::killByMaterial(const Material& material) {
-    if (hasMaterial_ && material_.lock().get() == &material)
-        kill();
+    NodeLink::unlink();
+    MaterialLink::unlink();
 }
 
 void Tween::rewind() {

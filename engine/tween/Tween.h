@@ -4,6 +4,7 @@
 #include "engine/core/NodeLink.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneNode.h"
+#include "engine/scene/MaterialLink.h"
 
 #include <functional>
 #include <memory>
@@ -11,10 +12,12 @@
 namespace sk {
 
 class Material;
+class TweenManager;
+class TweenSequence;
 
-// Tied to its target node (NodeLink), so destroying the node ends its tweens without looking through
-// every other tween.
-class Tween : public std::enable_shared_from_this<Tween>, private NodeLink {
+// Tied to its target node (NodeLink) and its material (MaterialLink) while it runs, so destroying the
+// node and killTarget find exactly its tweens without looking through every other tween.
+class Tween : public std::enable_shared_from_this<Tween>, private NodeLink, private MaterialLink {
   public:
     using Callback = std::function<void()>;
 
@@ -70,9 +73,12 @@ class Tween : public std::enable_shared_from_this<Tween>, private NodeLink {
     virtual void render(double time);
     // Drops what the tween holds (callbacks, nested tweens) once it has ended.
     virtual void release();
-    // killTarget: kills this tween if it belongs to `node` (a sequence also passes it to its contents).
-    virtual void killByTarget(const SceneNode& node);
-    virtual void killByMaterial(const Material& material);
+    // killTarget: whether `manager` runs this tween, itself or through running sequences nested in
+    // one it runs, so that a kill from it may stop this tween.
+    bool runBy(const TweenManager& manager) const;
+    // The tween behind a tie found on a node or a material; null for a tie of another kind.
+    static Tween* fromLink(NodeLink& link);
+    static Tween* fromLink(MaterialLink& link) { return static_cast<Tween*>(&link); }
     // Whether `other` is this tween or nested in it.
     virtual bool contains(const Tween* other) const { return other == this; }
     // The time it takes from its creation to its end: delay plus duration.
@@ -97,6 +103,7 @@ class Tween : public std::enable_shared_from_this<Tween>, private NodeLink {
     enum class Phase { Delaying, Running, Complete, Killed };
     // The target node is being destroyed: the tween ends without completing.
     void linkedNodeDestroyed() override { kill(); }
+    const void* linkKind() const override;
     bool stillValid() const;
     void finish();
     void finishNow();
@@ -105,7 +112,6 @@ class Tween : public std::enable_shared_from_this<Tween>, private NodeLink {
     Callback onComplete_;
     Ref<SceneNode> target_;
     bool hasTarget_ = false;
-    std::weak_ptr<Material> material_;
     bool hasMaterial_ = false;
     double duration_ = 0;
     double delay_ = 0;
@@ -115,7 +121,10 @@ class Tween : public std::enable_shared_from_this<Tween>, private NodeLink {
     bool busy_ = false;
     bool finishRequested_ = false;
     bool nested_ = false;
-    bool registered_ = false;
+    // The manager it was added to (only compared, never followed), and the sequence it is nested in
+    // while that sequence holds it.
+    const TweenManager* manager_ = nullptr;
+    const TweenSequence* parent_ = nullptr;
 };
 
 using TweenPtr = std::shared_ptr<Tween>;

@@ -13,9 +13,9 @@ TweenManager::~TweenManager() {
 }
 
 void TweenManager::add(const TweenPtr& tween) {
-    if (!tween || tween->registered_ || tween->nested_ || !tween->isActive())
+    if (!tween || tween->manager_ || tween->nested_ || !tween->isActive())
         return;
-    tween->registered_ = true;
+    tween->manager_ = this;
     tweens_.push_back(tween);
 }
 
@@ -32,20 +32,33 @@ void TweenManager::update(float deltaTime) {
     std::erase_if(tweens_, [](const TweenPtr& t) { return !t->isActive() || t->nested_; });
 }
 
-void TweenManager::killTarget(const SceneNode& node) {
-    for (size_t i = 0; i < tweens_.size(); ++i) {
-        const TweenPtr t = tweens_[i];
-        if (t->isActive() && !t->nested_)
-            t->killByTarget(node);
+// Kills, one at a time, the tweens tied to one node or material that `manager` runs. Ending one may cut
+// other ties of the list (a sequence ends its contents, a released callback may drop tweens), so each
+// kill starts the walk over; a killed tween leaves the list, or, when it is in its own step, stops
+// counting as running.
+template <class Link, class Owner, class Next>
+void TweenManager::killLinked(const Owner& owner, Next next) {
+    for (;;) {
+        Tween* found = nullptr;
+        for (Link* link = Link::firstOn(owner); link && !found; link = next(*link))
+            if (Tween* t = Tween::fromLink(*link); t && t->runBy(*this))
+                found = t;
+        if (!found)
+            return;
+        // Its release may drop what holds it.
+        const TweenPtr keep = found->weak_from_this().lock();
+        found->kill();
     }
 }
 
+void TweenManager::killTarget(const SceneNode& node) {
+    // Every running tween on the node is tied to it, nested ones included: a sequence belonging to the
+    // node ends whole, one belonging elsewhere loses only its contents on the node.
+    killLinked<NodeLink>(node, [](NodeLink& l) { return l.nextOnNode(); });
+}
+
 void TweenManager::killTarget(const Material& material) {
-    for (size_t i = 0; i < tweens_.size(); ++i) {
-        const TweenPtr t = tweens_[i];
-        if (t->isActive() && !t->nested_)
-            t->killByMaterial(material);
-    }
+    killLinked<MaterialLink>(material, [](MaterialLink& l) { return l.nextOnMaterial(); });
 }
 
 size_t TweenManager::activeCount() const {

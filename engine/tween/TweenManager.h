@@ -43,6 +43,10 @@ class TweenManager : public Subsystem {
     size_t activeCount() const;
 
   private:
+    // killTarget's walk over the tweens tied to one node or material.
+    template <class Link, class Owner, class Next>
+    void killLinked(const Owner& owner, Next next);
+
     World& world_;
     std::vector<TweenPtr> tweens_;
 };

@@ -13,7 +13,12 @@ namespace sk {
 
 TweenSequence::TweenSequence() : Tween(0) {}
 
-TweenSequence::~TweenSequence() = default;
+TweenSequence::~TweenSequence() {
+    // Never run nor killed: what it held may outlive it.
+    for (const Item& item : items_)
+        if (item.tween && item.tween->parent_ == this)
+            item.tween->parent_ = nullptr;
+}
 
 std::shared_ptr<TweenSequence> TweenSequence::create(SceneNode& owner) {
     auto sequence = std::allocate_shared<TweenSequence>(TweenAllocator<TweenSequence>());
@@ -61,6 +66,7 @@ TweenSequence& TweenSequence::insert(float atTime, const TweenPtr& tween) {
     }
     const double at = sanitizeTime(atTime, "a tween");
     tween->nested_ = true;
+    tween->parent_ = this;
     tween->rewind();
     setDuration(std::max(exactDuration(), at + tween->length()));
     place(Item{at, tween, nullptr, false});
@@ -118,24 +124,11 @@ void TweenSequence::release() {
     auto items = std::move(items_);
     items_.clear();
     for (const Item& item : items)
-        if (item.tween)
+        if (item.tween) {
+            item.tween->parent_ = nullptr;
             item.tween->kill();
+        }
     Tween::release();
-}
-
-void TweenSequence::killByTarget(const SceneNode& node) {
-    Tween::killByTarget(node);
-    // Not the sequence's owner: only the nested tweens on that node stop.
-    for (size_t i = 0; i < items_.size() && isActive(); ++i)
-        if (const TweenPtr nested = items_[i].tween)
-            nested->killByTarget(node);
-}
-
-void TweenSequence::killByMaterial(const Material& material) {
-    Tween::killByMaterial(material);
-    for (size_t i = 0; i < items_.size() && isActive(); ++i)
-        if (const TweenPtr nested = items_[i].tween)
-            nested->killByMaterial(material);
 }
 
 bool TweenSequence::contains(const Tween* other) const {

@@ -38,8 +38,6 @@ class TweenSequence : public Tween {
   protected:
     void render(double time) override;
     void release() override;
-    void killByTarget(const SceneNode& node) override;
-    void killByMaterial(const Material& material) override;
     bool contains(const Tween* other) const override;
 
   private:
