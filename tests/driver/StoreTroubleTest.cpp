@@ -141,8 +141,10 @@ TEST(StoreTrouble, ThePlayerIsToldAndEveryReadableKeyIsPlayedOn) {
             c.damage(played);
         const Json readable = played.readable();
         std::string setUp = c.setUp;
-        for (size_t at; (at = setUp.find('D')) != std::string::npos;)
-            setUp.replace(at, 1, "'" + played.dir + "'");
+        // Past each replacement, so a folder whose name holds a 'D' is not replaced again and again.
+        const std::string quoted = "'" + played.dir + "'";
+        for (size_t at = 0; (at = setUp.find('D', at)) != std::string::npos; at += quoted.size())
+            setUp.replace(at, 1, quoted);
         const auto before = StoreFile(played.file).folder();
 
         const auto r =
