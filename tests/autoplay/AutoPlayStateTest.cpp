@@ -3,9 +3,9 @@
 // which must read as the line does at every moment of a played level.
 
 #include "app/headless/AutoPlayState.h"
-#include "app/headless/NativeServices.h"
 #include "app/headless/AutoPlayRules.h"
 #include "app/headless/GameProbe.h"
+#include "app/headless/NativeServices.h"
 #include "app/headless/PlayDriver.h"
 #include "app/headless/ServiceWiring.h"
 #include "app/headless/SimulatedReportServer.h"
