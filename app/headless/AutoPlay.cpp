@@ -64,8 +64,8 @@ std::string makeScratchFolder() {
 
 AutoPlay::AutoPlay(PlayDriver& driver, const AutoPlayOptions& options, uint64_t seed)
     : driver_(driver), options_(options), seed_(seed) {
-    // Only the last state asked for is read: each answer line replaces the one before.
-    driver_.setAnswerSink([this](std::string_view line) { answers_.assign(line); });
+    // The state is read through the driver's probe; the answers to the other commands are not needed.
+    driver_.setAnswerSink([](std::string_view) {});
 }
 
 bool AutoPlay::command(const std::string& line) {
@@ -88,16 +88,13 @@ bool AutoPlay::command(const std::string& line) {
 }
 
 const AutoPlayState& AutoPlay::state() {
-    answers_.clear();
-    if (!command("state")) {
+    // Read from the game in process, as the "state" command's line would read (GameProbe::fillState):
+    // writing the line and parsing it again cost the bot about a fifth of a level's work.
+    if (failed_) {
         last_.clear();
         return last_;
     }
-    // The command's own line is the last one answered.
-    std::string_view out = answers_;
-    if (!out.empty() && out.back() == '\n')
-        out.remove_suffix(1);
-    last_.readFrom(out);
+    driver_.probe().fillState(last_);
     return last_;
 }
 

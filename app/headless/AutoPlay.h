@@ -1,6 +1,7 @@
 #pragma once
-// The autoplay bot: plays level after level through the play driver's commands, reading nothing but
-// the JSON lines the driver answers, and sums up each level as one row of the balancing table.
+// The autoplay bot: plays level after level through the play driver's commands, reading the game's
+// state as the driver's state line holds it (taken in process), and sums up each level as one row of
+// the balancing table.
 
 #include "app/headless/AutoPlayOptions.h"
 #include "app/headless/AutoPlayRules.h"
@@ -51,7 +52,8 @@ class AutoPlay {
     static constexpr double timeLimitSeconds = 30 * 60;
     static constexpr double giveUpSeconds = 4 * timeLimitSeconds;
 
-    // Takes the driver's answers for itself (PlayDriver::setAnswerSink) for as long as it plays.
+    // Takes the driver's answers (PlayDriver::setAnswerSink) for as long as it plays, so none reaches
+    // the table's stream; its state comes from the driver's probe.
     AutoPlay(PlayDriver& driver, const AutoPlayOptions& options, uint64_t seed);
 
     // Plays the asked number of levels, printing each row on `out` as it is done. 0 when every level
@@ -68,7 +70,8 @@ class AutoPlay {
   private:
     // Runs one driver command; false (and the bot stops) when the driver ended the run or refused it.
     bool command(const std::string& line);
-    // The state line, read; an empty state when none came. Valid until the next call.
+    // The state as the state line would read now; an empty state once the driver stopped. Valid until
+    // the next call.
     const AutoPlayState& state();
 
     Row playLevel();
@@ -85,8 +88,6 @@ class AutoPlay {
     std::set<std::string> passedOffers(double now) const;
 
     PlayDriver& driver_;
-    // What the driver answered since the last state was asked for.
-    std::string answers_;
     // The last state read, kept for the capacity of its lists.
     AutoPlayState last_;
     AutoPlayOptions options_;

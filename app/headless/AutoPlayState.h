@@ -1,6 +1,7 @@
 #pragma once
-// What the autoplay bot reads of one state line: the few members its choices use, read straight from
-// the line's text (the rest of the line is skipped over, not built into a tree).
+// What the autoplay bot reads of the game's state: the few members of the state line its choices use,
+// filled from the game in process (GameProbe::fillState) or read straight from a line's text (the rest
+// of the line is skipped over, not built into a tree).
 
 #include <cstdint>
 #include <optional>
@@ -16,12 +17,14 @@ class AutoPlayState {
     struct Customer {
         std::optional<int64_t> id;
         std::optional<int> mode, kind, number, direction, type, money, spot;
+        bool operator==(const Customer&) const = default;
     };
     // A stall or a spot.
     struct Element {
         std::optional<int> index, state, kind, price, number, type, direction;
         // False unless the member is there and true.
         bool full = false, ready = false;
+        bool operator==(const Element&) const = default;
     };
 
     // The line read. A line that is not a JSON object (or that cannot be read to its end) reads as a
@@ -48,6 +51,8 @@ class AutoPlayState {
     // The lists, empty unless the member is an array (an entry that is not an object reads as empty).
     std::vector<Customer> customers;
     std::vector<Element> stalls, spots;
+
+    bool operator==(const AutoPlayState&) const = default;
 
     // The list's entry whose "index" is `index`, or null.
     const Element* element(bool stall, int index) const;

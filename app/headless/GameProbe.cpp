@@ -1,5 +1,7 @@
 #include "app/headless/GameProbe.h"
 
+#include "app/headless/AutoPlayState.h"
+
 #include "customers/PersonPC.h"
 #include "engine/core/World.h"
 #include "engine/physics/TriggerVolume.h"
@@ -579,6 +581,90 @@ const std::string& GameProbe::stateLine(uint64_t seed) const {
     writeState(out, seed);
     out.finish();
     return line_;
+}
+
+void GameProbe::fillState(AutoPlayState& s) const {
+    s.clear();
+    // The line writes a number that is not finite as null, read as nothing.
+    const auto number = [](double d) { return std::isfinite(d) ? std::optional(d) : std::nullopt; };
+    const LevelControl* control = cached(world_, levelControl_);
+    const LevelPC* level = control ? control->liveLevel() : nullptr;
+    const PanelMain* main = cached(world_, panelMain_);
+
+    s.time = number(world_.time().time);
+    if (control) {
+        s.phase = control->phaseName();
+        s.levelNumber = control->levelNumber;
+    }
+    if (main) {
+        const std::optional<bool> loading = shownNode(main->loadingUI);
+        s.loadingHidden = loading && !*loading;
+    }
+    if (level) {
+        const LevelPCState& ls = level->state();
+        s.definition = ls.levelProperties.levelNumber;
+        s.money = ls.moneyTotal;
+        s.nextLevelValue = ls.levelProperties.nextLevelValue;
+        s.playTime = number(ls.levelTotalTime);
+        s.served = ls.currentPersonCount_FinishedToilet;
+        s.arrived = ls.currentPersonCount_Total;
+        if (const SceneNode* finish = ls.nextAreaTrf.get(); finish && !finish->isDestroyed())
+            s.finishActive = finish->activeInHierarchy();
+
+        for (size_t i = 0; i < ls.toiletPCsList.size(); ++i) {
+            const ToiletPC* t = ls.toiletPCsList[i].get();
+            if (!t || t->isDestroyed())
+                continue;
+            AutoPlayState::Element& e = s.stalls.emplace_back();
+            e.index = int(i);
+            e.state = t->isOpenToilet;
+            e.kind = t->openedType;
+            e.price = t->openedMoney;
+            e.number = t->toiletNumber;
+            e.type = int32_t(t->enumToiletType);
+            e.direction = int32_t(t->direction);
+            e.full = t->isFull;
+        }
+        for (size_t i = 0; i < ls.waitPointPCsList.size(); ++i) {
+            const WaitPointPC* w = ls.waitPointPCsList[i].get();
+            if (!w || w->isDestroyed())
+                continue;
+            AutoPlayState::Element& e = s.spots.emplace_back();
+            e.index = int(i);
+            e.state = w->isOpened;
+            e.kind = w->openedType;
+            e.price = w->openedMoney;
+            e.full = w->isFull;
+            e.ready = w->isReadyClick;
+        }
+        for (const Ref<PersonPC>& ref : ls.allPerson) {
+            const PersonPC* p = ref.get();
+            if (!p || p->isDestroyed())
+                continue;
+            const PersonProperties& props = p->state().personProperties;
+            AutoPlayState::Customer& c = s.customers.emplace_back();
+            // An id past the signed range reads back wrapped, as the reader takes it.
+            c.id = int64_t(p->id());
+            c.mode = int32_t(p->state().personMode);
+            c.kind = int32_t(props.enumGenericPersonProperties);
+            c.number = props.toiletNumber;
+            c.direction = int32_t(props.direction);
+            c.type = int32_t(props.toiletType);
+            c.money = props.money;
+            c.spot = positionIn(ls.waitPointPCsList, p->state().connectedWaitPointPC.get());
+        }
+    }
+
+    const MainControl* mc = cached(world_, mainControl_);
+    const PlatformServices* services = mc ? mc->services : nullptr;
+    const auto* ads = services ? dynamic_cast<const SimulatedAdService*>(services->ads.get()) : nullptr;
+    if (ads && ads->showing() != AdKind::None)
+        s.adShowing = adKindName(ads->showing());
+    if (const KVRateUs* rate = mc ? mc->kVRateUs.get() : nullptr) {
+        s.rateOpen = rate->isOpen();
+        s.rateNeverShown = rate->neverShown();
+        s.rateLaterShown = rate->laterShown();
+    }
 }
 
 Json GameProbe::sentJson() const {

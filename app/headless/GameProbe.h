@@ -20,6 +20,7 @@ class PanelMain;
 class MainControl;
 class StoreNotice;
 class TriggerVolume;
+class AutoPlayState;
 
 class GameProbe {
   public:
@@ -32,6 +33,11 @@ class GameProbe {
     // The same as the line's text (stateJson dumped compactly), written without building the tree; valid
     // until the next call.
     const std::string& stateLine(uint64_t seed) const;
+
+    // What the autoplay bot reads of the state line, taken from the game itself: each member as
+    // AutoPlayState::readFrom would read it off stateLine at this moment (the line costs the bot far
+    // more to write and read than the game costs to play).
+    void fillState(AutoPlayState& state) const;
 
     // {"sent": [...]}: the records reported since start, each with its table and its fields in order
     // (as [name, value] pairs).

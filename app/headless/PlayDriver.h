@@ -35,6 +35,10 @@ class PlayDriver {
     using AnswerSink = std::function<void(std::string_view line)>;
     void setAnswerSink(AnswerSink sink) { sink_ = std::move(sink); }
 
+    // What the driver reads the game through: a caller in the same process reads the state there
+    // instead of through the "state" command's text.
+    const GameProbe& probe() const { return probe_; }
+
     // Asked before each command and frame: true ends the run as quit would (a window that was closed).
     void setStopCheck(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
 

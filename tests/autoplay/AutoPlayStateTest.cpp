@@ -1,9 +1,37 @@
 // The bot's reading of a state line: the members it uses, taken as the JSON library would take them,
-// whatever else the line holds around them.
+// whatever else the line holds around them; and the same members taken from the game in process,
+// which must read as the line does at every moment of a played level.
 
 #include "app/headless/AutoPlayState.h"
+#include "app/headless/AutoPlayRules.h"
+#include "app/headless/GameProbe.h"
+#include "app/headless/NativeServices.h"
+#include "app/headless/PlayDriver.h"
+#include "app/headless/ServiceWiring.h"
+#include "app/headless/SimulatedReportServer.h"
+
+#include "common/GameJson.h"
+#include "common/GameJsonAds.h"
+#include "engine/core/Random.h"
+#include "engine/core/ScopedLogCapture.h"
+#include "engine/core/World.h"
+#include "engine/records/StoredRecord.h"
+#include "engine/services/FixedDeviceFacts.h"
+#include "engine/services/GameSettings.h"
+#include "engine/services/MemoryPrefStore.h"
+#include "engine/services/PlatformServices.h"
+#include "engine/services/SimulatedAdService.h"
+#include "fixtures/WaitPointPC.h"
+#include "flow/LevelControl.h"
+#include "level/LevelPC.h"
+#include "prefabs/GameScene.h"
+#include "services/KvPrefs.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
 
 namespace sk {
 namespace {
@@ -58,6 +86,134 @@ TEST(AutoPlayState, ALineThatIsNotOneJsonObjectReadsAsEmpty) {
         EXPECT_TRUE(s.phase.empty()) << line;
     }
     EXPECT_EQ(AutoPlayState::read(" {\"time\":1} \n").time, 1.0) << "white space around it is fine";
+}
+
+TEST(AutoPlayState, TheGamesViewReadsAsItsStateLineThroughAPlayedLevel) {
+    ScopedLogCapture quiet;
+    PlatformServices services;
+    services.store = std::make_unique<MemoryPrefStore>();
+    // The settings the program plays with: they name the ad placements the video offers need.
+    services.settings = GameSettings::loadOver(builtInSettingsText(), "the built-in settings", "");
+    services.device = std::make_unique<FixedDeviceFacts>();
+    auto ads = std::make_shared<SimulatedAdService>(services.device.get());
+    ads->applySettings(services.settings);
+    services.ads = std::move(ads);
+    services.http =
+        std::make_shared<SimulatedReportServer>(std::string(SimulatedReportServer::shippedAdSettings()));
+    Random random;
+    GameJson player;
+    player.firstSettings(random);
+    // The first level with video offers.
+    player.levelNo = 2;
+    StoredRecord::save(*services.store, KvPrefs::gameStrKey, player);
+    // Rewarded offers on from the start, as the server's settings of an earlier run left them.
+    GameJsonAds adSettings;
+    adSettings.isRewardedVideo = 1;
+    StoredRecord::save(*services.store, KvPrefs::gameStrAdsKey, adSettings);
+    services.store->setInt(KvPrefs::isMyPrefsKey, 1);
+    {
+        World world;
+        attachServices(world, services);
+        world.random().setSeed(5);
+        Ref<SceneNode> root = &buildGameScene(world, services);
+        const uint64_t seed = 5;
+        PlayDriver driver(world, services, root, seed, nullptr, [&] {
+            tickServices(services, 1.0f / 60);
+            world.frame(1.0f / 60);
+        });
+        driver.setAnswerSink([](std::string_view) {});
+        const GameProbe& probe = driver.probe();
+        const auto run = [&](const std::string& line) {
+            std::optional<DriverScript::Command> c;
+            std::string error;
+            ASSERT_TRUE(DriverScript::parseLine(line, 1, world.viewportSize(), c, error)) << error;
+            ASSERT_TRUE(c);
+            driver.run(*c);
+        };
+        const auto level = [&]() { return root->getComponent<LevelControl>()->liveLevel(); };
+
+        // The moments a level goes through, each of which must have been compared at least once.
+        enum Moment { Start, CustomerSelected, RewardedOffer, EveryElementOpen, Finish, Moments };
+        const std::array<const char*, Moments> names = {"the start", "a customer selected",
+                                                        "a rewarded offer on screen", "every element open",
+                                                        "the finish shown"};
+        std::array<bool, Moments> seen = {};
+        AutoPlayState view;
+        const auto open = [](const AutoPlayState::Element& e) { return e.state == 2; };
+        const auto allOpen = [&] {
+            return !view.stalls.empty() && !view.spots.empty() &&
+                   std::all_of(view.stalls.begin(), view.stalls.end(), open) &&
+                   std::all_of(view.spots.begin(), view.spots.end(), open);
+        };
+        bool given = false;
+        const auto agree = [&](const char* when) {
+            probe.fillState(view);
+            const std::string line = probe.stateLine(seed);
+            ASSERT_EQ(view, AutoPlayState::read(line)) << when << ": " << line;
+            const LevelPC* live = level();
+            seen[CustomerSelected] |= live && live->state().selectedWaitPointPC.get() != nullptr;
+            seen[RewardedOffer] |= view.adShowing == "rewarded";
+            seen[EveryElementOpen] |= allOpen();
+            seen[Finish] |= view.finishActive;
+        };
+        agree("before the first frame");
+        seen[Start] = true;
+
+        // Played as the bot plays, videos watched; money is handed over once the level runs, so every
+        // offer is bought before the finish is tapped.
+        std::set<std::string> passOver;
+        bool finished = false;
+        run("net on");
+        for (int step = 0; step < 2400 && !finished && !HasFailure(); ++step) {
+            run("wait 0.5");
+            agree("in play");
+            // An offer whose video was not ready yet is tried again, as the bot does.
+            if (step % 20 == 0)
+                passOver.clear();
+            if (view.phase != "playing" || !view.loadingHidden)
+                continue;
+            if (LevelPC* live = level(); live && !given) {
+                live->setUpState().moneyTotal += 100000;
+                given = true;
+                agree("money handed over");
+            }
+            if (!view.adShowing.empty()) {
+                run("ad complete");
+                run("wait 0.05");
+                agree("after an ad");
+                continue;
+            }
+            if (view.finishActive && view.money.value_or(0) >= view.nextLevelValue.value_or(0) && allOpen()) {
+                run("tap finish");
+                agree("after the finish was tapped");
+                for (int i = 0; i < 40 && !HasFailure() && view.phase != "endPanel"; ++i) {
+                    run("wait 0.5");
+                    agree("on to the end screen");
+                }
+                finished = view.phase == "endPanel";
+                break;
+            }
+            if (const auto c = AutoPlayRules::chooseServe(view, AutoPlayRules::Videos::Watch, {})) {
+                run("tap spot " + std::to_string(c->spot));
+                agree("a spot tapped");
+                if (!view.adShowing.empty())
+                    continue;
+                run("tap stall " + std::to_string(c->stall));
+                agree("a stall tapped");
+            }
+            if (const auto p = AutoPlayRules::choosePurchase(view, AutoPlayRules::Videos::Watch, passOver)) {
+                const std::string target = AutoPlayRules::target(p->stall, p->index);
+                run("tap " + target + (p->video ? " video" : " price"));
+                agree("an offer tapped");
+                if (p->video && view.adShowing.empty())
+                    passOver.insert(target);
+            }
+        }
+        EXPECT_TRUE(finished) << "the level was played to its finish";
+        for (int m = 0; m < Moments; ++m)
+            EXPECT_TRUE(seen[size_t(m)]) << "never compared at " << names[size_t(m)];
+        detachServices(services);
+    }
 }
 
 } // namespace
