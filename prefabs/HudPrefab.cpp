@@ -195,14 +195,14 @@ SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
     SceneNode& noticeNode = fullScreen(world, noticeName, gameUI).node();
     auto& notice = noticeNode.addComponent<StoreNotice>();
     const Ref<StoreNotice> noticeRef(notice);
-    UIButton& banner = button(world, "Panel", noticeNode, Vec2(0.5f, 1), Vec2(0, -340), Vec2(1040, 130),
+    UIButton& banner = button(world, "Panel", noticeNode, Vec2(0.5f, 1), Vec2(0, -340), Vec2(1060, 130),
                               Rgba(ink.r, ink.g, ink.b, 0.92f), "", 0);
     banner.onClick = [noticeRef] {
         if (StoreNotice* n = noticeRef.get())
             n->dismiss();
     };
     // The longest notice fits the banner at the narrowest screen, on one line.
-    notice.text = label(world, "Text", banner.node(), Vec2(0), Vec2(1010, 100), "", 38);
+    notice.text = label(world, "Text", banner.node(), Vec2(0), Vec2(1040, 100), "", 40);
     notice.panel = banner.node();
     banner.node().setActive(false);
 
