@@ -263,7 +263,7 @@ void LevelPC::startGame() {
     isPlay = true;
 }
 
-LevelHost* LevelPC::levelControl() const {
+LevelHost* LevelPC::host() const {
     LevelRoot* root = mc.get();
     return root ? root->levelHost() : nullptr;
 }
@@ -295,7 +295,7 @@ SceneNode* LevelPC::exitPoints() const {
 }
 
 void LevelPC::payForVisit(int32_t money, Vec3 from) {
-    if (LevelHost* control = levelControl())
+    if (LevelHost* control = host())
         control->addMoney(money, true, from);
 }
 
@@ -330,12 +330,12 @@ int32_t LevelPC::remoteRewardedVideo() const {
 }
 
 void LevelPC::addMoney(int32_t money) {
-    if (LevelHost* control = levelControl())
+    if (LevelHost* control = host())
         control->addMoney(money, false, Vec3(0));
 }
 
 void LevelPC::saveLevel() {
-    if (LevelHost* control = levelControl())
+    if (LevelHost* control = host())
         control->saveLevel();
 }
 

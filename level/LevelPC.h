@@ -129,7 +129,7 @@ class LevelPC : public CustomerLevel, public LevelSnapshotSource, private LevelP
 
   private:
     // The game controller, or null when the level runs without one (tests, a level being torn down).
-    LevelHost* levelControl() const;
+    LevelHost* host() const;
     // The facts of the level's stalls in list order, for drawing a requirement; kept between draws.
     const std::vector<PersonProperties::StallFacts>& stallFacts();
     std::vector<PersonProperties::StallFacts> stallFacts_;

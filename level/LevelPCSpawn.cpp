@@ -216,7 +216,7 @@ void LevelPC::createNextPerson(EnumGenericPersonProperties enumGenericPersonProp
             record = drawPersonProperties(Kind::Number);
     }
 
-    LevelHost* control = levelControl();
+    LevelHost* control = host();
     PersonPC* sample = control ? control->customerTemplate() : nullptr;
     if (!sample) {
         Log::write("Person şablonu yok");

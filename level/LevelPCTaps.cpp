@@ -155,7 +155,7 @@ void LevelPC::rewardedVideoResult(int32_t type, int32_t index, bool watched) {
 }
 
 void LevelPC::sendReport(int32_t code, const std::string& head) {
-    LevelHost* control = levelControl();
+    LevelHost* control = host();
     if (!control)
         return;
     const std::string info =
@@ -197,7 +197,7 @@ void LevelPC::showRewardedVideo(int32_t type, int32_t index) {
 }
 
 void LevelPC::videoReklamKontrol() {
-    if (LevelHost* control = levelControl())
+    if (LevelHost* control = host())
         control->videoReklamKontrol();
 }
 

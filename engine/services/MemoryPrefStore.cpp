@@ -2,6 +2,24 @@
 
 namespace sk {
 
+std::unique_ptr<MemoryPrefStore> MemoryPrefStore::copyOf(const PrefStore& from) {
+    auto copy = std::make_unique<MemoryPrefStore>();
+    for (const std::string& key : from.keys()) {
+        switch (from.status(key)) {
+        case ReadStatus::Int:
+            copy->setInt(key, from.getInt(key));
+            break;
+        case ReadStatus::String:
+            copy->setString(key, from.getString(key));
+            break;
+        case ReadStatus::Missing:
+        case ReadStatus::Unreadable:
+            break;
+        }
+    }
+    return copy;
+}
+
 std::string MemoryPrefStore::getString(std::string_view key, std::string_view defaultValue) const {
     const auto it = values_.find(key);
     if (it != values_.end())

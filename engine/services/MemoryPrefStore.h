@@ -5,12 +5,18 @@
 #include "engine/services/PrefStore.h"
 
 #include <map>
+#include <memory>
 #include <variant>
 
 namespace sk {
 
 class MemoryPrefStore : public PrefStore {
   public:
+    // A store for this run holding every key of `from` that can be read, each as the kind it is stored
+    // as; keys that cannot be read are left out (a second game's or tab's copy, a store that cannot be
+    // written).
+    static std::unique_ptr<MemoryPrefStore> copyOf(const PrefStore& from);
+
     std::string getString(std::string_view key, std::string_view defaultValue = "") const override;
     int32_t getInt(std::string_view key, int32_t defaultValue = 0) const override;
     bool setString(std::string_view key, std::string_view value) override;

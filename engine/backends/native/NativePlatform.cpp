@@ -79,27 +79,11 @@ std::unique_ptr<PrefStore> openLocked(std::string_view dataDir, std::string& err
 
 // What the store in `folder` holds, read without writing anything, in a store for this run.
 std::unique_ptr<PrefStore> copyForThisRun(const std::string& folder) {
-    auto copy = std::make_unique<MemoryPrefStore>();
-    if (folder.empty())
-        return copy;
     std::string error;
-    const auto stored = SqlitePrefStore::openReadOnly(storeFile(folder), error);
+    const auto stored = folder.empty() ? nullptr : SqlitePrefStore::openReadOnly(storeFile(folder), error);
     if (!stored)
-        return copy;
-    for (const std::string& key : stored->keys()) {
-        switch (stored->status(key)) {
-        case PrefStore::ReadStatus::Int:
-            copy->setInt(key, stored->getInt(key));
-            break;
-        case PrefStore::ReadStatus::String:
-            copy->setString(key, stored->getString(key));
-            break;
-        case PrefStore::ReadStatus::Missing:
-        case PrefStore::ReadStatus::Unreadable:
-            break;
-        }
-    }
-    return copy;
+        return std::make_unique<MemoryPrefStore>();
+    return MemoryPrefStore::copyOf(*stored);
 }
 
 } // namespace

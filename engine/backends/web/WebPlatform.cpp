@@ -23,22 +23,7 @@ EM_JS(int, sk_store_lock_state, (), {
 
 // What localStorage holds, read without writing anything, in a store for this tab only.
 std::unique_ptr<PrefStore> copyForThisTab() {
-    auto copy = std::make_unique<MemoryPrefStore>();
-    const LocalStoragePrefStore stored;
-    for (const std::string& key : stored.keys()) {
-        switch (stored.status(key)) {
-        case PrefStore::ReadStatus::Int:
-            copy->setInt(key, stored.getInt(key));
-            break;
-        case PrefStore::ReadStatus::String:
-            copy->setString(key, stored.getString(key));
-            break;
-        case PrefStore::ReadStatus::Missing:
-        case PrefStore::ReadStatus::Unreadable:
-            break;
-        }
-    }
-    return copy;
+    return MemoryPrefStore::copyOf(LocalStoragePrefStore());
 }
 
 } // namespace
