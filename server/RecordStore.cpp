@@ -1,135 +1,136 @@
 #include "server/RecordStore.h"
 
+#include "server/PostgresRecordStore.h"
+#include "server/RecordBatcher.h"
+#include "server/SqliteRecordStore.h"
+#include "server/TerminalText.h"
+
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <ctime>
+#include <future>
 #include <iomanip>
 
 namespace sk::server {
-namespace {
 
-constexpr const char* schema =
-    "CREATE TABLE IF NOT EXISTS records ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " tb TEXT NOT NULL,"
-    " received TEXT NOT NULL,"
-    " channel TEXT NOT NULL,"
-    " fields TEXT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS records_day ON records (tb, substr(received, 1, 10));";
-
-// One prepared statement, finalised when it goes out of scope.
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return statement_ != nullptr; }
-    void bind(int index, std::string_view text) {
-        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    }
-    void bind(int index, int value) { sqlite3_bind_int(statement_, index, value); }
-    int step() { return sqlite3_step(statement_); }
-    std::string text(int column) const {
-        const auto* value = sqlite3_column_text(statement_, column);
-        return value ? reinterpret_cast<const char*>(value) : "";
-    }
-    int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
-
-  private:
-    sqlite3_stmt* statement_ = nullptr;
-};
-
-} // namespace
-
-std::unique_ptr<RecordStore> RecordStore::open(const std::string& path, bool create, std::string& error) {
-    sqlite3* db = nullptr;
-    const int flags = create ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READWRITE;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 2000);
-    char* message = nullptr;
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, &message) != SQLITE_OK ||
-        sqlite3_exec(db, schema, nullptr, nullptr, &message) != SQLITE_OK) {
-        error = path + ": " + (message ? message : "cannot set up the records table");
-        sqlite3_free(message);
-        sqlite3_close(db);
-        return nullptr;
-    }
-    return std::unique_ptr<RecordStore>(new RecordStore(db));
+bool RecordStore::isPostgres(std::string_view location) {
+    return location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0;
 }
 
-RecordStore::~RecordStore() {
-    sqlite3_close(db_);
+std::unique_ptr<RecordStore> RecordStore::open(const std::string& location, bool create, std::string& error) {
+    if (isPostgres(location))
+        return PostgresRecordStore::open(location, create, error);
+    const std::string path = location.rfind("sqlite:", 0) == 0 ? location.substr(7) : location;
+    return SqliteRecordStore::open(path, create, error);
+}
+
+std::string RecordStore::shown(const std::string& location) {
+    if (!isPostgres(location))
+        return location;
+    // postgresql://user:password@host/db: the user stays, the password goes.
+    const size_t scheme = location.find("://") + 3;
+    const size_t at = location.find('@', scheme);
+    const size_t slash = location.find('/', scheme);
+    std::string out = location;
+    if (at != std::string::npos && (slash == std::string::npos || at < slash)) {
+        const size_t colon = location.find(':', scheme);
+        if (colon != std::string::npos && colon < at)
+            out = location.substr(0, colon) + ":***" + location.substr(at);
+    }
+    // A password given as a query parameter goes too.
+    const size_t query = out.find('?');
+    if (query != std::string::npos && out.find("password=", query) != std::string::npos)
+        out = out.substr(0, query) + "?...";
+    return out;
+}
+
+RecordStore::RecordStore() = default;
+RecordStore::~RecordStore() = default;
+
+void RecordStore::startWriting() {
+    batcher_ = std::make_unique<RecordBatcher>(
+        [this](const std::vector<NewRecord>& batch) { return writeBatch(batch); });
+}
+
+void RecordStore::stopWriting() {
+    batcher_.reset();
+}
+
+void RecordStore::append(NewRecord record, Done done) {
+    if (!batcher_) {
+        if (done)
+            done(false);
+        return;
+    }
+    batcher_->append(std::move(record), std::move(done));
 }
 
 bool RecordStore::add(std::string_view table, std::string_view channel,
                       const std::vector<std::pair<std::string, std::string>>& fields,
                       std::string_view receivedUtc, std::string& error) {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& [name, value] : fields)
-        object[name] = value;
-    // Fields were checked as UTF-8; replacing keeps a stray byte from ever failing the write.
-    const std::string json = object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-
-    std::lock_guard lock(mutex_);
-    Statement insert(db_, "INSERT INTO records (tb, received, channel, fields) VALUES (?1, ?2, ?3, ?4)");
-    if (!insert.ok()) {
-        error = sqlite3_errmsg(db_);
-        return false;
-    }
-    insert.bind(1, table);
-    insert.bind(2, receivedUtc);
-    insert.bind(3, channel);
-    insert.bind(4, json);
-    if (insert.step() != SQLITE_DONE) {
-        error = sqlite3_errmsg(db_);
-        return false;
-    }
-    return true;
+    auto stored = std::make_shared<std::promise<bool>>();
+    auto answer = stored->get_future();
+    append({std::string(table), std::string(channel), fields, std::string(receivedUtc)},
+           [stored](bool ok) { stored->set_value(ok); });
+    if (answer.get())
+        return true;
+    error = batcher_ ? "the records database did not take the record" : "the records database is read-only";
+    return false;
 }
 
 std::vector<DayCount> RecordStore::countsPerTableAndDay() const {
-    std::lock_guard lock(mutex_);
-    Statement query(db_, "SELECT substr(received, 1, 10) AS day, tb, count(*) FROM records"
-                         " GROUP BY day, tb ORDER BY day, tb");
+    Rows rows;
+    std::string error;
     std::vector<DayCount> counts;
-    while (query.ok() && query.step() == SQLITE_ROW)
-        counts.push_back({query.text(0), query.text(1), query.integer(2)});
+    if (!select("SELECT substr(received, 1, 10) AS day, tb, count(*) FROM records"
+                " GROUP BY day, tb ORDER BY day, tb",
+                {}, rows, error))
+        return counts;
+    for (const auto& row : rows)
+        counts.push_back({row[0], row[1], std::stoll(row[2])});
     return counts;
 }
 
 std::vector<StoredRow> RecordStore::last(int limit) const {
-    std::lock_guard lock(mutex_);
-    Statement query(db_, "SELECT id, tb, received, channel, fields FROM records ORDER BY id DESC LIMIT ?1");
-    std::vector<StoredRow> rows;
-    if (!query.ok())
-        return rows;
-    query.bind(1, limit);
-    while (query.step() == SQLITE_ROW)
-        rows.push_back({query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4)});
-    return rows;
+    Rows rows;
+    std::string error;
+    std::vector<StoredRow> out;
+    if (!select("SELECT id, tb, received, channel, fields FROM records ORDER BY id DESC LIMIT ?1",
+                {std::to_string(limit)}, rows, error))
+        return out;
+    for (const auto& row : rows)
+        out.push_back({std::stoll(row[0]), row[1], row[2], row[3], row[4]});
+    return out;
 }
 
-void RecordStore::printReport(std::ostream& out, int limit) const {
-    const auto counts = countsPerTableAndDay();
+bool RecordStore::report(std::ostream& out, int limit, std::string& error) const {
+    Rows counts;
+    Rows rows;
+    if (!select("SELECT substr(received, 1, 10) AS day, tb, count(*) FROM records"
+                " GROUP BY day, tb ORDER BY day, tb",
+                {}, counts, error) ||
+        !select("SELECT id, tb, received, channel, fields FROM records ORDER BY id DESC LIMIT ?1",
+                {std::to_string(limit)}, rows, error))
+        return false;
+    const auto safe = [](const std::string& text) { return TerminalText::escaped(text); };
     out << "Records per table and day (UTC):\n";
     if (counts.empty())
         out << "  none\n";
     for (const auto& c : counts)
-        out << "  " << c.day << "  " << std::left << std::setw(26) << c.table << std::right << " " << c.count
-            << "\n";
-    const auto rows = last(limit);
+        out << "  " << safe(c[0]) << "  " << std::left << std::setw(26) << safe(c[1]) << std::right << " "
+            << c[2] << "\n";
     out << "Last " << rows.size() << " records:\n";
     for (const auto& r : rows)
-        out << "  #" << r.id << "  " << r.received << "  " << r.channel << "  " << r.table << "  "
-            << r.fieldsJson << "\n";
+        out << "  #" << r[0] << "  " << safe(r[2]) << "  " << safe(r[3]) << "  " << safe(r[1]) << "  "
+            << safe(r[4]) << "\n";
+    return true;
+}
+
+void RecordStore::printReport(std::ostream& out, int limit) const {
+    std::string error;
+    if (!report(out, limit, error))
+        out << "cannot read the records: " << TerminalText::escaped(error) << "\n";
 }
 
 std::string RecordStore::nowUtc() {
@@ -139,6 +140,14 @@ std::string RecordStore::nowUtc() {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
     return text;
+}
+
+std::string RecordStore::fieldsJson(const std::vector<std::pair<std::string, std::string>>& fields) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const auto& [name, value] : fields)
+        object[name] = value;
+    // Fields were checked as UTF-8; replacing keeps a stray byte from ever failing the write.
+    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 } // namespace sk::server

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <sstream>
 
@@ -14,6 +15,15 @@ namespace {
 void answer(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
     res.set_content(text, "text/plain; charset=utf-8");
+}
+
+std::string queryOf(const std::string& target) {
+    const size_t mark = target.find('?');
+    return mark == std::string::npos ? "" : target.substr(mark + 1);
+}
+
+SummaryApi::Headers headersOf(const httplib::Request& req) {
+    return SummaryApi::Headers(req.headers.begin(), req.headers.end());
 }
 
 } // namespace
@@ -40,12 +50,16 @@ void ReportServer::routes() {
                 answer(res, record.status, record.reason);
                 return;
             }
-            std::string error;
-            if (!store_.add(record.table, channel, record.fields, RecordStore::nowUtc(), error)) {
-                std::cerr << "cannot store a " << record.table << " record: " << error << "\n";
-                answer(res, 500, "not stored");
+            // Answered only once the batch holding the record has committed: 503 when it did not.
+            auto stored = std::make_shared<std::promise<bool>>();
+            auto committed = stored->get_future();
+            store_.append({record.table, channel, record.fields, RecordStore::nowUtc()},
+                          [stored](bool ok) { stored->set_value(ok); });
+            if (!committed.get()) {
+                answer(res, 503, "not stored");
                 return;
             }
+            std::string error;
             if (record.table != "pellinor_app_opening") {
                 answer(res, 200, "ok");
                 return;
@@ -63,6 +77,21 @@ void ReportServer::routes() {
     http_->Post(livePath, takeRecord("live"));
     http_->Post(developmentPath, takeRecord("development"));
 
+    http_->Get(SummaryApi::path, [this](const httplib::Request& req, httplib::Response& res) {
+        const SummaryApi::Reply reply =
+            summary_ ? summary_->answer("GET", req.path, queryOf(req.target), headersOf(req))
+                     : SummaryApi::Reply{404, {}, "not found"};
+        res.status = reply.status;
+        for (const auto& [name, value] : reply.headers)
+            if (name != "Content-Type")
+                res.set_header(name, value);
+        std::string type = "text/plain; charset=utf-8";
+        for (const auto& [name, value] : reply.headers)
+            if (name == "Content-Type")
+                type = value;
+        res.set_content(reply.body, type.c_str());
+    });
+
     http_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         const StaticFiles::Lookup found = files_.find(req.path);
         if (found.outcome == StaticFiles::Outcome::refused) {
@@ -79,6 +108,10 @@ void ReportServer::routes() {
         res.status = 200;
         res.set_content(content.str(), StaticFiles::contentType(found.path).c_str());
     });
+}
+
+void ReportServer::enableSummary(std::string token) {
+    summary_ = std::make_unique<SummaryApi>(store_, std::move(token));
 }
 
 int ReportServer::bind(const std::string& host, int port) {

@@ -6,6 +6,7 @@
 #include "server/FormCheck.h"
 #include "server/RecordStore.h"
 #include "server/StaticFiles.h"
+#include "server/SummaryApi.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ class ReportServer {
     ReportServer(const ReportServer&) = delete;
     ReportServer& operator=(const ReportServer&) = delete;
 
+    // Answers /api/summary for requests that carry `token` (none: the API answers 404). Before serve().
+    void enableSummary(std::string token);
+
     // Binds `host`; port 0 takes a free one. The bound port, or -1 when binding failed.
     int bind(const std::string& host, int port);
     // Serves until stop() (from another thread). False when it could not serve.
@@ -43,6 +47,7 @@ class ReportServer {
     FormCheck check_;
     AdSettingsFile adSettings_;
     StaticFiles files_;
+    std::unique_ptr<SummaryApi> summary_;
     std::unique_ptr<HttpServer> http_;
 };
 

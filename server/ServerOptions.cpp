@@ -1,7 +1,10 @@
 #include "server/ServerOptions.h"
 
+#include "engine/backends/native/DataFolder.h"
+
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace sk::server {
 namespace {
@@ -25,13 +28,46 @@ const char* ServerOptions::usage() {
            "       stallkeeper-server report [--db FILE] [--last N]\n"
            "  --host         address to listen on (default 127.0.0.1)\n"
            "  --port         port, 0 for any free one (default 8765)\n"
-           "  --db           the records database (default server-records.db in the data folder)\n"
+           "  --db           the records database: a SQLite file (or sqlite:FILE) or postgresql://...\n"
+           "                 (default server-records.db in $XDG_DATA_HOME/stallkeeper-server)\n"
            "  --web-root     folder of the web build, served on the same origin (default: none)\n"
            "  --ad-settings  the ad-settings record handed to each opening (default "
            "server/ad-settings.json)\n"
            "  --settings     the game's settings file with the agreed form values (default "
            "config/settings.json)\n"
            "  --last         records the report lists (default 10)\n";
+}
+
+std::string ServerOptions::dataFolder() {
+    // The game's folder is <data home>/stallkeeper: the server's sits beside it.
+    const std::string game = DataFolder::locate();
+    if (game.empty())
+        return "";
+    return (std::filesystem::path(game).parent_path() / "stallkeeper-server").string();
+}
+
+std::string ServerOptions::defaultDatabase(bool create, std::string& note) {
+    namespace fs = std::filesystem;
+    note.clear();
+    const std::string folder = dataFolder();
+    if (folder.empty())
+        return "server-records.db";
+    const std::string wanted = (fs::path(folder) / "server-records.db").string();
+    const std::string game = DataFolder::locate();
+    const std::string earlier = (fs::path(game) / "server-records.db").string();
+    std::error_code ec;
+    if (!fs::exists(wanted, ec) && fs::is_regular_file(earlier, ec)) {
+        // Moving a database that another server may have open could lose what it writes: the operator
+        // moves it, with the server stopped.
+        note = "stallkeeper-server: the records stay in " + earlier +
+               " (the earlier default place); to keep them in " + wanted +
+               ", stop the server and move the file there with its -wal and -shm files";
+        return earlier;
+    }
+    std::string error;
+    if (create && !DataFolder::create(folder, error))
+        return "server-records.db";
+    return wanted;
 }
 
 bool ServerOptions::parse(const std::vector<std::string>& args, ServerOptions& options, std::string& error) {

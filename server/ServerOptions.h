@@ -21,6 +21,14 @@ struct ServerOptions {
     // False, with `error` set, for an unknown option, a missing value or a value out of range.
     static bool parse(const std::vector<std::string>& args, ServerOptions& options, std::string& error);
     static const char* usage();
+
+    // The server's own data folder: $XDG_DATA_HOME/stallkeeper-server when that is an absolute path,
+    // else ~/.local/share/stallkeeper-server. Empty when no home folder can be found.
+    static std::string dataFolder();
+    // The records file when --db is not given: server-records.db in the server's data folder, unless
+    // only the earlier default file (in the game's data folder) exists: that one is kept in use, and
+    // `note` says where it is and how to move it. `create` makes the data folder when missing.
+    static std::string defaultDatabase(bool create, std::string& note);
 };
 
 } // namespace sk::server

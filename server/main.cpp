@@ -1,13 +1,14 @@
 // stallkeeper-server: the maker's end of the game's reporting, and the web build's host.
 
-#include "engine/backends/native/DataFolder.h"
 #include "engine/backends/native/ProcessSwitches.h"
+#include "engine/core/EscapedText.h"
 #include "engine/core/Log.h"
 #include "engine/services/GameSettings.h"
 #include "server/ReportServer.h"
 #include "server/ServerOptions.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <pthread.h>
@@ -18,26 +19,20 @@ using namespace sk::server;
 
 namespace {
 
-std::string defaultDatabase() {
-    const std::string folder = DataFolder::locate();
-    std::string error;
-    if (folder.empty() || !DataFolder::create(folder, error))
-        return "server-records.db";
-    return (std::filesystem::path(folder) / "server-records.db").string();
-}
-
 int report(const ServerOptions& options) {
     std::string error;
-    if (!std::filesystem::exists(options.db)) {
-        std::cerr << "stallkeeper-server report: no records database at " << options.db << "\n";
+    const std::string path = options.db.rfind("sqlite:", 0) == 0 ? options.db.substr(7) : options.db;
+    if (!RecordStore::isPostgres(options.db) && !std::filesystem::exists(path)) {
+        std::cerr << "stallkeeper-server report: no records database at " << EscapedText::escaped(path)
+                  << "\n";
         return 1;
     }
+    // Read-only: the report changes nothing in the database, not even its journal mode.
     auto store = RecordStore::open(options.db, false, error);
-    if (!store) {
-        std::cerr << "stallkeeper-server report: " << error << "\n";
+    if (!store || !store->report(std::cout, options.last, error)) {
+        std::cerr << "stallkeeper-server report: " << EscapedText::escaped(error) << "\n";
         return 1;
     }
-    store->printReport(std::cout, options.last);
     return 0;
 }
 
@@ -70,6 +65,12 @@ int serve(const ServerOptions& options) {
 
     ReportServer server(*store, FormCheck(settings.formValues), std::move(adSettings),
                         StaticFiles(options.webRoot));
+    const char* token = std::getenv(SummaryApi::tokenSetting);
+    if (token && *token)
+        server.enableSummary(token);
+    else
+        std::cerr << "stallkeeper-server: no " << SummaryApi::tokenSetting
+                  << " set: the dashboard and /api/summary are off\n";
     const int port = server.bind(options.host, options.port);
     if (port < 0) {
         std::cerr << "stallkeeper-server: cannot listen on " << options.host << ":" << options.port << "\n";
@@ -81,8 +82,8 @@ int serve(const ServerOptions& options) {
         server.stop();
     });
     std::cout << "stallkeeper-server: listening on http://" << options.host << ":" << port << "/ (records in "
-              << options.db << (options.webRoot.empty() ? "" : ", web build from " + options.webRoot) << ")"
-              << std::endl;
+              << RecordStore::shown(options.db)
+              << (options.webRoot.empty() ? "" : ", web build from " + options.webRoot) << ")" << std::endl;
     const bool served = server.serve();
     // Wake the waiter when serving ended on its own.
     pthread_kill(waiter.native_handle(), SIGTERM);
@@ -105,8 +106,12 @@ int main(int argc, char** argv) {
         std::cout << ServerOptions::usage();
         return 0;
     }
-    if (options.db.empty())
-        options.db = defaultDatabase();
+    if (options.db.empty()) {
+        std::string note;
+        options.db = ServerOptions::defaultDatabase(!options.report, note);
+        if (!note.empty())
+            std::cerr << note << "\n";
+    }
     if (options.adSettings.empty())
         options.adSettings = SK_SOURCE_DIR "/server/ad-settings.json";
     if (options.settings.empty())
