@@ -9,8 +9,9 @@
 
 namespace sk::server {
 
-PostgresConnection::PostgresConnection(std::string location, bool readOnly)
-    : location_(std::move(location)), readOnly_(readOnly) {}
+PostgresConnection::PostgresConnection(std::string location, bool readOnly,
+                                       std::shared_ptr<std::atomic<bool>> outage)
+    : location_(std::move(location)), readOnly_(readOnly), outage_(std::move(outage)) {}
 
 PostgresConnection::~PostgresConnection() {
     PQfinish(connection_);
@@ -54,7 +55,7 @@ pg_conn* PostgresConnection::get(std::string& error) {
     }
     std::string why;
     if (connect(why)) {
-        if (down_)
+        if (outage_->exchange(false))
             std::cerr << std::string("stallkeeper-server: the records database is reachable again\n");
         down_ = false;
         pause_ = firstPause;
@@ -79,8 +80,9 @@ void PostgresConnection::check() {
 void PostgresConnection::lose(const std::string& why) {
     const auto now = std::chrono::steady_clock::now();
     if (!down_) {
-        std::cerr << "stallkeeper-server: the records database " + RecordStore::shown(location_) +
-                         " is unreachable (" + why + "); posts are refused with 503 until it is back\n";
+        if (!outage_->exchange(true))
+            std::cerr << "stallkeeper-server: the records database " + RecordStore::shown(location_) +
+                             " is unreachable (" + why + "); posts are refused with 503 until it is back\n";
         down_ = true;
         pause_ = firstPause;
     } else {

@@ -2,7 +2,9 @@
 // One libpq connection to the records database that comes back by itself: after the database went
 // away it is tried again with a growing pause, and the outage is logged once, not per request.
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 
 struct pg_conn;
@@ -11,8 +13,9 @@ namespace sk::server {
 
 class PostgresConnection {
   public:
-    // `readOnly` connections refuse every write on the database's side too.
-    PostgresConnection(std::string location, bool readOnly);
+    // `readOnly` connections refuse every write on the database's side too. Connections that share
+    // `outage` say an outage once between them.
+    PostgresConnection(std::string location, bool readOnly, std::shared_ptr<std::atomic<bool>> outage);
     ~PostgresConnection();
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
@@ -34,6 +37,7 @@ class PostgresConnection {
     std::string location_;
     bool readOnly_;
     pg_conn* connection_ = nullptr;
+    std::shared_ptr<std::atomic<bool>> outage_;
     bool down_ = false;
     std::string lastError_;
     std::chrono::milliseconds pause_ = firstPause;

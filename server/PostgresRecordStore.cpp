@@ -75,7 +75,8 @@ Result execute(PGconn* db, const std::string& sql, const std::vector<std::string
 } // namespace
 
 PostgresRecordStore::PostgresRecordStore(const std::string& location, bool create)
-    : writer_(location, !create), reader_(location, true) {}
+    : outage_(std::make_shared<std::atomic<bool>>(false)), writer_(location, !create, outage_),
+      reader_(location, true, outage_) {}
 
 std::unique_ptr<RecordStore> PostgresRecordStore::open(const std::string& location, bool create,
                                                        std::string& error) {

@@ -30,6 +30,7 @@ class PostgresRecordStore : public RecordStore {
     // Brings the schema to schemaVersion; instances starting together wait for each other.
     bool migrate(std::string& error);
 
+    std::shared_ptr<std::atomic<bool>> outage_;
     PostgresConnection writer_;
     mutable PostgresConnection reader_;
     mutable std::mutex readerMutex_;
