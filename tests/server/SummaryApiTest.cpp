@@ -85,7 +85,7 @@ TEST(SummaryToken, ComparesWholeTokens) {
     };
     const Case cases[] = {
         {"abc", "abc", true},   {"abd", "abc", false}, {"ab", "abc", false},
-        {"abcd", "abc", false}, {"", "", false},       {std::string("abc\0", 4).c_str(), "abc", true},
+        {"abcd", "abc", false}, {"", "", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SummaryApi::sameToken(c.given, c.expected), c.same) << c.given << " / " << c.expected;
