@@ -329,6 +329,27 @@ TEST_P(StoreOnEachBackend, AKilledServerLosesNoAcknowledgedPost) {
         EXPECT_EQ(times, 1) << probe;
 }
 
+TEST_P(StoreOnEachBackend, TheReportCommandReadsEitherBackend) {
+    {
+        auto store = open();
+        ASSERT_TRUE(store);
+        std::string error;
+        ASSERT_TRUE(
+            store->add("pellinor_rate_us", "live", {{"star_count", "2"}}, "2027-01-02 10:00:00", error));
+    }
+    const std::string command = std::string(SK_SERVER_BINARY) + " report --db '" + location + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    EXPECT_NE(out.find("2027-01-02  pellinor_rate_us           1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"(live  pellinor_rate_us  {"star_count":"2"})"), std::string::npos) << out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreOnEachBackend, ::testing::Values(Backend::sqlite, Backend::postgres),
                          name);
 
