@@ -49,19 +49,19 @@ int serve(const ServerOptions& options) {
         std::cerr << "stallkeeper-server: " << error << "\n";
         return 2;
     }
-    auto store = RecordStore::open(options.db, true, error);
-    if (!store) {
-        std::cerr << "stallkeeper-server: " << error << "\n";
-        return 2;
-    }
-
     // Ctrl+C and a terminate request stop the server from a thread of its own: httplib's stop() is not
-    // safe inside a signal handler.
+    // safe inside a signal handler. Blocked before the store starts its writer thread, which inherits
+    // the mask (else a terminate request could end the process there, without a clean stop).
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    auto store = RecordStore::open(options.db, true, error);
+    if (!store) {
+        std::cerr << "stallkeeper-server: " << error << "\n";
+        return 2;
+    }
 
     ReportServer server(*store, FormCheck(settings.formValues), std::move(adSettings),
                         StaticFiles(options.webRoot));

@@ -2,11 +2,15 @@
 // file the report must leave as it was, a database on a mount it cannot write, and stored texts that
 // must not reach the terminal as controls.
 
+#include "engine/services/FormBody.h"
 #include "server/RecordStore.h"
+#include "server/ReportServer.h"
 #include "server/ServerOptions.h"
 #include "server/TerminalText.h"
+#include "tests/server/ServerProcess.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -14,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace sk::server {
@@ -175,6 +180,47 @@ TEST_F(SqliteFile, TheReportReadsADatabaseItCannotWrite) {
     EXPECT_EQ(out.find("WRITABLE"), std::string::npos) << "the mount was not read-only";
     EXPECT_NE(out.find("2027-01-02  pellinor_rate_us"), std::string::npos) << out;
     EXPECT_NE(out.find(R"({"star_count":"3"})"), std::string::npos) << out;
+}
+
+TEST_F(SqliteFile, AFullDiskIsAnsweredNotStoredAndNothingAcknowledgedIsLost) {
+    // The file-size limit stands in for a full disk: the writes past it fail.
+    test::ServerProcess server(
+        "/bin/sh", {"-c", "ulimit -f 200; exec \"$0\" \"$@\"", SK_SERVER_BINARY, "--port", "0", "--db", path},
+        folder + "/server.log");
+    ASSERT_GT(server.port(), 0) << server.log();
+    httplib::Client client("127.0.0.1", server.port());
+    std::set<std::string> acknowledged;
+    int refused = 0;
+    const std::string filler(2000, 'x');
+    for (int probe = 0; probe < 400 && refused < 5; ++probe) {
+        FormBody form;
+        form.add("tb", "pellinor_rate_us").add("names[]", "probe").add("values[]", std::to_string(probe));
+        form.add("names[]", "filler").add("values[]", filler).add("kv[]", "31847").add("kv[]", "60592");
+        const auto res =
+            client.Post(ReportServer::livePath, form.encoded(), "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res) << "the server died: " << server.log();
+        if (res->status == 200)
+            acknowledged.insert(std::to_string(probe));
+        else if (res->status == 503 && res->body == "not stored")
+            ++refused;
+        else
+            ADD_FAILURE() << res->status << " " << res->body;
+    }
+    EXPECT_EQ(refused, 5) << "the limit was never reached";
+    EXPECT_GT(acknowledged.size(), 0u);
+    EXPECT_EQ(server.terminate(), 0) << server.log();
+    EXPECT_NE(server.log().find("cannot store"), std::string::npos) << server.log();
+
+    std::string error;
+    auto reader = RecordStore::open(path, false, error);
+    ASSERT_TRUE(reader) << error;
+    RecordStore::Rows rows;
+    ASSERT_TRUE(
+        reader->select("SELECT " + reader->fieldSql("r", "probe") + " FROM records r", {}, rows, error));
+    std::set<std::string> stored;
+    for (const auto& row : rows)
+        EXPECT_TRUE(stored.insert(row[0]).second) << "stored twice: " << row[0];
+    EXPECT_EQ(stored, acknowledged);
 }
 
 TEST(TerminalText, EscapesEveryControlAndBidirectionalCharacter) {
