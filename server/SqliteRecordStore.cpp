@@ -135,8 +135,13 @@ std::unique_ptr<RecordStore> SqliteRecordStore::open(const std::string& path, bo
         sqlite3* db = openReadOnly(path, error);
         if (!db)
             return nullptr;
-        Statement table(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'records'");
-        if (!table.ok() || table.step() != SQLITE_ROW) {
+        bool hasRecords = false;
+        {
+            // Finalised before a close, which would otherwise leave the connection open.
+            Statement table(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'records'");
+            hasRecords = table.ok() && table.step() == SQLITE_ROW;
+        }
+        if (!hasRecords) {
             error = path + " holds no records table";
             sqlite3_close(db);
             return nullptr;
