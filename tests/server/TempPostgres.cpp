@@ -38,8 +38,8 @@ std::string TempPostgres::binaries() {
     for (const auto& entry : fs::directory_iterator("/usr/lib/postgresql", ec)) {
         const fs::path bin = entry.path() / "bin";
         if (fs::exists(bin / "initdb") && fs::exists(bin / "pg_ctl") &&
-            (best.empty() || std::stoi(entry.path().filename().string()) >
-                                 std::stoi(fs::path(best).parent_path().filename().string())))
+            (best.empty() || std::atoi(entry.path().filename().c_str()) >
+                                 std::atoi(fs::path(best).parent_path().filename().c_str())))
             best = bin.string();
     }
     return best;
