@@ -2,8 +2,8 @@
 
 #include "server/PostgresRecordStore.h"
 #include "server/RecordBatcher.h"
+#include "server/ReportText.h"
 #include "server/SqliteRecordStore.h"
-#include "server/TerminalText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -113,7 +113,7 @@ bool RecordStore::report(std::ostream& out, int limit, std::string& error) const
         !select("SELECT id, tb, received, channel, fields FROM records ORDER BY id DESC LIMIT ?1",
                 {std::to_string(limit)}, rows, error))
         return false;
-    const auto safe = [](const std::string& text) { return TerminalText::escaped(text); };
+    const auto safe = [](const std::string& text) { return ReportText::escaped(text); };
     out << "Records per table and day (UTC):\n";
     if (counts.empty())
         out << "  none\n";
@@ -130,7 +130,7 @@ bool RecordStore::report(std::ostream& out, int limit, std::string& error) const
 void RecordStore::printReport(std::ostream& out, int limit) const {
     std::string error;
     if (!report(out, limit, error))
-        out << "cannot read the records: " << TerminalText::escaped(error) << "\n";
+        out << "cannot read the records: " << ReportText::escaped(error) << "\n";
 }
 
 std::string RecordStore::nowUtc() {

@@ -5,8 +5,8 @@
 #include "engine/services/FormBody.h"
 #include "server/RecordStore.h"
 #include "server/ReportServer.h"
+#include "server/ReportText.h"
 #include "server/ServerOptions.h"
-#include "server/TerminalText.h"
 #include "tests/server/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +223,7 @@ TEST_F(SqliteFile, AFullDiskIsAnsweredNotStoredAndNothingAcknowledgedIsLost) {
     EXPECT_EQ(stored, acknowledged);
 }
 
-TEST(TerminalText, EscapesEveryControlAndBidirectionalCharacter) {
+TEST(ReportText, EscapesEveryControlAndBidirectionalCharacter) {
     struct Case {
         const char* name;
         std::string text;
@@ -255,7 +255,7 @@ TEST(TerminalText, EscapesEveryControlAndBidirectionalCharacter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TerminalText::escaped(c.text), c.shown);
+        EXPECT_EQ(ReportText::escaped(c.text), c.shown);
     }
 }
 
@@ -274,7 +274,7 @@ TEST_F(SqliteFile, TheReportPrintsNoControlFromAStoredRecord) {
     const std::string printed = report(path, status);
     EXPECT_EQ(status, 0) << printed;
     for (const char* raw : {"\x1b", "\xc2\x9b", "\xc2\x85", "\u202e", "\u2066"})
-        EXPECT_EQ(printed.find(raw), std::string::npos) << TerminalText::escaped(raw) << "\n" << printed;
+        EXPECT_EQ(printed.find(raw), std::string::npos) << ReportText::escaped(raw) << "\n" << printed;
     EXPECT_NE(printed.find("\\x1b[31mred"), std::string::npos) << printed;
     EXPECT_NE(printed.find("live\\xe2\\x80\\xae"), std::string::npos) << printed;
 }

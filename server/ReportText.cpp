@@ -1,4 +1,4 @@
-#include "server/TerminalText.h"
+#include "server/ReportText.h"
 
 #include "engine/core/EscapedText.h"
 
@@ -28,12 +28,12 @@ unsigned decode(std::string_view character) {
 
 } // namespace
 
-bool TerminalText::isBidiControl(unsigned c) {
+bool ReportText::isBidiControl(unsigned c) {
     return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) ||
            (c >= 0x2066 && c <= 0x2069);
 }
 
-std::string TerminalText::escaped(std::string_view text) {
+std::string ReportText::escaped(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {

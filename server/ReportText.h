@@ -7,7 +7,7 @@
 
 namespace sk::server {
 
-class TerminalText {
+class ReportText {
   public:
     // Control characters (C0, DEL, the C1 range U+0080 to U+009F), the bidirectional controls (U+061C,
     // U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) and bytes that are not UTF-8 become \xNN, byte
