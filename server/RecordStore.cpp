@@ -7,12 +7,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <future>
 #include <iomanip>
 
 namespace sk::server {
+
+namespace {
+
+// A column's integer; 0 for anything else (a foreign file's table may hold text where ours hold numbers).
+int64_t integer(const std::string& text) {
+    int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+} // namespace
 
 bool RecordStore::isPostgres(std::string_view location) {
     return location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0;
@@ -88,7 +100,7 @@ std::vector<DayCount> RecordStore::countsPerTableAndDay() const {
                 {}, rows, error))
         return counts;
     for (const auto& row : rows)
-        counts.push_back({row[0], row[1], std::stoll(row[2])});
+        counts.push_back({row[0], row[1], integer(row[2])});
     return counts;
 }
 
@@ -100,7 +112,7 @@ std::vector<StoredRow> RecordStore::last(int limit) const {
                 {std::to_string(limit)}, rows, error))
         return out;
     for (const auto& row : rows)
-        out.push_back({std::stoll(row[0]), row[1], row[2], row[3], row[4]});
+        out.push_back({integer(row[0]), row[1], row[2], row[3], row[4]});
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace sk::server {
 namespace {
@@ -24,7 +25,9 @@ SummaryApi::Reply text(int status, std::string body) {
 }
 
 int64_t number(const std::string& text) {
-    return text.empty() ? 0 : std::stoll(text);
+    int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
 }
 
 } // namespace
