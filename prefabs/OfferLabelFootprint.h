@@ -20,6 +20,13 @@ struct OfferLabelFootprint {
     // Each label's tap box (a cube, so the labels' own turn does not matter).
     Vec3 tapSize{1.2f, 1.2f, 1.2f};
     float textSize = 0.9f;
+    // The coin on the price label, inside its plate (1.3 x 0.8): its centre in the label's space and
+    // its diameter.
+    Vec3 priceCoinOffset{-0.45f, 0, 0.05f};
+    float priceCoinSize = 0.34f;
+    // The short line a refused price shows for a moment, above the plate.
+    Vec3 refusalOffset{0, 0.75f, 0.45f};
+    float refusalTextSize = 0.42f;
 };
 
 // Builds "Money" under `root` with its price label (tapped through `priceTag`) and its two video labels
