@@ -19,6 +19,7 @@
 #include "services/KvPrefs.h"
 #include "services/KvStatics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sk {
@@ -222,6 +223,19 @@ void LevelControl::gameEnd(int32_t index) {
             if (!(currentLevel == finishedLevel))
                 finishStored_ = false;
         });
+}
+
+std::optional<HudGame::LevelResult> LevelControl::levelResult() const {
+    const LevelPC* level = liveLevel();
+    if (!level)
+        return std::nullopt;
+    const LevelPCState& s = level->state();
+    LevelResult r;
+    r.earned = s.moneyEarned;
+    r.served = s.currentPersonCount_FinishedToilet;
+    r.lost = std::max(0, s.currentPersonCount_Total - s.currentPersonCount_FinishedToilet);
+    r.seconds = s.levelTotalTime;
+    return r;
 }
 
 void LevelControl::playEndEffect(const Ref<SceneNode>& effect) {

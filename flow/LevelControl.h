@@ -96,6 +96,7 @@ class LevelControl : public Component, public LevelHost, public HudGame {
     void tapStall(KV_CatchReceiver& stall, int32_t index) override;
     void tapSpot(KV_CatchReceiver& spot, int32_t index) override;
     Ref<Component> payingLevel() const override;
+    std::optional<LevelResult> levelResult() const override;
 
   private:
     // The 4-second level-end timer: end panel, next level number stored, snapshot deleted.

@@ -54,7 +54,11 @@ class LevelPC : public CustomerLevel, public LevelSnapshotSource, private LevelP
     // The game controller's changes to the level: play on or off, the money, the next customer's kind
     // (a development key), and a snapshot's counters laid over a new level (camera area included).
     void setPlay(bool playing) { isPlay = playing; }
-    void addToMoneyTotal(int32_t money) { moneyTotal += money; }
+    void addToMoneyTotal(int32_t money) {
+        moneyTotal += money;
+        if (money > 0)
+            moneyEarned += money;
+    }
     void setNextPersonKind(EnumGenericPersonProperties kind);
     void restoreProgress(const JsonLevelSave& s);
 

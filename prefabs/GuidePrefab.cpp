@@ -33,7 +33,7 @@ SpritePtr handSprite() {
         for (int x = 0; x < w; ++x) {
             const Vec2 p(float(x) + 0.5f, float(y) + 0.5f);
             // Signed distance to the outline: the finger, three folded fingers, the thumb, the cuff.
-            float d = segmentDistance(p, Vec2(46, 18), Vec2(46, 92)) - 15;
+            float d = segmentDistance(p, Vec2(46, 20), Vec2(46, 92)) - 18;
             d = std::min(d, segmentDistance(p, Vec2(66, 86), Vec2(66, 96)) - 14);
             d = std::min(d, segmentDistance(p, Vec2(86, 88), Vec2(86, 98)) - 13);
             d = std::min(d, segmentDistance(p, Vec2(100, 96), Vec2(100, 104)) - 11);

@@ -22,8 +22,8 @@ struct OfferLabelFootprint {
     float textSize = 0.9f;
     // The coin on the price label, inside its plate (1.3 x 0.8): its centre in the label's space and
     // its diameter.
-    Vec3 priceCoinOffset{-0.45f, 0, 0.05f};
-    float priceCoinSize = 0.34f;
+    Vec3 priceCoinOffset{0.47f, -0.24f, 0.05f};
+    float priceCoinSize = 0.3f;
     // The short line a refused price shows for a moment, above the plate.
     Vec3 refusalOffset{0, 0.75f, 0.45f};
     float refusalTextSize = 0.42f;

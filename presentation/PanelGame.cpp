@@ -6,9 +6,11 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Camera.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TouchControl.h"
 #include "engine/ui/UIText.h"
+#include "presentation/EndScreenResults.h"
 #include "presentation/HudGame.h"
 #include "presentation/PanelMain.h"
 #include "presentation/PresentationRoot.h"
@@ -91,6 +93,10 @@ void PanelGame::gameEnd(int32_t index) {
     const std::string caption = levelCaption();
     setText(main->gameUI.get(), "TextPersonCount", caption);
     setText(main->endUI.get(), "Text_Title", caption);
+    const HudGame* control = game();
+    if (SceneNode* results = main->endUI ? main->endUI->find(EndScreenResults::nodeName) : nullptr)
+        if (auto* panel = results->getComponent<EndScreenResults>())
+            panel->show(control && control->levelResult() ? *control->levelResult() : HudGame::LevelResult{});
 }
 
 void PanelGame::buttonClickedIndex(int32_t index) {
@@ -256,6 +262,18 @@ void PanelGame::landCoin(const Ref<SceneNode>& coin) {
     if (flight.paidIn.get() && !flight.paidIn.alive())
         return;
     control->addMoney(flight.money, false, Vec3(0));
+    punchCounter();
+}
+
+void PanelGame::punchCounter() {
+    // The counter's pill swells and settles as the coin lands; its text already shows the new money.
+    const UIText* counter = monetTotalText.get();
+    SceneNode* pill = counter ? counter->node().parent() : nullptr;
+    if (!pill)
+        return;
+    world().tweens().killTarget(*pill);
+    pill->setLocalScale(Vec3(1));
+    Tweens::punchScale(*pill, Vec3(0.18f, 0.18f, 0), 0.35f, 6);
 }
 
 int PanelGame::coinsInFlight() const {

@@ -93,6 +93,8 @@ class PanelGame : public Component {
     // The end of a coin's flight: the coin is hidden and kept for the next payment, and the money is
     // credited to the level it was paid in if that level is still the one played.
     void landCoin(const Ref<SceneNode>& coin);
+    // The money counter's punch when a coin lands.
+    void punchCounter();
 
     // A coin in the air and what it credits when it lands.
     struct Flight {
