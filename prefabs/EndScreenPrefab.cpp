@@ -44,10 +44,13 @@ SpritePtr starSprite() {
         for (int x = 0; x < size; ++x) {
             const float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
             const float r = std::hypot(dx, dy) / c;
-            // The outline's radius at this angle swings between the points (1) and the valleys (0.45).
-            const float a = std::atan2(dx, dy) * 5 / 6.2832f;
-            const float t = std::abs(a - std::round(a)) * 2;
-            const float edge = 0.95f - 0.5f * t;
+            // The outline between a point (outer radius) and the valley next to it (inner radius) is
+            // a straight edge: its radius at angle phi from the point, in polar form.
+            constexpr float outer = 0.95f, inner = 0.42f, half = 3.14159f / 5;
+            const float turn = std::atan2(dx, dy) + 3.14159f;
+            const float phi = std::abs(std::fmod(turn, 2 * half) - half);
+            const float edge =
+                outer * inner * std::sin(half) / (outer * std::sin(phi) + inner * std::sin(half - phi));
             const float d = (r - edge) * c;
             Rgba col = d > -7 ? Rgba(0.90f, 0.52f, 0.05f, 1) : Rgba(1, 0.86f, 0.2f, 1);
             col.a = std::clamp(0.5f - d, 0.0f, 1.0f);

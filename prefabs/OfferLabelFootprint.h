@@ -20,10 +20,11 @@ struct OfferLabelFootprint {
     // Each label's tap box (a cube, so the labels' own turn does not matter).
     Vec3 tapSize{1.2f, 1.2f, 1.2f};
     float textSize = 0.9f;
-    // The coin on the price label, inside its plate (1.3 x 0.8): its centre in the label's space and
-    // its diameter.
-    Vec3 priceCoinOffset{0.47f, -0.24f, 0.05f};
-    float priceCoinSize = 0.3f;
+    // The coin on the price label, in the label's space: beside the plate on the screen's left of the
+    // price (the plate itself is covered by the price's text), level with the text; and its diameter.
+    // It is part of the price label's footprint, outside its tap box.
+    Vec3 priceCoinOffset{0.92f, 0, 0.3f};
+    float priceCoinSize = 0.46f;
     // The short line a refused price shows for a moment, above the plate.
     Vec3 refusalOffset{0, 0.75f, 0.45f};
     float refusalTextSize = 0.42f;
