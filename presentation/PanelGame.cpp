@@ -6,7 +6,6 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Camera.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TouchControl.h"
 #include "engine/ui/UIText.h"
@@ -16,6 +15,7 @@
 #include "presentation/PresentationRoot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace sk {
@@ -266,14 +266,22 @@ void PanelGame::landCoin(const Ref<SceneNode>& coin) {
 }
 
 void PanelGame::punchCounter() {
-    // The counter's pill swells and settles as the coin lands; its text already shows the new money.
+    punchLeft_ = punchSeconds;
+}
+
+void PanelGame::update(float dt) {
+    // The counter's pill swells and settles as a coin lands; its text already shows the new money.
+    // Done here rather than by a tween, so a landing allocates nothing.
+    if (punchLeft_ <= 0)
+        return;
+    punchLeft_ = std::max(0.0f, punchLeft_ - dt);
     const UIText* counter = monetTotalText.get();
     SceneNode* pill = counter ? counter->node().parent() : nullptr;
     if (!pill)
         return;
-    world().tweens().killTarget(*pill);
-    pill->setLocalScale(Vec3(1));
-    Tweens::punchScale(*pill, Vec3(0.18f, 0.18f, 0), 0.35f, 6);
+    const float t = 1 - punchLeft_ / punchSeconds;
+    const float s = 1 + 0.18f * (1 - t) * std::sin(t * 3.14159f * 3);
+    pill->setLocalScale(Vec3(s, s, 1));
 }
 
 int PanelGame::coinsInFlight() const {
