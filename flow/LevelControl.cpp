@@ -265,9 +265,11 @@ void LevelControl::finishLevel(int32_t finishedLevelNumber) {
     levelNumber = next;
     finishStored_ = true;
     if (PrefStore* store = prefStore()) {
-        if (stored)
+        if (stored) {
             JsonLevelSave::clearJSON(*store);
-        else
+            store->deleteKey(earnedKey);
+            earnedStored_ = -1;
+        } else
             // Without the new level number on disk the snapshot is what keeps the finish: the next
             // launch resumes the finished level instead of losing it.
             Log::write("Level numarası kaydedilemedi, kayıtlı level silinmedi: " + std::to_string(next));
@@ -351,6 +353,8 @@ void LevelControl::saveLevel() {
     if (!level || !store || finishStored_)
         return;
     jsonLevelSave.saveLevel(*store, levelNumber, *level);
+    if (level->state().moneyEarned != earnedStored_ && store->setInt(earnedKey, level->state().moneyEarned))
+        earnedStored_ = level->state().moneyEarned;
 }
 
 void LevelControl::sendToServer(int32_t levelStatus_, int32_t value1, int32_t value2, std::string info) {

@@ -61,6 +61,8 @@ class LevelPC : public CustomerLevel, public LevelSnapshotSource, private LevelP
     }
     void setNextPersonKind(EnumGenericPersonProperties kind);
     void restoreProgress(const JsonLevelSave& s);
+    // The money a resumed level had earned before it was closed (kept beside the snapshot).
+    void restoreEarnings(int32_t earned) { moneyEarned = earned > 0 ? earned : 0; }
 
     // ---- Spawning, dispatch, routes, exit, level end ----------------------------------------------
     // The play clock.

@@ -3,6 +3,7 @@
 #include "FlowScene.h"
 
 #include "engine/core/SceneNode.h"
+#include "engine/services/PrefStore.h"
 #include "engine/ui/UIText.h"
 #include "flow/LevelControl.h"
 #include "level/LevelPC.h"
@@ -50,6 +51,38 @@ TEST(EndScreenResults, ShowsTheFinishedLevelsCountersAndEarnings) {
     EXPECT_EQ(lineOf(s, "TextServed"), "Served 7");
     EXPECT_EQ(lineOf(s, "TextLost"), "Lost 3") << "began waiting, never served";
     EXPECT_EQ(lineOf(s, "TextTime"), EndScreenResults::timeLine(played));
+}
+
+TEST(EndScreenResults, AResumedLevelCountsWhatItEarnedBeforeItWasClosed) {
+    PlatformServices services = memoryServices();
+    storePlayerLevel(*services.store, 2);
+    // A first run that earned 40 and was closed: the snapshot and the earnings beside it.
+    {
+        FlowScene first(services);
+        first.startGame();
+        ASSERT_NE(first.level(), nullptr);
+        first.control->addMoney(40, false, Vec3(0));
+        EXPECT_EQ(services.store->getInt(LevelControl::earnedKey, -1), 40);
+    }
+    FlowScene s(services);
+    s.startGame();
+    LevelPC* level = s.level();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->state().moneyTotal, 40) << "the level resumed";
+    EXPECT_EQ(level->state().moneyEarned, 40);
+    s.control->addMoney(25, false, Vec3(0));
+    level->setUpState().moneyTotal = level->state().levelProperties.nextLevelValue;
+    s.control->gameEnd(0);
+    s.world.advance(4.2);
+    EXPECT_EQ(lineOf(s, "TextEarned"), "Earned $65");
+    EXPECT_FALSE(services.store->hasKey(LevelControl::earnedKey)) << "gone with the snapshot";
+
+    // The next level starts from nothing.
+    s.control->nextLevel(0);
+    s.world.advance(1);
+    ASSERT_NE(s.level(), nullptr);
+    EXPECT_EQ(s.level()->state().moneyEarned, 0);
+    EXPECT_EQ(services.store->getInt(LevelControl::earnedKey, -1), 0);
 }
 
 TEST(EndScreenResults, TimeLineInMinutesAndSeconds) {
