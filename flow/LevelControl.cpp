@@ -19,6 +19,7 @@
 #include "services/KvPrefs.h"
 #include "services/KvStatics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sk {
@@ -224,6 +225,19 @@ void LevelControl::gameEnd(int32_t index) {
         });
 }
 
+std::optional<HudGame::LevelResult> LevelControl::levelResult() const {
+    const LevelPC* level = liveLevel();
+    if (!level)
+        return std::nullopt;
+    const LevelPCState& s = level->state();
+    LevelResult r;
+    r.earned = s.moneyEarned;
+    r.served = s.currentPersonCount_FinishedToilet;
+    r.lost = std::max(0, s.currentPersonCount_Total - s.currentPersonCount_FinishedToilet);
+    r.seconds = s.levelTotalTime;
+    return r;
+}
+
 void LevelControl::playEndEffect(const Ref<SceneNode>& effect) {
     SceneNode* n = effect.get();
     if (!n)
@@ -251,9 +265,11 @@ void LevelControl::finishLevel(int32_t finishedLevelNumber) {
     levelNumber = next;
     finishStored_ = true;
     if (PrefStore* store = prefStore()) {
-        if (stored)
+        if (stored) {
             JsonLevelSave::clearJSON(*store);
-        else
+            store->deleteKey(earnedKey);
+            earnedStored_ = -1;
+        } else
             // Without the new level number on disk the snapshot is what keeps the finish: the next
             // launch resumes the finished level instead of losing it.
             Log::write("Level numarası kaydedilemedi, kayıtlı level silinmedi: " + std::to_string(next));
@@ -337,6 +353,8 @@ void LevelControl::saveLevel() {
     if (!level || !store || finishStored_)
         return;
     jsonLevelSave.saveLevel(*store, levelNumber, *level);
+    if (level->state().moneyEarned != earnedStored_ && store->setInt(earnedKey, level->state().moneyEarned))
+        earnedStored_ = level->state().moneyEarned;
 }
 
 void LevelControl::sendToServer(int32_t levelStatus_, int32_t value1, int32_t value2, std::string info) {

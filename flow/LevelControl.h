@@ -87,6 +87,9 @@ class LevelControl : public Component, public LevelHost, public HudGame {
     bool isGameEnded() const { return gameEnded_; }
     // The live level; null when none was built or it is being destroyed.
     LevelPC* liveLevel() const;
+    // Where the live level's earnings are kept beside its snapshot, written with it, so the end screen
+    // of a resumed level counts what was earned before the level was closed.
+    static constexpr std::string_view earnedKey = "levelEarned";
     // The store the snapshot and the player record live in; null before set-up.
     PrefStore* prefStore() const;
 
@@ -96,6 +99,7 @@ class LevelControl : public Component, public LevelHost, public HudGame {
     void tapStall(KV_CatchReceiver& stall, int32_t index) override;
     void tapSpot(KV_CatchReceiver& spot, int32_t index) override;
     Ref<Component> payingLevel() const override;
+    std::optional<LevelResult> levelResult() const override;
 
   private:
     // The 4-second level-end timer: end panel, next level number stored, snapshot deleted.
@@ -121,6 +125,8 @@ class LevelControl : public Component, public LevelHost, public HudGame {
     bool tearingDown_ = false;
     // The finish has stored the next level number and deleted the snapshot.
     bool finishStored_ = false;
+    // The earnings last written under earnedKey, so a purchase writes nothing more.
+    int32_t earnedStored_ = -1;
     // The rewarded placement's load listener, added once (0: none yet).
     int32_t rewardedLoadListener_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "common/KvFunc.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/services/PrefStore.h"
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
 #include "flow/BuiltInLevels.h"
@@ -200,6 +201,8 @@ bool LevelCreate::createLevel2_saveLevelSetting() {
             ++closed;
     }
     level->restoreProgress(s);
+    if (const PrefStore* store = control->prefStore())
+        level->restoreEarnings(store->getInt(LevelControl::earnedKey, 0));
     control->addMoney(0, false, Vec3(0));
     if (closed == 0)
         level->openLevelFinish_NextLevel(true, true);

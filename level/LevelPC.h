@@ -54,9 +54,15 @@ class LevelPC : public CustomerLevel, public LevelSnapshotSource, private LevelP
     // The game controller's changes to the level: play on or off, the money, the next customer's kind
     // (a development key), and a snapshot's counters laid over a new level (camera area included).
     void setPlay(bool playing) { isPlay = playing; }
-    void addToMoneyTotal(int32_t money) { moneyTotal += money; }
+    void addToMoneyTotal(int32_t money) {
+        moneyTotal += money;
+        if (money > 0)
+            moneyEarned += money;
+    }
     void setNextPersonKind(EnumGenericPersonProperties kind);
     void restoreProgress(const JsonLevelSave& s);
+    // The money a resumed level had earned before it was closed (kept beside the snapshot).
+    void restoreEarnings(int32_t earned) { moneyEarned = earned > 0 ? earned : 0; }
 
     // ---- Spawning, dispatch, routes, exit, level end ----------------------------------------------
     // The play clock.

@@ -59,6 +59,10 @@ struct LevelPCState {
 
     // Set once gameEnd has run: the level takes no more purchases, taps or finish.
     bool isGameEnded = false;
+
+    // Money credited to the level in play (positive changes only), for the end screen. Kept beside
+    // the snapshot under its own key (LevelControl::earnedKey), whose stored text stays as it was.
+    int32_t moneyEarned = 0;
 };
 
 } // namespace sk

@@ -10,6 +10,7 @@
 #include "fixtures/WaitPointPC.h"
 #include "level/LevelHost.h"
 #include "level/LevelRoot.h"
+#include "level/PriceCoin.h"
 #include "services/KVAds.h"
 
 #include <memory>
@@ -28,6 +29,7 @@ void LevelPC::clickedWaitPoint(WaitPointPC& waitPoint_, int32_t index) {
     case 1:
         if (moneyTotal < waitPoint_.openedMoney) {
             waitPoint_.errorTrfFlash();
+            PriceCoin::refuseOn(waitPoint_.node());
             return;
         }
         addMoney(-waitPoint_.openedMoney);
@@ -58,6 +60,7 @@ void LevelPC::clickedToilet(ToiletPC& toilet_, int32_t index) {
     case 1:
         if (moneyTotal < toilet_.openedMoney) {
             toilet_.errorTrfFlash();
+            PriceCoin::refuseOn(toilet_.node());
             return;
         }
         addMoney(-toilet_.openedMoney);

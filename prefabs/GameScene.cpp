@@ -13,6 +13,7 @@
 #include "flow/MainControl.h"
 #include "prefabs/CameraPrefab.h"
 #include "prefabs/CustomerPrefab.h"
+#include "prefabs/GuidePrefab.h"
 #include "prefabs/HudPrefab.h"
 #include "prefabs/LevelPrefab.h"
 #include "prefabs/RatePrefab.h"
@@ -80,6 +81,7 @@ SceneNode& buildGameScene(World& world, PlatformServices& services) {
     SceneNode& hud = HudPrefab::build(world);
     HudPrefab::addMotionControl(root, hud);
     HudPrefab::addSound(root);
+    addFirstTimeGuide(root, hud);
     mc.pm = hud.getComponent<PanelMain>();
     if (SceneNode* admin = hud.find(HudPrefab::adminName))
         mc.panelAdmin = admin->getComponent<PanelAdmin>();

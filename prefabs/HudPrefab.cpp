@@ -10,6 +10,7 @@
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UIText.h"
 #include "prefabs/BubblePrefab.h"
+#include "prefabs/EndScreenPrefab.h"
 #include "prefabs/SoundClips.h"
 #include "presentation/HudScaler.h"
 #include "presentation/KvLoadingCircle.h"
@@ -224,6 +225,7 @@ SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
             g->buttonClickedIndex(1);
     };
     panelMain.endUI = endUI;
+    buildEndResults(endUI);
 
     // The admin overlay: an unmarked corner button in the bottom bar opens a small panel.
     SceneNode& adminNode = fullScreen(world, adminName, hud).node();

@@ -7,6 +7,7 @@
 #include "engine/scene/WorldText.h"
 #include "prefabs/FixturePieces.h"
 #include "prefabs/HudPrefab.h"
+#include "prefabs/PriceCoinPiece.h"
 
 #include <string>
 
@@ -44,9 +45,10 @@ SceneNode& buildOfferLabels(SceneNode& root, const OfferLabelFootprint& f, const
     World& world = root.world();
     SceneNode& money = world.createNode("Money", &root);
     money.setLocalPosition(f.center);
-    buildLabel(world, money, "Money", f.priceOffset, labelEuler,
-               shared(world, Rgba(1, 0.8f, 0.1f, 1), "PriceTag"), "0", Rgba(0.15f, 0.1f, 0, 1), priceTag,
-               f.textSize, f.tapSize);
+    SceneNode& price = buildLabel(world, money, "Money", f.priceOffset, labelEuler,
+                                  shared(world, Rgba(1, 0.8f, 0.1f, 1), "PriceTag"), "0",
+                                  Rgba(0.15f, 0.1f, 0, 1), priceTag, f.textSize, f.tapSize);
+    addPriceCoin(price, f);
     const MaterialPtr videoPlate = HudPrefab::videoButtonMaterials(world).front();
     buildLabel(world, money, "Video", f.videoOffset, labelEuler, videoPlate, "AD", Rgba(1), videoTag,
                f.textSize, f.tapSize);

@@ -20,6 +20,14 @@ struct OfferLabelFootprint {
     // Each label's tap box (a cube, so the labels' own turn does not matter).
     Vec3 tapSize{1.2f, 1.2f, 1.2f};
     float textSize = 0.9f;
+    // The coin on the price label, in the label's space: beside the plate on the screen's left of the
+    // price (the plate itself is covered by the price's text), level with the text; and its diameter.
+    // It is part of the price label's footprint, outside its tap box.
+    Vec3 priceCoinOffset{0.92f, 0, 0.3f};
+    float priceCoinSize = 0.46f;
+    // The short line a refused price shows for a moment, above the plate.
+    Vec3 refusalOffset{0, 0.9f, 0.45f};
+    float refusalTextSize = 0.66f;
 };
 
 // Builds "Money" under `root` with its price label (tapped through `priceTag`) and its two video labels

@@ -6,6 +6,7 @@
 #include "engine/core/Ref.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace sk {
 
@@ -29,6 +30,19 @@ class HudGame {
     // paid in); null while none lives.
     virtual Ref<Component> payingLevel() const = 0;
     virtual void addMoney(int32_t money, bool animation_, Vec3 trfVector) = 0;
+
+    // What the end screen shows of the level just finished, from the level's own counters.
+    struct LevelResult {
+        // Money earned in the level's play: every credit to its money (customers' coins as they land).
+        int32_t earned = 0;
+        int32_t served = 0;
+        // Customers who began waiting and were never served: their patience ran out, or the level
+        // ended before their turn.
+        int32_t lost = 0;
+        float seconds = 0;
+    };
+    // Nothing while no level lives.
+    virtual std::optional<LevelResult> levelResult() const { return std::nullopt; }
 
   protected:
     HudGame() = default;

@@ -9,11 +9,13 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TouchControl.h"
 #include "engine/ui/UIText.h"
+#include "presentation/EndScreenResults.h"
 #include "presentation/HudGame.h"
 #include "presentation/PanelMain.h"
 #include "presentation/PresentationRoot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace sk {
@@ -91,6 +93,10 @@ void PanelGame::gameEnd(int32_t index) {
     const std::string caption = levelCaption();
     setText(main->gameUI.get(), "TextPersonCount", caption);
     setText(main->endUI.get(), "Text_Title", caption);
+    const HudGame* control = game();
+    if (SceneNode* results = main->endUI ? main->endUI->find(EndScreenResults::nodeName) : nullptr)
+        if (auto* panel = results->getComponent<EndScreenResults>())
+            panel->show(control && control->levelResult() ? *control->levelResult() : HudGame::LevelResult{});
 }
 
 void PanelGame::buttonClickedIndex(int32_t index) {
@@ -256,6 +262,26 @@ void PanelGame::landCoin(const Ref<SceneNode>& coin) {
     if (flight.paidIn.get() && !flight.paidIn.alive())
         return;
     control->addMoney(flight.money, false, Vec3(0));
+    punchCounter();
+}
+
+void PanelGame::punchCounter() {
+    punchLeft_ = punchSeconds;
+}
+
+void PanelGame::update(float dt) {
+    // The counter's pill swells and settles as a coin lands; its text already shows the new money.
+    // Done here rather than by a tween, so a landing allocates nothing.
+    if (punchLeft_ <= 0)
+        return;
+    punchLeft_ = std::max(0.0f, punchLeft_ - dt);
+    const UIText* counter = monetTotalText.get();
+    SceneNode* pill = counter ? counter->node().parent() : nullptr;
+    if (!pill)
+        return;
+    const float t = 1 - punchLeft_ / punchSeconds;
+    const float s = 1 + 0.18f * (1 - t) * std::sin(t * 3.14159f * 3);
+    pill->setLocalScale(Vec3(s, s, 1));
 }
 
 int PanelGame::coinsInFlight() const {

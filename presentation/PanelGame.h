@@ -60,6 +60,8 @@ class PanelGame : public Component {
     void createSampleMoney(int32_t money, Vec3 gameGroundTrfVector);
 
     void fixedUpdate(float dt) override;
+    // The money counter's punch.
+    void update(float dt) override;
 
     // How long a coin flies to the counter.
     static constexpr float coinFlightSeconds = 0.8f;
@@ -93,6 +95,10 @@ class PanelGame : public Component {
     // The end of a coin's flight: the coin is hidden and kept for the next payment, and the money is
     // credited to the level it was paid in if that level is still the one played.
     void landCoin(const Ref<SceneNode>& coin);
+    // The money counter's punch when a coin lands: its time left, run by update.
+    void punchCounter();
+    static constexpr float punchSeconds = 0.35f;
+    float punchLeft_ = 0;
 
     // A coin in the air and what it credits when it lands.
     struct Flight {

@@ -14,9 +14,11 @@
 #include "engine/ui/UIText.h"
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
+#include "flow/FirstTimeGuide.h"
 #include "flow/LevelControl.h"
 #include "flow/MainControl.h"
 #include "level/LevelPC.h"
+#include "level/PriceCoin.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
 #include "presentation/StoreNotice.h"
@@ -328,6 +330,15 @@ std::optional<int> positionIn(const std::vector<Ref<T>>& list, const T* target) 
     return std::nullopt;
 }
 
+// The coin on an element's price tag: lit once the money reaches the price, dimmed below it; nothing
+// while the tag is not shown.
+std::optional<bool> priceLit(const SceneNode& element) {
+    const PriceCoin* coin = PriceCoin::of(element);
+    if (!coin || coin->isDestroyed() || !coin->node().activeInHierarchy())
+        return std::nullopt;
+    return coin->lit();
+}
+
 template <class Out>
 void putStalls(Out& o, const LevelPC& level) {
     for (size_t i = 0; i < level.state().toiletPCsList.size(); ++i) {
@@ -345,6 +356,7 @@ void putStalls(Out& o, const LevelPC& level) {
         put(o, "type", int32_t(t->enumToiletType));
         put(o, "direction", int32_t(t->direction));
         put(o, "full", t->isFull);
+        put(o, "priceLit", priceLit(t->node()));
         o.end();
     }
 }
@@ -368,6 +380,7 @@ void putSpots(Out& o, const LevelPC& level) {
         put(o, "ready", w->isReadyClick);
         put(o, "selected", selected != nullptr && selected == w);
         put(o, "bar", bar ? std::optional(bar->localScale().z) : std::nullopt);
+        put(o, "priceLit", priceLit(w->node()));
         o.end();
     }
 }
@@ -565,6 +578,17 @@ void GameProbe::writeState(Out& o, uint64_t seed) const {
         put(o, "notice", std::string_view(*noticeText));
     else
         putNull(o, "notice");
+    o.end();
+    // The first-time guide: the step it shows now, and whether it is over for good.
+    const FirstTimeGuide* guide = cached(world_, guide_);
+    const std::optional<std::string_view> guideStep = guide ? guide->activeStepName() : std::nullopt;
+    o.key("guide");
+    o.beginObject();
+    if (guideStep)
+        put(o, "step", *guideStep);
+    else
+        putNull(o, "step");
+    put(o, "done", guide ? std::optional(guide->done()) : std::nullopt);
     o.end();
     o.end();
 }

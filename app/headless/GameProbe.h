@@ -19,6 +19,7 @@ class LevelControl;
 class PanelMain;
 class MainControl;
 class StoreNotice;
+class FirstTimeGuide;
 class TriggerVolume;
 class AutoPlayState;
 
@@ -64,6 +65,7 @@ class GameProbe {
     mutable Ref<PanelMain> panelMain_;
     mutable Ref<MainControl> mainControl_;
     mutable Ref<StoreNotice> storeNotice_;
+    mutable Ref<FirstTimeGuide> guide_;
     // stateLine's text, kept for its capacity.
     mutable std::string line_;
 };

@@ -1,0 +1,13 @@
+#pragma once
+// The coin on a price label and the line that refuses a price the money cannot pay.
+
+namespace sk {
+
+class SceneNode;
+struct OfferLabelFootprint;
+
+// Adds the coin (inside the label's plate, where the footprint says) and its PriceCoin to a price
+// label built by buildOfferLabels.
+void addPriceCoin(SceneNode& priceLabel, const OfferLabelFootprint& footprint);
+
+} // namespace sk
