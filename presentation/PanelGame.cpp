@@ -9,6 +9,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/TouchControl.h"
 #include "engine/ui/UIText.h"
+#include "presentation/GameFeedback.h"
 #include "presentation/HudGame.h"
 #include "presentation/PanelMain.h"
 #include "presentation/PresentationRoot.h"
@@ -255,6 +256,7 @@ void PanelGame::landCoin(const Ref<SceneNode>& coin) {
         return;
     if (flight.paidIn.get() && !flight.paidIn.alive())
         return;
+    GameFeedback::moment(this, GameFeedback::Moment::GoldInscrease);
     control->addMoney(flight.money, false, Vec3(0));
 }
 

@@ -17,8 +17,10 @@
 #include "flow/LevelControl.h"
 #include "flow/MainControl.h"
 #include "level/LevelPC.h"
+#include "presentation/KvSound.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
+#include "presentation/SettingsPanel.h"
 #include "presentation/StoreNotice.h"
 #include "services/Enum_TableName.h"
 #include "services/KVInternetSend.h"
@@ -437,7 +439,7 @@ void putFinish(Out& o, const LevelPC* level) {
 } // namespace
 
 template <class Out>
-void GameProbe::writeState(Out& o, uint64_t seed) const {
+void GameProbe::writeState(Out& o, uint64_t seed, uint64_t soundsSince) const {
     const LevelControl* control = cached(world_, levelControl_);
     const LevelPC* level = control ? control->liveLevel() : nullptr;
     const PanelMain* main = cached(world_, panelMain_);
@@ -566,19 +568,46 @@ void GameProbe::writeState(Out& o, uint64_t seed) const {
     else
         putNull(o, "notice");
     o.end();
+    writeSoundAndSettings(o, soundsSince);
     o.end();
 }
 
-Json GameProbe::stateJson(uint64_t seed) const {
+template <class Out>
+void GameProbe::writeSoundAndSettings(Out& o, uint64_t soundsSince) const {
+    const KvSound* sound = cached(world_, sound_);
+    o.key("sound");
+    o.beginObject();
+    put(o, "effects", sound ? std::optional(sound->isSound) : std::nullopt);
+    put(o, "music", sound ? std::optional(sound->isMusic) : std::nullopt);
+    put(o, "musicPlaying", sound ? sound->musicPlaying() : false);
+    o.key("last");
+    o.beginArray();
+    if (sound)
+        sound->forEachPlayedSince(soundsSince, [&o](std::string_view name) { o.value(name); });
+    o.end();
+    o.end();
+    const SettingsPanel* settings = cached(world_, settingsPanel_);
+    o.key("settings");
+    o.beginObject();
+    put(o, "open", settings ? settings->isOpen() : false);
+    o.end();
+}
+
+uint64_t GameProbe::soundCount() const {
+    const KvSound* sound = cached(world_, sound_);
+    return sound ? sound->playedCount() : 0;
+}
+
+Json GameProbe::stateJson(uint64_t seed, uint64_t soundsSince) const {
     Json j;
     TreeOut out(j);
-    writeState(out, seed);
+    writeState(out, seed, soundsSince);
     return j;
 }
 
-const std::string& GameProbe::stateLine(uint64_t seed) const {
+const std::string& GameProbe::stateLine(uint64_t seed, uint64_t soundsSince) const {
     TextOut out(line_);
-    writeState(out, seed);
+    writeState(out, seed, soundsSince);
     out.finish();
     return line_;
 }

@@ -21,6 +21,8 @@ class MainControl;
 class StoreNotice;
 class TriggerVolume;
 class AutoPlayState;
+class KvSound;
+class SettingsPanel;
 
 class GameProbe {
   public:
@@ -29,10 +31,14 @@ class GameProbe {
 
     // The state line's object: the clock and the seed, then the game's own fields, in a fixed order
     // (tests and support tools read them by name).
-    nlohmann::ordered_json stateJson(uint64_t seed) const;
+    // `soundsSince`: the count of effects played (soundCount) that `sound.last` starts after.
+    nlohmann::ordered_json stateJson(uint64_t seed, uint64_t soundsSince = 0) const;
     // The same as the line's text (stateJson dumped compactly), written without building the tree; valid
     // until the next call.
-    const std::string& stateLine(uint64_t seed) const;
+    const std::string& stateLine(uint64_t seed, uint64_t soundsSince = 0) const;
+    // The effects the game has played so far: the driver's "state" lists those since its last one. A
+    // read changes nothing, so the bot's and the page's reads take none away from the driver.
+    uint64_t soundCount() const;
 
     // What the autoplay bot reads of the state line, taken from the game itself: each member as
     // AutoPlayState::readFrom would read it off stateLine at this moment (the line costs the bot far
@@ -56,7 +62,10 @@ class GameProbe {
   private:
     // Writes the state into a tree or a text (GameProbe.cpp).
     template <class Out>
-    void writeState(Out& out, uint64_t seed) const;
+    void writeState(Out& out, uint64_t seed, uint64_t soundsSince) const;
+    // The state's "sound" and "settings" members.
+    template <class Out>
+    void writeSoundAndSettings(Out& out, uint64_t soundsSince) const;
 
     World& world_;
     Ref<SceneNode> root_;
@@ -64,6 +73,8 @@ class GameProbe {
     mutable Ref<PanelMain> panelMain_;
     mutable Ref<MainControl> mainControl_;
     mutable Ref<StoreNotice> storeNotice_;
+    mutable Ref<KvSound> sound_;
+    mutable Ref<SettingsPanel> settingsPanel_;
     // stateLine's text, kept for its capacity.
     mutable std::string line_;
 };

@@ -177,9 +177,13 @@ std::optional<int> PlayDriver::run(const Command& command) {
         return tapObject(command);
     case Command::Kind::TapButton:
         return tapButton(command);
-    case Command::Kind::State:
-        answerText(probe_.stateLine(seed_));
+    case Command::Kind::State: {
+        // "sound.last": what played since this command's previous answer.
+        const uint64_t played = probe_.soundCount();
+        answerText(probe_.stateLine(seed_, soundsShown_));
+        soundsShown_ = played;
         return std::nullopt;
+    }
     case Command::Kind::Prefs:
         answer(prefsJson());
         return std::nullopt;
