@@ -100,11 +100,16 @@ class KvSound : public Component {
             f(std::string_view(names_[i % keptNames]));
     }
     static constexpr uint64_t keptNames = 32;
+    // The count up to which the played effects have been reported (the play driver's state lists what
+    // came after); only the report moves it.
+    uint64_t reportedCount() const { return reported_; }
+    void markReported() { reported_ = played_; }
 
   private:
     void remember(const AudioClip& clip);
 
     uint64_t played_ = 0;
+    uint64_t reported_ = 0;
     std::array<std::string, keptNames> names_;
 };
 

@@ -439,7 +439,7 @@ void putFinish(Out& o, const LevelPC* level) {
 } // namespace
 
 template <class Out>
-void GameProbe::writeState(Out& o, uint64_t seed, uint64_t soundsSince) const {
+void GameProbe::writeState(Out& o, uint64_t seed) const {
     const LevelControl* control = cached(world_, levelControl_);
     const LevelPC* level = control ? control->liveLevel() : nullptr;
     const PanelMain* main = cached(world_, panelMain_);
@@ -568,12 +568,12 @@ void GameProbe::writeState(Out& o, uint64_t seed, uint64_t soundsSince) const {
     else
         putNull(o, "notice");
     o.end();
-    writeSoundAndSettings(o, soundsSince);
+    writeSoundAndSettings(o);
     o.end();
 }
 
 template <class Out>
-void GameProbe::writeSoundAndSettings(Out& o, uint64_t soundsSince) const {
+void GameProbe::writeSoundAndSettings(Out& o) const {
     const KvSound* sound = cached(world_, sound_);
     o.key("sound");
     o.beginObject();
@@ -583,7 +583,7 @@ void GameProbe::writeSoundAndSettings(Out& o, uint64_t soundsSince) const {
     o.key("last");
     o.beginArray();
     if (sound)
-        sound->forEachPlayedSince(soundsSince, [&o](std::string_view name) { o.value(name); });
+        sound->forEachPlayedSince(sound->reportedCount(), [&o](std::string_view name) { o.value(name); });
     o.end();
     o.end();
     const SettingsPanel* settings = cached(world_, settingsPanel_);
@@ -593,21 +593,21 @@ void GameProbe::writeSoundAndSettings(Out& o, uint64_t soundsSince) const {
     o.end();
 }
 
-uint64_t GameProbe::soundCount() const {
-    const KvSound* sound = cached(world_, sound_);
-    return sound ? sound->playedCount() : 0;
+void GameProbe::markSoundsReported() const {
+    if (KvSound* sound = cached(world_, sound_))
+        sound->markReported();
 }
 
-Json GameProbe::stateJson(uint64_t seed, uint64_t soundsSince) const {
+Json GameProbe::stateJson(uint64_t seed) const {
     Json j;
     TreeOut out(j);
-    writeState(out, seed, soundsSince);
+    writeState(out, seed);
     return j;
 }
 
-const std::string& GameProbe::stateLine(uint64_t seed, uint64_t soundsSince) const {
+const std::string& GameProbe::stateLine(uint64_t seed) const {
     TextOut out(line_);
-    writeState(out, seed, soundsSince);
+    writeState(out, seed);
     out.finish();
     return line_;
 }

@@ -31,14 +31,14 @@ class GameProbe {
 
     // The state line's object: the clock and the seed, then the game's own fields, in a fixed order
     // (tests and support tools read them by name).
-    // `soundsSince`: the count of effects played (soundCount) that `sound.last` starts after.
-    nlohmann::ordered_json stateJson(uint64_t seed, uint64_t soundsSince = 0) const;
+    nlohmann::ordered_json stateJson(uint64_t seed) const;
     // The same as the line's text (stateJson dumped compactly), written without building the tree; valid
     // until the next call.
-    const std::string& stateLine(uint64_t seed, uint64_t soundsSince = 0) const;
-    // The effects the game has played so far: the driver's "state" lists those since its last one. A
-    // read changes nothing, so the bot's and the page's reads take none away from the driver.
-    uint64_t soundCount() const;
+    const std::string& stateLine(uint64_t seed) const;
+    // The state's `sound.last` lists the effects played since the driver's previous "state": the driver
+    // calls this once it has printed one. Reading the state changes nothing, so the bot's and the page's
+    // reads take nothing away from the driver's.
+    void markSoundsReported() const;
 
     // What the autoplay bot reads of the state line, taken from the game itself: each member as
     // AutoPlayState::readFrom would read it off stateLine at this moment (the line costs the bot far
@@ -62,10 +62,10 @@ class GameProbe {
   private:
     // Writes the state into a tree or a text (GameProbe.cpp).
     template <class Out>
-    void writeState(Out& out, uint64_t seed, uint64_t soundsSince) const;
+    void writeState(Out& out, uint64_t seed) const;
     // The state's "sound" and "settings" members.
     template <class Out>
-    void writeSoundAndSettings(Out& out, uint64_t soundsSince) const;
+    void writeSoundAndSettings(Out& out) const;
 
     World& world_;
     Ref<SceneNode> root_;

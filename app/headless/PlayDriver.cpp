@@ -177,13 +177,11 @@ std::optional<int> PlayDriver::run(const Command& command) {
         return tapObject(command);
     case Command::Kind::TapButton:
         return tapButton(command);
-    case Command::Kind::State: {
-        // "sound.last": what played since this command's previous answer.
-        const uint64_t played = probe_.soundCount();
-        answerText(probe_.stateLine(seed_, soundsShown_));
-        soundsShown_ = played;
+    case Command::Kind::State:
+        answerText(probe_.stateLine(seed_));
+        // The next one's "sound.last" starts after what this one listed.
+        probe_.markSoundsReported();
         return std::nullopt;
-    }
     case Command::Kind::Prefs:
         answer(prefsJson());
         return std::nullopt;

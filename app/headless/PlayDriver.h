@@ -83,8 +83,6 @@ class PlayDriver {
     std::function<bool()> stopped_;
     std::FILE* out_;
     AnswerSink sink_;
-    // The effects played when the last "state" answered (GameProbe::soundCount).
-    uint64_t soundsShown_ = 0;
     // The line being answered, kept for its capacity.
     std::string answerLine_;
 };
