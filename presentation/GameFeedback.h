@@ -9,7 +9,7 @@ namespace sk {
 
 class PanelGame;
 class PresentationRoot;
-struct GameJson;
+class GameJson;
 
 class GameFeedback {
   public:

@@ -14,7 +14,7 @@ namespace sk {
 class PanelMain;
 class UIImage;
 class UIText;
-struct GameJson;
+class GameJson;
 
 class SettingsPanel : public Component {
   public:

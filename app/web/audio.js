@@ -85,6 +85,8 @@
       ctx = null;
       return;
     }
+    // When it was made, by the frames the program had run then (window.stallkeeperStats), for tests.
+    window.stallkeeperAudioMade = { at: now(), frames: (window.stallkeeperStats || {}).frames || 0 };
     ctx.onstatechange = flush;
     if (gestured) wake();
     else if (ctx.state === 'running') ctx.suspend().catch(function () {});
