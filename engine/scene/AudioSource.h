@@ -25,7 +25,9 @@ class AudioSource : public Component {
 
     // The volume, clip and loop switch; the copy has played nothing yet.
     std::unique_ptr<Component> clone() const override;
+    // The loop ends with its source, also when the whole world goes.
     void onDestroy() override { stop(); }
+    ~AudioSource() override { stop(); }
 
   private:
     int plays_ = 0;
