@@ -79,14 +79,16 @@
     if (ctx) return;
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
+    var began = now();
     try {
       ctx = new Context();
     } catch (e) {
       ctx = null;
       return;
     }
-    // When it was made, by the frames the program had run then (window.stallkeeperStats), for tests.
-    window.stallkeeperAudioMade = { at: now(), frames: (window.stallkeeperStats || {}).frames || 0 };
+    // When it was made, by the frames the program had run then (window.stallkeeperStats), and what
+    // making it took, for tests and measurements.
+    window.stallkeeperAudioMade = { at: now(), ms: now() - began, frames: (window.stallkeeperStats || {}).frames || 0 };
     ctx.onstatechange = flush;
     if (gestured) wake();
     else if (ctx.state === 'running') ctx.suspend().catch(function () {});

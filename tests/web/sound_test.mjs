@@ -184,7 +184,7 @@ async function testSoundAndVibration(browser, base, report) {
     check((await felt(page)).length === 0, `vibrations with the switch off: ${await felt(page)}`);
 
     check(pageErrors.length === 0, `the page threw: ${pageErrors[0]}`);
-    report.push(`audio context made after ${made.frames} drawn frame(s); heard ${sounds.length} sounds, ` +
+    report.push(`audio context made after ${made.frames} drawn frame(s) in ${made.ms.toFixed(1)} ms; heard ${sounds.length} sounds, ` +
                 `felt ${vibrations.length} vibrations`);
   } finally {
     await context.close();
