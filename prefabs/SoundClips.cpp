@@ -99,7 +99,7 @@ AudioClipPtr SoundClips::fireworks() {
         for (float start : {0.4f, 0.75f, 1.05f}) {
             const float u = t - start;
             if (u >= 0)
-                bangs += n * 0.8f * decay(u, 9) + 0.3f * std::sin(twoPi * 90.0f * u) * decay(u, 25);
+                bangs += n * 0.55f * decay(u, 9) + 0.25f * std::sin(twoPi * 90.0f * u) * decay(u, 25);
         }
         return whoosh + bangs;
     });
@@ -142,7 +142,7 @@ AudioClipPtr SoundClips::flush() {
         *low += 0.12f * (noise->next() - *low);
         const float swell = t < 0.2f ? t / 0.2f : decay(t - 0.2f, 3.2f);
         const float gurgle = 0.15f * std::sin(twoPi * (180.0f - 90.0f * t) * t);
-        return (2.6f * *low + gurgle) * swell * 0.8f;
+        return (2.6f * *low + gurgle) * swell * 0.5f;
     });
 }
 

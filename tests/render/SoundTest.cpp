@@ -39,6 +39,8 @@ TEST(SoundClips, AreAudibleShortAndStartAndEndWithoutAClick) {
             peak = std::max(peak, std::abs(int(s)));
         EXPECT_GT(peak, 8000) << c.name << " is too quiet";
         EXPECT_LE(peak, 32000) << c.name << " clips";
+        // The synthesiser clamps at 32000: a peak there is a wave cut flat, heard as distortion.
+        EXPECT_LT(peak, 32000) << c.name << " is cut flat at full scale";
         EXPECT_LT(std::abs(int(clip->samples.front())), 200) << c.name;
         EXPECT_LT(std::abs(int(clip->samples.back())), 200) << c.name;
         // Made the same way every time (the noise has a fixed seed).
