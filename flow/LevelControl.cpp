@@ -12,6 +12,7 @@
 #include "flow/LevelCreate.h"
 #include "flow/MainControl.h"
 #include "level/LevelPC.h"
+#include "presentation/GameFeedback.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
 #include "services/KVInternetSend.h"
@@ -210,6 +211,7 @@ void LevelControl::gameEnd(int32_t index) {
         ", Level String: " + std::to_string(level->state().levelProperties.levelNumber);
     sendToServer(1, levelNumber, level->state().levelProperties.levelNumber, info);
     level->gameEnd();
+    GameFeedback::moment(mc.get(), GameFeedback::Moment::Fireworks);
 
     // The timers belong to the root node: they outlive the level and still store the next level.
     Tweens::sequence(node())->appendInterval(0.01f).appendCallback(

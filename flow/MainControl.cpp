@@ -8,6 +8,7 @@
 #include "engine/services/PlatformServices.h"
 #include "flow/LevelControl.h"
 #include "flow/LevelCreate.h"
+#include "presentation/GameFeedback.h"
 #include "presentation/KVCamera.h"
 #include "presentation/MotionControl.h"
 #include "presentation/PanelAdmin.h"
@@ -85,6 +86,7 @@ void MainControl::firstSetting() {
         else
             Log::write("MainControl: no store, settings are not kept");
     }
+    GameFeedback::setUp(*this);
 
     // 6.
     if (Camera* camera = world().mainCamera())

@@ -11,6 +11,7 @@
 #include "level/LevelHost.h"
 #include "level/LevelRoot.h"
 #include "level/PriceCoin.h"
+#include "presentation/GameFeedback.h"
 #include "services/KVAds.h"
 
 #include <memory>
@@ -33,6 +34,7 @@ void LevelPC::clickedWaitPoint(WaitPointPC& waitPoint_, int32_t index) {
             return;
         }
         addMoney(-waitPoint_.openedMoney);
+        GameFeedback::moment(mc.get(), GameFeedback::Moment::Purchase);
         waitPoint_.openWaitPoint();
         // The pass wrote the snapshot before the spot was marked open; store the open spot and the new
         // offers too, so a game closed now resumes with what was paid for.
@@ -64,6 +66,7 @@ void LevelPC::clickedToilet(ToiletPC& toilet_, int32_t index) {
             return;
         }
         addMoney(-toilet_.openedMoney);
+        GameFeedback::moment(mc.get(), GameFeedback::Moment::Purchase);
         toilet_.openToilet();
         saveLevel();
         sendReport(11, "Toilet Parayla Açıldı: ToiletIndex: " + std::to_string(toilet_.toiletIndex));
@@ -132,6 +135,8 @@ void LevelPC::rewardedVideoResult(int32_t type, int32_t index, bool watched) {
     const std::string what = std::to_string(type) + " - " + std::to_string(index);
     if (watched) {
         Log::write("ödülü verelim artık : " + what);
+        if (!isGameEnded)
+            GameFeedback::moment(mc.get(), GameFeedback::Moment::Reward);
         if (isGameEnded) {
             // The level was finished while the video played: nothing more is sold or served.
         } else if (type == 3) {

@@ -16,6 +16,7 @@
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
 #include "level/LevelRoot.h"
+#include "presentation/GameFeedback.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
 
@@ -200,6 +201,8 @@ void LevelPC::openLevelFinish_NextLevel(bool isOpened, bool isControl) {
     if (!finish)
         return;
     const int32_t v = levelProperties.nextLevelValue;
+    const SceneNode* back2Before = finish->find("Back2");
+    const bool wasReady = back2Before && back2Before->activeInHierarchy();
     SceneNode* textMoney = finish->find("TextMoney");
     // Once the level has ended the finish stays closed: it can be completed only once.
     if (isOpened && !isGameEnded) {
@@ -226,6 +229,10 @@ void LevelPC::openLevelFinish_NextLevel(bool isOpened, bool isControl) {
         if (SceneNode* back2 = finish->find("Back2"))
             back2->setActive(moneyTotal >= v);
     }
+    // The finish lighting up in play, shown and affordable, is a moment of its own.
+    const SceneNode* back2 = finish->find("Back2");
+    if (!wasReady && back2 && back2->activeInHierarchy() && isPlay && !isGameEnded)
+        GameFeedback::moment(mc.get(), GameFeedback::Moment::FinishReady);
 }
 
 void LevelPC::openControlProperties2(JsonLevelProperties::EnumOpenType openType, int32_t index) {

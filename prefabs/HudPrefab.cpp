@@ -11,7 +11,9 @@
 #include "engine/ui/UIText.h"
 #include "prefabs/BubblePrefab.h"
 #include "prefabs/EndScreenPrefab.h"
+#include "prefabs/SettingsPrefab.h"
 #include "prefabs/SoundClips.h"
+#include "prefabs/SoundPrefab.h"
 #include "presentation/HudScaler.h"
 #include "presentation/KvLoadingCircle.h"
 #include "presentation/KvSound.h"
@@ -276,6 +278,7 @@ SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
           52);
     internetRect.node().setActive(false);
 
+    SettingsPrefab::build(hud);
     return hud;
 }
 
@@ -295,6 +298,7 @@ KvSound& HudPrefab::addSound(SceneNode& root) {
     sound.goldNo = SoundClips::buzz();
     sound.buttonClickClip = SoundClips::click();
     sound.fireworks = SoundClips::fireworks();
+    SoundPrefab::fill(root, sound);
     return sound;
 }
 

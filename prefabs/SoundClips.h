@@ -1,5 +1,6 @@
 #pragma once
-// The game's sound effects, synthesised at start-up so the repository ships no recordings.
+// The game's sounds, synthesised at start-up so the repository ships no recordings, and how loud each
+// kind plays in the mix.
 
 #include "engine/scene/AudioClip.h"
 
@@ -8,6 +9,11 @@ namespace sk {
 class SoundClips {
   public:
     static constexpr int sampleRate = 44100;
+    // Playback gains: the effects and the music leave headroom, so the loudest effects heard together
+    // over the music stay under full scale (the sound test adds them up).
+    static constexpr float effectsVolume = 0.32f;
+    static constexpr float musicVolume = 0.2f;
+
     // Two bright rising tones: money arrives.
     static AudioClipPtr coin();
     // A short tick: a button press.
@@ -16,6 +22,22 @@ class SoundClips {
     static AudioClipPtr buzz();
     // A whoosh, then crackling bursts: a level finished.
     static AudioClipPtr fireworks();
+    // A soft rising pop: a customer picked.
+    static AudioClipPtr select();
+    // A low, short thump: a customer sits down.
+    static AudioClipPtr sit();
+    // A knock with a short creak: a stall's door.
+    static AudioClipPtr door();
+    // Rushing water that swells and drains away: a customer leaves the stall.
+    static AudioClipPtr flush();
+    // A quick chime of three rising notes: something bought.
+    static AudioClipPtr purchase();
+    // A sparkling run upwards: a rewarded video paid out.
+    static AudioClipPtr reward();
+    // Two bright notes, the second held: the level can be finished.
+    static AudioClipPtr finish();
+    // A quiet tune of a few bars whose end runs into its start without a seam: the music.
+    static AudioClipPtr music();
 };
 
 } // namespace sk

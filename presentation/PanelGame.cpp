@@ -10,6 +10,7 @@
 #include "engine/ui/TouchControl.h"
 #include "engine/ui/UIText.h"
 #include "presentation/EndScreenResults.h"
+#include "presentation/GameFeedback.h"
 #include "presentation/HudGame.h"
 #include "presentation/PanelMain.h"
 #include "presentation/PresentationRoot.h"
@@ -261,6 +262,7 @@ void PanelGame::landCoin(const Ref<SceneNode>& coin) {
         return;
     if (flight.paidIn.get() && !flight.paidIn.alive())
         return;
+    GameFeedback::moment(this, GameFeedback::Moment::GoldInscrease);
     control->addMoney(flight.money, false, Vec3(0));
     punchCounter();
 }

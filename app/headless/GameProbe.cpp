@@ -19,8 +19,10 @@
 #include "flow/MainControl.h"
 #include "level/LevelPC.h"
 #include "level/PriceCoin.h"
+#include "presentation/KvSound.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
+#include "presentation/SettingsPanel.h"
 #include "presentation/StoreNotice.h"
 #include "services/Enum_TableName.h"
 #include "services/KVInternetSend.h"
@@ -590,7 +592,34 @@ void GameProbe::writeState(Out& o, uint64_t seed) const {
         putNull(o, "step");
     put(o, "done", guide ? std::optional(guide->done()) : std::nullopt);
     o.end();
+    writeSoundAndSettings(o);
     o.end();
+}
+
+template <class Out>
+void GameProbe::writeSoundAndSettings(Out& o) const {
+    const KvSound* sound = cached(world_, sound_);
+    o.key("sound");
+    o.beginObject();
+    put(o, "effects", sound ? std::optional(sound->isSound) : std::nullopt);
+    put(o, "music", sound ? std::optional(sound->isMusic) : std::nullopt);
+    put(o, "musicPlaying", sound ? sound->musicPlaying() : false);
+    o.key("last");
+    o.beginArray();
+    if (sound)
+        sound->forEachPlayedSince(sound->reportedCount(), [&o](std::string_view name) { o.value(name); });
+    o.end();
+    o.end();
+    const SettingsPanel* settings = cached(world_, settingsPanel_);
+    o.key("settings");
+    o.beginObject();
+    put(o, "open", settings ? settings->isOpen() : false);
+    o.end();
+}
+
+void GameProbe::markSoundsReported() const {
+    if (KvSound* sound = cached(world_, sound_))
+        sound->markReported();
 }
 
 Json GameProbe::stateJson(uint64_t seed) const {

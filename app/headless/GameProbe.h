@@ -22,6 +22,8 @@ class StoreNotice;
 class FirstTimeGuide;
 class TriggerVolume;
 class AutoPlayState;
+class KvSound;
+class SettingsPanel;
 
 class GameProbe {
   public:
@@ -34,6 +36,10 @@ class GameProbe {
     // The same as the line's text (stateJson dumped compactly), written without building the tree; valid
     // until the next call.
     const std::string& stateLine(uint64_t seed) const;
+    // The state's `sound.last` lists the effects played since the driver's previous "state": the driver
+    // calls this once it has printed one. Reading the state changes nothing, so the bot's and the page's
+    // reads take nothing away from the driver's.
+    void markSoundsReported() const;
 
     // What the autoplay bot reads of the state line, taken from the game itself: each member as
     // AutoPlayState::readFrom would read it off stateLine at this moment (the line costs the bot far
@@ -58,6 +64,9 @@ class GameProbe {
     // Writes the state into a tree or a text (GameProbe.cpp).
     template <class Out>
     void writeState(Out& out, uint64_t seed) const;
+    // The state's "sound" and "settings" members.
+    template <class Out>
+    void writeSoundAndSettings(Out& out) const;
 
     World& world_;
     Ref<SceneNode> root_;
@@ -66,6 +75,8 @@ class GameProbe {
     mutable Ref<MainControl> mainControl_;
     mutable Ref<StoreNotice> storeNotice_;
     mutable Ref<FirstTimeGuide> guide_;
+    mutable Ref<KvSound> sound_;
+    mutable Ref<SettingsPanel> settingsPanel_;
     // stateLine's text, kept for its capacity.
     mutable std::string line_;
 };

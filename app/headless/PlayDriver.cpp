@@ -179,6 +179,8 @@ std::optional<int> PlayDriver::run(const Command& command) {
         return tapButton(command);
     case Command::Kind::State:
         answerText(probe_.stateLine(seed_));
+        // The next one's "sound.last" starts after what this one listed.
+        probe_.markSoundsReported();
         return std::nullopt;
     case Command::Kind::Prefs:
         answer(prefsJson());

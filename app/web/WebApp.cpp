@@ -3,9 +3,10 @@
 #include "app/desktop/GlfwKeys.h"
 #include "app/headless/ServiceWiring.h"
 #include "app/web/PageHooks.h"
-#include "engine/backends/openal/OpenAlAudioDevice.h"
 #include "engine/backends/web/FetchHttpClient.h"
+#include "engine/backends/web/WebAudioDevice.h"
 #include "engine/backends/web/WebDeviceFacts.h"
+#include "engine/backends/web/WebHaptics.h"
 #include "engine/backends/web/WebPlatform.h"
 #include "engine/core/Log.h"
 #include "engine/services/JsonLinesAnalytics.h"
@@ -117,7 +118,10 @@ bool WebApp::start() {
             },
             [this] { lastFrameMs_ = emscripten_get_now(); });
 
-    AudioDevice::install(OpenAlAudioDevice::create());
+    // The page's audio context is made after the first drawn frame (below): the device only hands it
+    // clips and plays, which wait on the page until the context runs.
+    AudioDevice::install(std::make_shared<WebAudioDevice>());
+    services_.haptics = std::make_shared<WebHaptics>();
     services_.store = openDefaultPrefStore({}, services_.storeCondition);
     services_.developmentBuild = page::hasSwitch("dev");
     // The settings file is packed with the page; the page comes from the reporting server itself, so
@@ -169,6 +173,10 @@ void WebApp::frame() {
     }
     if (rendererReady_ && !contextLost_)
         renderer_.render(world_, framebufferWidth_, framebufferHeight_);
+    if (!audioAsked_) {
+        audioAsked_ = true;
+        WebAudioDevice::createContext();
+    }
 
     framesRun_ += 1;
     workMs_ += emscripten_get_now() - startMs;

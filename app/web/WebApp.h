@@ -58,6 +58,8 @@ class WebApp {
     bool contextLost_ = false;
     double lastFrameMs_ = 0;
     bool keepingAwake_ = false;
+    // Whether the page has been asked to make its audio context (after the first drawn frame).
+    bool audioAsked_ = false;
 
     // The one pointer the game follows: the first touch down, or the left mouse button.
     enum class Pointer { None, Touch, Mouse };

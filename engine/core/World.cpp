@@ -436,6 +436,10 @@ void World::frame(float realSeconds) {
         input_.endFrame();
         return;
     }
+    if (frozen_) {
+        frozenFrame();
+        return;
+    }
     const float dt = std::min(realSeconds, Time::maxDeltaTime);
     startComponents();
 

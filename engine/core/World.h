@@ -80,6 +80,11 @@ class World {
     // A paused world's clock stands still: frames do nothing but take input and end.
     void setPaused(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
+    // A world held still by the game itself (a panel over it): its clock stands as when paused, but its
+    // frames still hand touches to the UI, so the panel on top works. Apart from the pause: a window
+    // or tab coming back does not end it.
+    void setFrozen(bool frozen) { frozen_ = frozen; }
+    bool frozen() const { return frozen_; }
 
     // The registry behind every Ref to this world's nodes and components (ObjectRegistry.h).
     const ObjectRegistry& objects() const { return objects_; }
@@ -146,6 +151,8 @@ class World {
     }
     SceneNode& copyNode(const SceneNode& original, SceneNode* parent);
     void flushDestroyed();
+    // The frame of a frozen world (WorldSubsystems.cpp, beside the UI it drives).
+    void frozenFrame();
     // recycle's two passes: what is tied to each node ends; then its components take new places.
     void releaseNode(SceneNode& node);
     void reorderNode(SceneNode& node);
@@ -159,6 +166,7 @@ class World {
     Time time_;
     double accumulator_ = 0;
     bool paused_ = false;
+    bool frozen_ = false;
     Vec2 viewport_ = headlessViewport;
     Screen screen_;
     Scheduler scheduler_;

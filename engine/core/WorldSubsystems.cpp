@@ -21,4 +21,12 @@ void World::addEngineSubsystems() {
     addSubsystem(std::move(tweens));
 }
 
+// A frozen world's frame: the UI takes the touches (the panel holding the world still has buttons),
+// nothing else runs.
+void World::frozenFrame() {
+    ui_->onBeforeUpdate(0);
+    flushDestroyed();
+    input_.endFrame();
+}
+
 } // namespace sk

@@ -14,6 +14,10 @@ class AudioDevice {
     virtual bool muted() const = 0;
     // Called once per frame to recycle finished voices.
     virtual void update() {}
+    // Starts `clip` playing over and over, seamlessly, until stopLoop: the music. Returns the loop's
+    // number, 0 when nothing was started. A muted device keeps its loops and sounds them when unmuted.
+    virtual int startLoop(const AudioClipPtr& clip, float volume) = 0;
+    virtual void stopLoop(int loop) = 0;
 
     // The process-wide device; a silent one until a backend installs another.
     static AudioDevice& current();

@@ -24,7 +24,29 @@ std::unique_ptr<Component> AudioSource::clone() const {
     auto c = std::make_unique<AudioSource>();
     c->volume = volume;
     c->clip = clip;
+    c->loop = loop;
     return c;
+}
+
+void AudioSource::play() {
+    if (!loop) {
+        playOneShot(clip);
+        return;
+    }
+    stop();
+    if (!clip)
+        return;
+    loopId_ = AudioDevice::current().startLoop(clip, volume);
+    if (loopId_ != 0) {
+        ++plays_;
+        last_ = clip;
+    }
+}
+
+void AudioSource::stop() {
+    if (loopId_ != 0)
+        AudioDevice::current().stopLoop(loopId_);
+    loopId_ = 0;
 }
 
 void AudioSource::playOneShot(const AudioClipPtr& c, float volumeScale) {

@@ -6,6 +6,7 @@
 #include "engine/services/AnalyticsKit.h"
 #include "engine/services/DeviceFacts.h"
 #include "engine/services/GameSettings.h"
+#include "engine/services/Haptics.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/PrefStore.h"
 #include "engine/services/StoreCondition.h"
@@ -38,6 +39,8 @@ struct PlatformServices {
     GameSettings settings;
     // The analytics kit; null records nothing.
     std::unique_ptr<AnalyticsKit> analytics;
+    // The vibration motor; null where the device has none (the desktop, headless play).
+    std::shared_ptr<Haptics> haptics;
 };
 
 } // namespace sk

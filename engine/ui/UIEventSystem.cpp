@@ -133,8 +133,11 @@ void UIEventSystem::release(Vec2 point) {
     if (UIButton* button = pressedButton_.get(); button && button->isActiveAndEnabled()) {
         pressedButton_.reset();
         const SceneNode* hit = hitTest(point);
-        if (hit && hit->getComponentInParent<UIButton>() == button)
+        if (hit && hit->getComponentInParent<UIButton>() == button && button->interactable) {
             button->click();
+            if (onButtonClick)
+                onButtonClick();
+        }
     }
     pressedButton_.reset();
 }

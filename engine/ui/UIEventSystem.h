@@ -6,6 +6,7 @@
 #include "engine/core/Subsystem.h"
 #include "engine/scene/DrawableJournal.h"
 
+#include <functional>
 #include <vector>
 
 namespace sk {
@@ -38,6 +39,10 @@ class UIEventSystem : public Subsystem {
     SceneNode* hitTest(Vec2 point) const;
     // Every active UI node of every canvas, back to front (the drawing order).
     std::vector<SceneNode*> drawOrder() const;
+
+    // Told after each click a touch makes on an interactable button (the game's button sound), once the
+    // button has done its work.
+    std::function<void()> onButtonClick;
 
   private:
     void press(Vec2 point);

@@ -1,5 +1,9 @@
 #include "engine/core/World.h"
 #include "engine/scene/AudioSource.h"
+#include "engine/scene/SilentAudioDevice.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIRect.h"
 #include "prefabs/HudPrefab.h"
 #include "presentation/KvLoadingCircle.h"
 #include "presentation/KvSound.h"
@@ -9,6 +13,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sk {
 namespace {
@@ -36,6 +41,13 @@ struct SoundFixture {
         sound.ballBomb = clip("ballBomb");
         sound.fireworks = clip("fireworks");
         sound.ballStart = clip("ballStart");
+        sound.selectClip = clip("select");
+        sound.sitClip = clip("sit");
+        sound.doorClip = clip("door");
+        sound.flushClip = clip("flush");
+        sound.purchaseClip = clip("purchase");
+        sound.rewardClip = clip("reward");
+        sound.finishClip = clip("finish");
         sound.background1 = clip("music1");
         sound.background2 = clip("music2");
     }
@@ -111,6 +123,13 @@ INSTANTIATE_TEST_SUITE_P(Types, KvSoundPlay,
                                            PlayCase{SoundType::BallDestroy, "GameSound2", "ballDestroy"},
                                            PlayCase{SoundType::BallBomb, "GameSound", "ballBomb"},
                                            PlayCase{SoundType::Fireworks, "GameSound2", "fireworks"},
+                                           PlayCase{SoundType::Select, "GameSound2", "select"},
+                                           PlayCase{SoundType::Sit, "GameSound2", "sit"},
+                                           PlayCase{SoundType::Door, "GameSound2", "door"},
+                                           PlayCase{SoundType::Flush, "GameSound2", "flush"},
+                                           PlayCase{SoundType::Purchase, "GameSound2", "purchase"},
+                                           PlayCase{SoundType::Reward, "GameSound2", "reward"},
+                                           PlayCase{SoundType::FinishReady, "GameSound2", "finish"},
                                            PlayCase{SoundType(42), nullptr, ""}));
 
 TEST(KvSound, AMissingClipPlaysNothing) {
@@ -123,6 +142,74 @@ TEST(KvSound, AMissingClipPlaysNothing) {
     EXPECT_EQ(f.totalPlays(), 0);
 }
 
+std::vector<std::string> playedSince(const KvSound& sound, uint64_t since) {
+    std::vector<std::string> names;
+    sound.forEachPlayedSince(since, [&](std::string_view n) { names.emplace_back(n); });
+    return names;
+}
+
+TEST(KvSound, KeepsTheNamesOfWhatItPlayedAndOnlyTheReportMovesOnFromThem) {
+    SoundFixture f;
+    f.sound.firstSetting();
+    f.sound.play(SoundType::Select);
+    f.sound.play(SoundType::None);
+    f.sound.play(SoundType::GoldNo);
+    EXPECT_EQ(f.sound.playedCount(), 2u) << "only what sounded counts";
+    EXPECT_EQ(playedSince(f.sound, f.sound.reportedCount()), (std::vector<std::string>{"select", "goldNo"}));
+    EXPECT_EQ(playedSince(f.sound, f.sound.reportedCount()).size(), 2u) << "reading takes nothing away";
+    f.sound.markReported();
+    EXPECT_TRUE(playedSince(f.sound, f.sound.reportedCount()).empty());
+    f.sound.setSound(false);
+    f.sound.play(SoundType::Select);
+    EXPECT_TRUE(playedSince(f.sound, f.sound.reportedCount()).empty()) << "nothing sounds while off";
+
+    // A long stretch unreported keeps its latest names.
+    f.sound.setSound(true);
+    for (uint64_t i = 0; i < KvSound::keptNames + 5; ++i)
+        f.sound.play(i % 2 ? SoundType::Sit : SoundType::Door);
+    const auto kept = playedSince(f.sound, f.sound.reportedCount());
+    ASSERT_EQ(kept.size(), KvSound::keptNames);
+    EXPECT_EQ(kept.back(), "door");
+}
+
+TEST(KvSound, TheMusicLoopsWhileItsSwitchIsOn) {
+    auto device = std::make_shared<SilentAudioDevice>();
+    AudioDevice::install(device);
+    {
+        SoundFixture f;
+        f.sound.firstSetting();
+        EXPECT_FALSE(f.sound.musicPlaying()) << "set-up alone plays nothing";
+        f.sound.setMusic(true);
+        EXPECT_TRUE(f.sound.musicPlaying());
+        f.sound.playBackGround();
+        EXPECT_EQ(device->loopCount(), 1) << "asked again, the one loop goes on";
+        f.sound.setMusic(false);
+        EXPECT_FALSE(f.sound.musicPlaying());
+        EXPECT_EQ(device->loopCount(), 0);
+        f.sound.setMusic(true);
+    }
+    EXPECT_EQ(device->loopCount(), 0) << "the music stops with its player";
+    AudioDevice::install(nullptr);
+}
+
+TEST(KvSound, EveryButtonClickPlaysTheButtonSound) {
+    SoundFixture f;
+    f.sound.firstSetting();
+    SceneNode& canvasNode = f.world.createNode("Canvas");
+    canvasNode.addComponent<Canvas>();
+    auto& rect = f.world.createNode("Button", &canvasNode).addComponent<UIRect>();
+    rect.stretch = true;
+    int clicks = 0;
+    rect.node().addComponent<UIButton>().onClick = [&] { ++clicks; };
+    f.world.advance(0.1);
+    f.world.input().pointerDown(Vec2(10, 10));
+    f.world.frame(1.0f / 60);
+    f.world.input().pointerUp(Vec2(10, 10));
+    f.world.frame(1.0f / 60);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(playedSince(f.sound, 0), (std::vector<std::string>{"click"}));
+}
+
 TEST(KvSound, TheGameBuildGivesTheCoinAndButtonSounds) {
     World world;
     KvSound& sound = HudPrefab::addSound(world.createNode("Game"));
@@ -130,6 +217,10 @@ TEST(KvSound, TheGameBuildGivesTheCoinAndButtonSounds) {
     EXPECT_TRUE(sound.goldNo);
     EXPECT_TRUE(sound.buttonClickClip);
     EXPECT_TRUE(sound.fireworks);
+    for (const AudioClipPtr* clip :
+         {&sound.selectClip, &sound.sitClip, &sound.doorClip, &sound.flushClip, &sound.purchaseClip,
+          &sound.rewardClip, &sound.finishClip, &sound.background1})
+        EXPECT_TRUE(*clip);
 }
 
 // ---- Loading spinner -------------------------------------------------------------------------------

@@ -26,11 +26,23 @@ struct OpenAlAudioDevice::State {
         ALuint buffer = 0;
     };
     std::unordered_map<const AudioClip*, Buffer> buffers;
+    // The loops (music): each its own source outside the pool, so effects never take it over.
+    struct Loop {
+        ALuint source = 0;
+        AudioClipPtr clip;
+    };
+    std::unordered_map<int, Loop> loops;
+    int lastLoop = 0;
     bool muted = false;
 
     ~State() {
         if (context) {
             alcMakeContextCurrent(context);
+            for (auto& [id, loop] : loops) {
+                alSourceStop(loop.source);
+                alSourcei(loop.source, AL_BUFFER, 0);
+                alDeleteSources(1, &loop.source);
+            }
             alSourceStopv(ALsizei(sources.size()), sources.data());
             for (ALuint s : sources)
                 alSourcei(s, AL_BUFFER, 0);
@@ -123,13 +135,55 @@ void OpenAlAudioDevice::play(const AudioClipPtr& clip, float volume) {
     s.started[size_t(voice)] = ++s.plays;
 }
 
+int OpenAlAudioDevice::startLoop(const AudioClipPtr& clip, float volume) {
+    State& s = *state_;
+    if (!clip || clip->samples.empty() || clip->sampleRate <= 0)
+        return 0;
+    alcMakeContextCurrent(s.context);
+    const ALuint buffer = s.bufferFor(clip);
+    if (!buffer)
+        return 0;
+    alGetError();
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR)
+        return 0;
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcei(source, AL_BUFFER, ALint(buffer));
+    alSourcei(source, AL_LOOPING, AL_TRUE);
+    alSourcef(source, AL_GAIN, std::clamp(volume, 0.0f, 4.0f));
+    if (!s.muted)
+        alSourcePlay(source);
+    const int id = ++s.lastLoop;
+    s.loops[id] = State::Loop{source, clip};
+    return id;
+}
+
+void OpenAlAudioDevice::stopLoop(int loop) {
+    State& s = *state_;
+    auto it = s.loops.find(loop);
+    if (it == s.loops.end())
+        return;
+    alcMakeContextCurrent(s.context);
+    alSourceStop(it->second.source);
+    alSourcei(it->second.source, AL_BUFFER, 0);
+    alDeleteSources(1, &it->second.source);
+    s.loops.erase(it);
+}
+
 void OpenAlAudioDevice::setMuted(bool muted) {
     State& s = *state_;
     s.muted = muted;
     alcMakeContextCurrent(s.context);
     alListenerf(AL_GAIN, muted ? 0.0f : 1.0f);
-    if (muted)
+    if (muted) {
         alSourceStopv(ALsizei(s.sources.size()), s.sources.data());
+        for (auto& [id, loop] : s.loops)
+            alSourceStop(loop.source);
+    } else {
+        for (auto& [id, loop] : s.loops)
+            alSourcePlay(loop.source);
+    }
 }
 
 bool OpenAlAudioDevice::muted() const {
@@ -160,6 +214,16 @@ int OpenAlAudioDevice::playingCount() const {
     int n = 0;
     for (int i = 0; i < voiceCount; ++i)
         n += state_->playing(i) ? 1 : 0;
+    return n;
+}
+
+int OpenAlAudioDevice::loopsPlaying() const {
+    int n = 0;
+    for (const auto& [id, loop] : state_->loops) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(loop.source, AL_SOURCE_STATE, &state);
+        n += state == AL_PLAYING ? 1 : 0;
+    }
     return n;
 }
 

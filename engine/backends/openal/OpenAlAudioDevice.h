@@ -1,5 +1,6 @@
 #pragma once
-// Sound output through OpenAL: one-shot clips on a small pool of voices, one buffer per clip.
+// Sound output through OpenAL: one-shot clips on a small pool of voices, loops on sources of their own,
+// one buffer per clip.
 
 #include "engine/scene/AudioDevice.h"
 
@@ -22,9 +23,13 @@ class OpenAlAudioDevice : public AudioDevice {
     bool muted() const override;
     // Frees the voices whose clip ended and the buffers of clips nobody holds any more.
     void update() override;
+    int startLoop(const AudioClipPtr& clip, float volume) override;
+    void stopLoop(int loop) override;
 
     // Voices playing now.
     int playingCount() const;
+    // Loops sounding now (none while muted).
+    int loopsPlaying() const;
     // Clips with a buffer on the device.
     int cachedClipCount() const;
     static constexpr int voiceCount = 12;

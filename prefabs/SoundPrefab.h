@@ -1,0 +1,16 @@
+#pragma once
+// The game's sound set on the root controller's node: KvSound's clips for every moment, the music, the
+// players' loudness in the mix, and the vibrations beside them.
+
+namespace sk {
+
+class SceneNode;
+class KvSound;
+
+class SoundPrefab {
+  public:
+    // Gives `sound` (on `root`) the clips and the players their volumes, and adds KvHaptics to `root`.
+    static void fill(SceneNode& root, KvSound& sound);
+};
+
+} // namespace sk
