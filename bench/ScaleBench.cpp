@@ -1,4 +1,5 @@
 #include "bench/BusiestLevel.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "level/LevelPC.h"
 
 #include <benchmark/benchmark.h>
@@ -38,6 +39,7 @@ void BM_ScaleBusiestLevelCopies(benchmark::State& state) {
         runFrame();
         world.frame(frameSeconds);
     }
+    const uint64_t rebuildsBefore = world.physics().staticRebuilds();
     using Clock = std::chrono::steady_clock;
     double sum = 0;
     double customerFrames = 0;
@@ -73,6 +75,9 @@ void BM_ScaleBusiestLevelCopies(benchmark::State& state) {
     state.counters["served"] = served;
     // Each copy plays on its own: a copy that served far more or fewer than the others was reached by
     // another's customers.
+    // How often the contact pass had to look at the static volumes again, per simulated second.
+    state.counters["static_rebuilds_per_s"] =
+        double(world.physics().staticRebuilds() - rebuildsBefore) / (double(frames) * frameSeconds);
     state.counters["served_fewest"] = fewest;
     state.counters["served_most"] = most;
 }
