@@ -254,22 +254,34 @@ void PhysicsWorld::gatherMoving() {
     }
     movers_.resize(kept);
 
-    movingSweep_.clear();
+    // The sweep keeps last step's order while the same volumes move: they move a little per step, so
+    // insertion puts the few that passed a neighbour back in place. Otherwise it is sorted afresh.
+    bool sameMovers = moving_.size() == lastMovers_.size();
+    for (size_t k = 0; sameMovers && k < moving_.size(); ++k)
+        sameMovers = moving_[k].order == lastMovers_[k];
     movingWidest_ = 0;
-    for (size_t k = 0; k < moving_.size(); ++k) {
-        const WorldShape& shape = moving_[k].shape;
-        movingWidest_ = std::max(movingWidest_, shape.boundsMax.x - shape.boundsMin.x);
-        movingSweep_.push_back(edgeOf(shape, uint32_t(k)));
+    for (const Body& b : moving_)
+        movingWidest_ = std::max(movingWidest_, b.shape.boundsMax.x - b.shape.boundsMin.x);
+    if (sameMovers && movingSweep_.size() == moving_.size()) {
+        for (Edge& edge : movingSweep_)
+            edge = edgeOf(moving_[edge.index].shape, edge.index);
+        sortByLeftEdge(movingSweep_);
+    } else {
+        movingSweep_.clear();
+        lastMovers_.clear();
+        for (size_t k = 0; k < moving_.size(); ++k) {
+            movingSweep_.push_back(edgeOf(moving_[k].shape, uint32_t(k)));
+            lastMovers_.push_back(moving_[k].order);
+        }
+        std::sort(movingSweep_.begin(), movingSweep_.end(),
+                  [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
     }
-    sortByLeftEdge(movingSweep_);
 }
 
 void PhysicsWorld::sortByLeftEdge(std::vector<Edge>& sweep) {
-    // By insertion: the moving volumes come in creation order and most are left of later ones as often
-    // as not, a list of a few dozen.
     for (size_t k = 1; k < sweep.size(); ++k) {
         if (!(sweep[k].minX < sweep[k - 1].minX))
-            continue;
+            continue; // in place, as nearly all are
         const Edge edge = sweep[k];
         size_t at = k;
         for (; at > 0 && edge.minX < sweep[at - 1].minX; --at)

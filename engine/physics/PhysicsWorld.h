@@ -122,6 +122,7 @@ class PhysicsWorld : public Subsystem {
     void compareWithLastStep();
     void deliverEvents();
     static Edge edgeOf(const WorldShape& shape, uint32_t index);
+    // Insertion sort, for a sweep already nearly in order.
     static void sortByLeftEdge(std::vector<Edge>& sweep);
 
     World& world_;
@@ -150,6 +151,7 @@ class PhysicsWorld : public Subsystem {
     // Reused between steps to avoid allocating in the fixed loop.
     std::vector<Body> moving_; // this step's active moving volumes
     std::vector<Edge> movingSweep_;
+    std::vector<uint64_t> lastMovers_; // the orders of last step's moving_, for keeping the sweep's order
     float movingWidest_ = 0;
     std::vector<Contact> found_;
     std::vector<Contact> exits_;
