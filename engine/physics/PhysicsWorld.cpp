@@ -201,7 +201,7 @@ void PhysicsWorld::rebuildStatic() {
         const WorldShape& shape = v->cachedWorldShape();
         if (!isFinite(shape.boundsMin) || !isFinite(shape.boundsMax))
             continue;
-        statics_.push_back({Ref<TriggerVolume>(v), e.order, shape, true});
+        statics_.push_back({Ref<TriggerVolume>(v), e.order, shape});
     }
     if (statics_.empty())
         return;
@@ -250,7 +250,7 @@ void PhysicsWorld::gatherMoving() {
         v->movedChanged_ = v->movedStep_ + 1 != step_ || v->movedShapeVersion_ != version;
         v->movedStep_ = step_;
         v->movedShapeVersion_ = version;
-        moving_.push_back({Ref<TriggerVolume>(v), e.order, shape, v->movedChanged_});
+        moving_.push_back({Ref<TriggerVolume>(v), e.order, &shape, v->movedChanged_});
     }
     movers_.resize(kept);
 
@@ -260,17 +260,17 @@ void PhysicsWorld::gatherMoving() {
     for (size_t k = 0; sameMovers && k < moving_.size(); ++k)
         sameMovers = moving_[k].order == lastMovers_[k];
     movingWidest_ = 0;
-    for (const Body& b : moving_)
-        movingWidest_ = std::max(movingWidest_, b.shape.boundsMax.x - b.shape.boundsMin.x);
+    for (const Mover& b : moving_)
+        movingWidest_ = std::max(movingWidest_, b.shape->boundsMax.x - b.shape->boundsMin.x);
     if (sameMovers && movingSweep_.size() == moving_.size()) {
         for (Edge& edge : movingSweep_)
-            edge = edgeOf(moving_[edge.index].shape, edge.index);
+            edge = edgeOf(*moving_[edge.index].shape, edge.index);
         sortByLeftEdge(movingSweep_);
     } else {
         movingSweep_.clear();
         lastMovers_.clear();
         for (size_t k = 0; k < moving_.size(); ++k) {
-            movingSweep_.push_back(edgeOf(moving_[k].shape, uint32_t(k)));
+            movingSweep_.push_back(edgeOf(*moving_[k].shape, uint32_t(k)));
             lastMovers_.push_back(moving_[k].order);
         }
         std::sort(movingSweep_.begin(), movingSweep_.end(),
@@ -327,8 +327,8 @@ void PhysicsWorld::findPairs() {
     // (found by bisection in the sweeps sorted by the left edge). Against static volumes, that is every
     // body in a step that looked at the static set again, and otherwise the changed bodies only.
     auto byMinX = [](const Edge& e, float x) { return e.minX < x; };
-    for (const Body& m : moving_) {
-        const Vec3 lo = m.shape.boundsMin, hi = m.shape.boundsMax;
+    for (const Mover& m : moving_) {
+        const Vec3 lo = m.shape->boundsMin, hi = m.shape->boundsMax;
         if (m.changed || staticsRebuilt_) {
             auto it =
                 std::lower_bound(staticSweep_.begin(), staticSweep_.end(), lo.x - staticWidest_, byMinX);
@@ -351,7 +351,7 @@ void PhysicsWorld::findPairs() {
             if (!(lo.x <= it->maxX && lo.y <= it->maxY && it->minY <= hi.y && lo.z <= it->maxZ &&
                   it->minZ <= hi.z))
                 continue;
-            const Body& o = moving_[it->index];
+            const Mover& o = moving_[it->index];
             if (o.order == m.order || (o.changed && o.order < m.order))
                 continue;
             record(m, o);
@@ -359,9 +359,10 @@ void PhysicsWorld::findPairs() {
     }
 }
 
-void PhysicsWorld::record(const Body& m, const Body& o) {
-    const WorldShape& a = m.shape;
-    const WorldShape& b = o.shape;
+template <class M, class O>
+void PhysicsWorld::record(const M& m, const O& o) {
+    const WorldShape& a = m.worldShape();
+    const WorldShape& b = o.worldShape();
     if (!(a.boundsMin.y <= b.boundsMax.y && b.boundsMin.y <= a.boundsMax.y &&
           a.boundsMin.z <= b.boundsMax.z && b.boundsMin.z <= a.boundsMax.z &&
           a.boundsMin.x <= b.boundsMax.x && b.boundsMin.x <= a.boundsMax.x))
@@ -371,9 +372,10 @@ void PhysicsWorld::record(const Body& m, const Body& o) {
     // A kept static volume may have been switched off or destroyed since its set was looked at.
     if (!isLive(o.volume))
         return;
-    const Body& earlier = m.order < o.order ? m : o;
-    const Body& later = m.order < o.order ? o : m;
-    found_.push_back({earlier.order, later.order, earlier.volume, later.volume});
+    if (m.order < o.order)
+        found_.push_back({m.order, o.order, m.volume, o.volume});
+    else
+        found_.push_back({o.order, m.order, o.volume, m.volume});
 }
 
 void PhysicsWorld::compareWithLastStep() {

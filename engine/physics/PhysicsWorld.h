@@ -89,7 +89,16 @@ class PhysicsWorld : public Subsystem {
         Ref<TriggerVolume> volume;
         uint64_t order;
         WorldShape shape;
-        bool changed; // moving ones: shape not as at the last step, or not active then
+        const WorldShape& worldShape() const { return shape; }
+    };
+    // A moving volume of this step. The shape is the volume's own kept one, read only within the step
+    // that gathered it (the list is filled again at every step).
+    struct Mover {
+        Ref<TriggerVolume> volume;
+        uint64_t order;
+        const WorldShape* shape;
+        bool changed; // shape not as at the last step, or not active then
+        const WorldShape& worldShape() const { return *shape; }
     };
     // A body's bounds in a sweep, sorted by the left edge.
     struct Edge {
@@ -117,7 +126,8 @@ class PhysicsWorld : public Subsystem {
     void reserveForBodies();
     void carryUnchanged();
     void findPairs();
-    void record(const Body& a, const Body& b);
+    template <class M, class O>
+    void record(const M& m, const O& o);
     // This step's pairs against the last step's: the exits and enters to deliver.
     void compareWithLastStep();
     void deliverEvents();
@@ -149,7 +159,7 @@ class PhysicsWorld : public Subsystem {
     std::vector<Entry> movers_;
 
     // Reused between steps to avoid allocating in the fixed loop.
-    std::vector<Body> moving_; // this step's active moving volumes
+    std::vector<Mover> moving_; // this step's active moving volumes
     std::vector<Edge> movingSweep_;
     std::vector<uint64_t> lastMovers_; // the orders of last step's moving_, for keeping the sweep's order
     float movingWidest_ = 0;
