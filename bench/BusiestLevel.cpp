@@ -18,14 +18,14 @@ namespace sk {
 
 BusiestLevel::BusiestLevel(uint64_t seed) : ownWorld_(std::make_unique<World>()), world_(*ownWorld_) {
     world_.random().setSeed(seed);
-    build();
+    build(Vec3(0));
 }
 
-BusiestLevel::BusiestLevel(World& world) : world_(world) {
-    build();
+BusiestLevel::BusiestLevel(World& world, Vec3 offset) : world_(world) {
+    build(offset);
 }
 
-void BusiestLevel::build() {
+void BusiestLevel::build(Vec3 offset) {
     // The game logs every customer's steps; console output would measure the terminal instead.
     Log::setConsole(false);
     // SK_BENCH_LOG=FILE keeps the game's log of the run: the same seed and play give the same lines, a
@@ -35,6 +35,7 @@ void BusiestLevel::build() {
     world_.setViewportSize(Vec2(1080, 1920));
     services_.store = std::make_unique<MemoryPrefStore>();
     root_ = &buildGameScene(world_, services_);
+    root_->setLocalPosition(offset);
     world_.advance(1.0);
 
     auto* control = root_->getComponent<LevelControl>();

@@ -18,8 +18,9 @@ class BusiestLevel {
 
     explicit BusiestLevel(uint64_t seed = 1);
     // Another copy of the level in `world`, which the caller keeps and runs (the scaling benchmark puts
-    // several in one world); the world's random seed is left as it is.
-    explicit BusiestLevel(World& world);
+    // several in one world); the world's random seed is left as it is. The copy's scene stands at
+    // `offset`: copies in one place would walk into each other's stalls and exit, and play as one.
+    explicit BusiestLevel(World& world, Vec3 offset = Vec3(0));
     BusiestLevel(const BusiestLevel&) = delete;
     BusiestLevel& operator=(const BusiestLevel&) = delete;
 
@@ -34,7 +35,7 @@ class BusiestLevel {
 
   private:
     // Builds the scene in world_ and opens the busiest level.
-    void build();
+    void build(Vec3 offset);
 
     std::unique_ptr<World> ownWorld_;
     World& world_;

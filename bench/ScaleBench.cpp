@@ -1,8 +1,10 @@
 #include "bench/BusiestLevel.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "level/LevelPC.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -21,8 +23,10 @@ void BM_ScaleBusiestLevelCopies(benchmark::State& state) {
     World world;
     world.random().setSeed(1);
     std::vector<std::unique_ptr<BusiestLevel>> levels;
+    // Far enough apart that no customer, stall or exit of one copy reaches another's.
+    constexpr float spacing = 1000;
     for (size_t i = 0; i < copies; ++i)
-        levels.push_back(std::make_unique<BusiestLevel>(world));
+        levels.push_back(std::make_unique<BusiestLevel>(world, Vec3(spacing * float(i), 0, 0)));
     long index = 0;
     const auto runFrame = [&] {
         if (index % tapEveryFrames == 0)
@@ -35,6 +39,7 @@ void BM_ScaleBusiestLevelCopies(benchmark::State& state) {
         runFrame();
         world.frame(frameSeconds);
     }
+    const uint64_t rebuildsBefore = world.physics().staticRebuilds();
     using Clock = std::chrono::steady_clock;
     double sum = 0;
     double customerFrames = 0;
@@ -53,15 +58,28 @@ void BM_ScaleBusiestLevelCopies(benchmark::State& state) {
         ++frames;
     }
     double served = 0;
-    for (auto& l : levels)
-        if (const LevelPC* level = l->level())
-            served += double(level->state().currentPersonCount_FinishedToilet);
+    double fewest = 0;
+    double most = 0;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const LevelPC* level = levels[i]->level();
+        const double n = level ? double(level->state().currentPersonCount_FinishedToilet) : 0;
+        served += n;
+        fewest = i == 0 ? n : std::min(fewest, n);
+        most = std::max(most, n);
+    }
     state.counters["copies"] = double(copies);
     state.counters["mean_us"] = sum / double(frames);
     state.counters["customers"] = customerFrames / double(frames);
     // Mean frame time over mean customers alive.
     state.counters["us_per_customer"] = customerFrames > 0 ? sum / customerFrames : 0;
     state.counters["served"] = served;
+    // Each copy plays on its own: a copy that served far more or fewer than the others was reached by
+    // another's customers.
+    // How often the contact pass had to look at the static volumes again, per simulated second.
+    state.counters["static_rebuilds_per_s"] =
+        double(world.physics().staticRebuilds() - rebuildsBefore) / (double(frames) * frameSeconds);
+    state.counters["served_fewest"] = fewest;
+    state.counters["served_most"] = most;
 }
 BENCHMARK(BM_ScaleBusiestLevelCopies)
     ->Arg(1)

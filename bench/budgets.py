@@ -2,14 +2,18 @@
 """Measures the speed and memory budgets that need the built program rather than a benchmark, several
 runs each, and prints min and median.
 
-    bench/budgets.py [--build build/release] [--runs N] autoplay|memory|launch|drawn|scale|all
+    bench/budgets.py [--build build/release] [--runs N] [--cpu N] autoplay|levels12|memory|launch|drawn|scale|all
 
 autoplay  simulated over wall-clock time of `autoplay --levels 1` on definition 6 (the busiest level)
+levels12  the median of the twelve rows' speeds of `autoplay --levels 12 --seed 1` (each run on a fresh
+          folder); the rows without their speed are printed once, to compare with another build's
 memory    VmHWM of the headless game after 180 s of level 6
-launch    CLOCK_MONOTONIC before exec to the desktop program's first swap, under Xvfb
+launch    CLOCK_MONOTONIC before exec to the desktop program's first swap, under Xvfb, next to the same for
+          the bare-window floor (bench/sk_bare_window), the two started alternately
 drawn     the desktop program's own frame times on level 6 under Xvfb (software GL)
 scale     the frame cost per customer alive with 8 copies of the busiest level in one world over that
-          with one copy (sk_bench's BM_ScaleBusiestLevelCopies, pinned to one core when taskset is there)
+          with one copy (sk_bench's BM_ScaleBusiestLevelCopies, pinned to one core when taskset is there:
+          --cpu, 5 unless told)
 
 Each run gets a fresh data folder whose player record is on level 6 (or 12 for odd autoplay runs, the
 same definition a cycle later), so no run sees another's state.
@@ -26,6 +30,7 @@ import sys
 import tempfile
 import time
 
+CPU = "5"
 
 def level_folder(exe, level):
     """A data folder whose stored player is on `level` with no level in progress."""
@@ -64,6 +69,20 @@ def autoplay(exe, runs):
     summary("autoplay on definition 6", ratios, "x", "at least 2,000 x")
 
 
+def levels12(exe, runs):
+    medians = []
+    rows = None
+    for _ in range(runs):
+        out = subprocess.run([exe, "autoplay", "--levels", "12", "--seed", "1", "--json"], text=True,
+                             capture_output=True).stdout
+        played = [json.loads(line) for line in out.strip().splitlines()]
+        medians.append(statistics.median(float(r["speed"]) for r in played))
+        rows = [{k: v for k, v in r.items() if k != "speed"} for r in played]
+    for r in rows or []:
+        print(json.dumps(r, sort_keys=True))
+    summary("autoplay --levels 12 --seed 1, median of the rows", medians, "x", "at least 2,000 x")
+
+
 def memory(exe, runs):
     peaks = []
     for _ in range(runs):
@@ -90,24 +109,41 @@ class Xvfb:
         self.process.wait()
 
 
+def first_frame(command, env, start):
+    err = subprocess.run(command, env=env, capture_output=True, text=True).stderr
+    match = re.search(r"first frame at monotonic ([0-9.]+) ms", err)
+    if not match:
+        sys.exit(f"launch: no first-frame line from {command[0]}:\n" + err)
+    return float(match.group(1)) - start
+
+
 def launch(exe, runs):
-    times = []
+    # The floor: a bare window made as the game's own is, cleared and swapped once (sk_bare_window),
+    # started alternately with the game in the same batch.
+    floor_exe = os.path.join(os.path.dirname(os.path.dirname(exe)), "bench", "sk_bare_window")
+    has_floor = os.access(floor_exe, os.X_OK)
+    times, floors = [], []
     with Xvfb() as x:
         env = dict(os.environ, DISPLAY=x.display, SK_REPORT_FIRST_FRAME="1")
         folder = level_folder(exe, 1)
+        game = [exe, "--data-dir", folder, "--mute", "--frames", "1"]
         # One run first, untimed, so each timed one finds the program and libraries in the page cache,
         # as a player's second start does.
-        subprocess.run([exe, "--data-dir", folder, "--mute", "--frames", "1"], env=env, capture_output=True)
+        subprocess.run(game, env=env, capture_output=True)
+        if has_floor:
+            subprocess.run([floor_exe], env=env, capture_output=True)
         for _ in range(runs):
-            start = time.clock_gettime(time.CLOCK_MONOTONIC) * 1000.0
-            err = subprocess.run([exe, "--data-dir", folder, "--mute", "--frames", "1"], env=env,
-                                 capture_output=True, text=True).stderr
-            match = re.search(r"first frame at monotonic ([0-9.]+) ms", err)
-            if not match:
-                sys.exit("launch: no first-frame line:\n" + err)
-            times.append(float(match.group(1)) - start)
+            if has_floor:
+                floors.append(first_frame([floor_exe], env, time.clock_gettime(time.CLOCK_MONOTONIC) * 1000.0))
+            times.append(first_frame(game, env, time.clock_gettime(time.CLOCK_MONOTONIC) * 1000.0))
         shutil.rmtree(folder)
     summary("launch to the first drawn frame", times, "ms", "at most 150 ms")
+    if has_floor:
+        summary("bare-window floor (sk_bare_window)", floors, "ms", "none")
+        above = statistics.median(times) - statistics.median(floors)
+        print(f"launch above the floor: {above:.1f} ms at the median (budget at most 15 ms)")
+    else:
+        print(f"{floor_exe}: not built, no floor")
 
 
 def drawn(exe, runs):
@@ -132,7 +168,7 @@ def scale(exe, runs):
     bench = os.path.join(os.path.dirname(os.path.dirname(exe)), "bench", "sk_bench")
     if not os.access(bench, os.X_OK):
         sys.exit(f"{bench}: not built")
-    pin = ["taskset", "-c", "5"] if shutil.which("taskset") else []
+    pin = ["taskset", "-c", CPU] if shutil.which("taskset") else []
     ratios = []
     per_copy = {}
     for _ in range(runs):
@@ -152,8 +188,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("what", choices=["autoplay", "memory", "launch", "drawn", "scale", "all"])
+    parser.add_argument("--cpu", default="5", help="the core the scaling benchmark is pinned to")
+    parser.add_argument("what", choices=["autoplay", "levels12", "memory", "launch", "drawn", "scale", "all"])
     args = parser.parse_args()
+    global CPU
+    CPU = args.cpu
     exe = os.path.join(args.build, "app", "stallkeeper")
     if not os.access(exe, os.X_OK):
         sys.exit(f"{exe}: not built (cmake --build {args.build})")

@@ -2,6 +2,7 @@
 
 #include "engine/core/Check.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
 #include <array>
@@ -23,8 +24,11 @@ void Component::setEnabled(bool on) {
     const bool enabling = on && !enabled_;
     enabled_ = on;
     // One not attached yet is not waiting for its start in any world.
-    if (enabling && node_)
+    if (enabling && node_) {
         node_->world().mayStart(*this);
+        if (node_->staticVolumes_)
+            node_->world().physics().staticVolumesChanged();
+    }
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -55,8 +59,11 @@ void SceneNode::refreshActive(bool parentActive) {
     if (now == activeInHierarchy_)
         return; // nothing below changes either
     activeInHierarchy_ = now;
-    if (now)
+    if (now) {
         world_->wake(*this);
+        if (staticVolumes_)
+            world_->physics().staticVolumesChanged();
+    }
     for (auto& child : children_)
         child->refreshActive(now);
 }
@@ -67,6 +74,8 @@ void SceneNode::transformChanged() {
     transform_.dirty = true;
     transform_.inverseDirty = true;
     transformStamp_ = nextTransformStamp++;
+    if (staticVolumes_)
+        world_->physics().staticVolumesChanged();
     for (auto& child : children_)
         child->transformChanged();
 }

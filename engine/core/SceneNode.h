@@ -153,6 +153,8 @@ class SceneNode final : public Object {
   private:
     friend class World;
     friend class NodeLink;
+    friend class PhysicsWorld;
+    friend class Component; // setEnabled tells the contact pass of a static volume coming back
     // The cached world transform: valid while `dirty` is false. A node whose cache is out of date has
     // every descendant's out of date too, so marking a subtree stops at the first node already marked.
     struct WorldTransform {
@@ -183,6 +185,9 @@ class SceneNode final : public Object {
     std::string tag_ = "Untagged";
     bool active_ = true;
     bool activeInHierarchy_ = true;
+    // Static contact volumes on this node: the contact pass keeps their shapes, so it hears when the
+    // node moves, wakes or has a component enabled.
+    uint32_t staticVolumes_ = 0;
     uint64_t transformStamp_ = 0;
     mutable WorldTransform transform_;
     // What is tied to this node (its tweens), newest first.

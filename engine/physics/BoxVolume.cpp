@@ -12,7 +12,7 @@ std::unique_ptr<Component> BoxVolume::clone() const {
 
 WorldShape BoxVolume::worldShape() const {
     const Mat4 m = node().localToWorld();
-    const Vec3 worldCenter = Vec3(m * Vec4(center, 1));
+    const Vec3 worldCenter = Vec3(m * Vec4(center.get(), 1));
     Vec3 columns[3] = {Vec3(m[0]), Vec3(m[1]), Vec3(m[2])};
     const Vec3 lengths(glm::length(columns[0]), glm::length(columns[1]), glm::length(columns[2]));
 
@@ -33,11 +33,11 @@ WorldShape BoxVolume::worldShape() const {
         axes[1] = q * Vec3(0, 1, 0);
         axes[2] = q * Vec3(0, 0, 1);
     }
-    return WorldShape::box(worldCenter, axes, glm::abs(size) * 0.5f * lengths);
+    return WorldShape::box(worldCenter, axes, glm::abs(size.get()) * 0.5f * lengths);
 }
 
 bool BoxVolume::settingsUnchanged() const {
-    const bool unchanged = sameBits(center, keptCenter_) && sameBits(size, keptSize_);
+    const bool unchanged = sameBits(center.get(), keptCenter_) && sameBits(size.get(), keptSize_);
     keptCenter_ = center;
     keptSize_ = size;
     return unchanged;

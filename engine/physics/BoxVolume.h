@@ -2,6 +2,7 @@
 // A box-shaped contact volume: a box in the node's local space, placed by the node's full transform.
 
 #include "engine/physics/TriggerVolume.h"
+#include "engine/physics/VolumeSetting.h"
 
 namespace sk {
 
@@ -11,8 +12,8 @@ class BoxVolume : public TriggerVolume {
     explicit BoxVolume(Vec3 size, Vec3 center = Vec3(0)) : center(center), size(size) {}
 
     // Local space of the node: rotation and scale of the node and its parents apply.
-    Vec3 center{0};
-    Vec3 size{1};
+    VolumeSetting<Vec3> center{Vec3(0)};
+    VolumeSetting<Vec3> size{Vec3(1)};
 
     // An oriented box. A transform that shears (a rotated child under a non-uniformly scaled parent)
     // is approximated by the nearest box with the same axis lengths.

@@ -39,11 +39,32 @@ void PhysicsWorld::add(TriggerVolume& volume) {
         return;
     volume.registered_ = true;
     volume.physicsOrder_ = nextOrder_++;
+    // New to the pass (or back under a new order): its pairs are looked for as a new volume's.
+    volume.movedStep_ = 0;
     volumes_.push_back({Ref<TriggerVolume>(&volume), volume.physicsOrder_});
+    if (volume.movingBody)
+        movers_.push_back({Ref<TriggerVolume>(&volume), volume.physicsOrder_});
+    else
+        staticDirty_ = true;
 }
 
-void PhysicsWorld::putToSleep(Entry& entry, TriggerVolume& volume) {
-    entry.volume.reset();
+void PhysicsWorld::countStatic(TriggerVolume& volume, bool counted) {
+    if (volume.countedStatic_ == counted)
+        return;
+    volume.countedStatic_ = counted;
+    SceneNode& node = volume.node();
+    if (counted)
+        ++node.staticVolumes_;
+    else
+        --node.staticVolumes_;
+}
+
+void PhysicsWorld::putToSleep(uint64_t order, TriggerVolume& volume) {
+    auto it = std::lower_bound(volumes_.begin(), volumes_.end(), order,
+                               [](const Entry& e, uint64_t o) { return e.order < o; });
+    if (it == volumes_.end() || it->order != order || !it->volume)
+        return;
+    it->volume.reset();
     ++removed_;
     ++sleeping_;
     volume.sleep_.link(volume.node());
@@ -54,6 +75,14 @@ void PhysicsWorld::wake(TriggerVolume& volume) {
         return;
     --sleeping_;
     const uint64_t order = volume.physicsOrder_;
+    if (volume.movingBody) {
+        auto m = std::lower_bound(movers_.begin(), movers_.end(), order,
+                                  [](const Entry& e, uint64_t o) { return e.order < o; });
+        if (m == movers_.end() || m->order != order)
+            movers_.insert(m, {Ref<TriggerVolume>(&volume), order});
+    } else {
+        staticDirty_ = true;
+    }
     auto it = std::lower_bound(volumes_.begin(), volumes_.end(), order,
                                [](const Entry& e, uint64_t o) { return e.order < o; });
     if (it != volumes_.end() && it->order == order) {
@@ -71,6 +100,9 @@ void PhysicsWorld::remove(TriggerVolume& volume) {
         volume.sleep_.unlink();
         --sleeping_;
     }
+    if (volume.countedStatic_ || !volume.movingBody)
+        staticDirty_ = true;
+    countStatic(volume, false);
     volume.registered_ = false;
     const uint64_t order = volume.physicsOrder_;
     dropContactsOf(order);
@@ -80,6 +112,7 @@ void PhysicsWorld::remove(TriggerVolume& volume) {
         it->volume.reset();
         ++removed_;
     }
+    // Its entry among the movers, if any, is dropped when gatherMoving comes to it.
 }
 
 void PhysicsWorld::dropContactsOf(uint64_t order) {
@@ -112,13 +145,21 @@ void PhysicsWorld::step() {
     if (delivering_)
         return;
     // The pass calls out to nothing; only the delivery after it reaches game code.
+    ++step_;
     compactVolumes();
-    const Gathered gathered = gatherActive();
-    reserveForActive();
-    if (gathered.anyMoving)
-        findMovingPairs(gathered.sameVolumes);
-    else
-        sweep_.clear(); // nothing to compare against next time: rebuilt once something moves
+    const uint64_t settings = volumeSettingChanges.load(std::memory_order_relaxed);
+    staticsRebuilt_ = staticDirty_ || settings != seenSettingChanges_;
+    if (staticsRebuilt_) {
+        seenSettingChanges_ = settings;
+        rebuildStatic();
+    }
+    gatherMoving();
+    reserveForBodies();
+    if (!moving_.empty()) {
+        carryUnchanged();
+        findPairs();
+        std::sort(found_.begin(), found_.end());
+    }
     compareWithLastStep();
     deliverEvents();
 }
@@ -130,107 +171,211 @@ void PhysicsWorld::compactVolumes() {
     }
 }
 
-PhysicsWorld::Gathered PhysicsWorld::gatherActive() {
-    // Each active volume's world shape, kept by the volume while it does not move. One placed at
-    // infinity or NaN touches nothing.
-    active_.clear();
-    Gathered g{false, true};
+void PhysicsWorld::rebuildStatic() {
+    // Every registered volume, sorted again into moving and static; the static ones' shapes are kept
+    // until the next rebuild. One placed at infinity or NaN touches nothing.
+    staticDirty_ = false;
+    ++staticRebuilds_;
+    statics_.clear();
+    staticSweep_.clear();
+    staticWide_.clear();
+    movers_.clear();
     for (Entry& e : volumes_) {
         TriggerVolume* v = e.volume.get();
         if (!v)
             continue;
+        countStatic(*v, !v->movingBody);
+        if (v->movingBody) {
+            movers_.push_back(e);
+            continue;
+        }
         if (!isLive(*v)) {
-            if (!v->isDestroyed() && !v->node().activeInHierarchy())
-                putToSleep(e, *v);
+            if (!v->isDestroyed() && !v->node().activeInHierarchy()) {
+                e.volume.reset();
+                ++removed_;
+                ++sleeping_;
+                v->sleep_.link(v->node());
+            }
             continue;
         }
         const WorldShape& shape = v->cachedWorldShape();
         if (!isFinite(shape.boundsMin) || !isFinite(shape.boundsMax))
             continue;
-        const size_t k = active_.size();
-        g.sameVolumes = g.sameVolumes && k < lastActive_.size() && lastActive_[k].order == e.order;
-        active_.push_back({v, e.order, &shape, v->shapeVersion(), v->movingBody, false, true});
-        g.anyMoving = g.anyMoving || v->movingBody;
+        statics_.push_back({Ref<TriggerVolume>(v), e.order, shape});
     }
-    g.sameVolumes = g.sameVolumes && active_.size() == lastActive_.size();
-    if (g.sameVolumes) {
-        for (size_t k = 0; k < active_.size(); ++k) {
-            Active& a = active_[k];
-            Seen& seen = lastActive_[k];
-            a.changed = a.shapeVersion != seen.shapeVersion || a.moving != seen.moving;
-            seen.shapeVersion = a.shapeVersion;
-            seen.moving = a.moving;
-        }
-    } else {
-        lastActive_.clear();
-        for (const Active& a : active_)
-            lastActive_.push_back({a.order, a.shapeVersion, a.moving});
-    }
-    return g;
-}
-
-void PhysicsWorld::reserveForActive() {
-    found_.clear();
-    // Room for as many contacts, enters and exits as there are active volumes (several times what a
-    // level has), set when the volumes first become that many, so the lists do not grow in the middle
-    // of play. found_ and contacts_ trade places at every step, so both get it.
-    if (found_.capacity() < active_.size() || contacts_.capacity() < active_.size()) {
-        found_.reserve(2 * active_.size());
-        contacts_.reserve(2 * active_.size());
-        exits_.reserve(2 * active_.size());
-        enters_.reserve(2 * active_.size());
-    }
-}
-
-void PhysicsWorld::findMovingPairs(bool sameVolumes) {
-    // Pairs with a moving side: each moving volume against the volumes whose x range can reach its own
-    // (found by bisection in the list sorted by the left edge), a pair of two moving ones taken once, from
-    // its earlier side. active_ is in creation order, so i < j gives first < second.
+    if (statics_.empty())
+        return;
     float totalWidth = 0;
-    for (const Active& a : active_)
-        totalWidth += a.shape->boundsMax.x - a.shape->boundsMin.x;
+    for (const Body& b : statics_)
+        totalWidth += b.shape.boundsMax.x - b.shape.boundsMin.x;
+    // Much wider than the rest: left out of the sweep, so it does not widen every body's search window.
     constexpr float wideFactor = 8;
-    const float wideFrom = wideFactor * totalWidth / float(active_.size());
-    wide_.clear();
-    float widest = 0;
-    for (size_t k = 0; k < active_.size(); ++k) {
-        const float width = active_[k].shape->boundsMax.x - active_[k].shape->boundsMin.x;
+    const float wideFrom = wideFactor * totalWidth / float(statics_.size());
+    staticWidest_ = 0;
+    for (size_t k = 0; k < statics_.size(); ++k) {
+        const WorldShape& shape = statics_[k].shape;
+        const float width = shape.boundsMax.x - shape.boundsMin.x;
         if (width > wideFrom) {
-            active_[k].wide = true;
-            wide_.push_back(uint32_t(k));
+            staticWide_.push_back(uint32_t(k));
         } else {
-            widest = std::max(widest, width);
+            staticWidest_ = std::max(staticWidest_, width);
+            staticSweep_.push_back(edgeOf(shape, uint32_t(k)));
         }
     }
+    std::sort(staticSweep_.begin(), staticSweep_.end(),
+              [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
+}
 
-    if (sameVolumes && sweep_.size() == active_.size()) {
-        // Last step's order with this step's edges: bodies move a little per step, so insertion
-        // puts the few that passed a neighbour back in place.
-        for (Edge& edge : sweep_)
-            edge = edgeOf(*active_[edge.index].shape, edge.index);
-        for (size_t k = 1; k < sweep_.size(); ++k) {
-            if (!(sweep_[k].minX < sweep_[k - 1].minX))
-                continue; // in place, as nearly all are
-            const Edge edge = sweep_[k];
-            size_t at = k;
-            for (; at > 0 && edge.minX < sweep_[at - 1].minX; --at)
-                sweep_[at] = sweep_[at - 1];
-            sweep_[at] = edge;
+void PhysicsWorld::gatherMoving() {
+    // Each active moving volume's world shape, kept by the volume while it does not move. Entries of
+    // volumes that left (removed, asleep, registered again under a later order) are dropped.
+    moving_.clear();
+    size_t kept = 0;
+    for (size_t k = 0; k < movers_.size(); ++k) {
+        const Entry e = movers_[k];
+        TriggerVolume* v = e.volume.get();
+        if (!v || !v->registered_ || v->physicsOrder_ != e.order || !v->movingBody)
+            continue;
+        if (!isLive(*v) && !v->isDestroyed() && !v->node().activeInHierarchy()) {
+            putToSleep(e.order, *v);
+            continue;
         }
-    } else {
-        sweep_.clear();
-        for (size_t k = 0; k < active_.size(); ++k)
-            sweep_.push_back(edgeOf(*active_[k].shape, uint32_t(k)));
-        std::sort(sweep_.begin(), sweep_.end(), [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
+        movers_[kept++] = e;
+        if (!isLive(*v))
+            continue;
+        const WorldShape& shape = v->cachedWorldShape();
+        if (!isFinite(shape.boundsMin) || !isFinite(shape.boundsMax))
+            continue;
+        const uint64_t version = v->shapeVersion();
+        v->movedChanged_ = v->movedStep_ + 1 != step_ || v->movedShapeVersion_ != version;
+        v->movedStep_ = step_;
+        v->movedShapeVersion_ = version;
+        moving_.push_back({Ref<TriggerVolume>(v), e.order, &shape, v->movedChanged_});
     }
-    // Two volumes that are as they were touch as they did: only pairs with a changed side are
-    // looked for, and the rest of the last step's contacts are kept.
-    if (sameVolumes)
-        carryUnchanged();
-    for (size_t i = 0; i < active_.size(); ++i)
-        if (active_[i].moving)
-            findPairs(i, widest);
-    std::sort(found_.begin(), found_.end());
+    movers_.resize(kept);
+
+    // The sweep keeps last step's order while the same volumes move: they move a little per step, so
+    // insertion puts the few that passed a neighbour back in place. Otherwise it is sorted afresh.
+    bool sameMovers = moving_.size() == lastMovers_.size();
+    for (size_t k = 0; sameMovers && k < moving_.size(); ++k)
+        sameMovers = moving_[k].order == lastMovers_[k];
+    movingWidest_ = 0;
+    for (const Mover& b : moving_)
+        movingWidest_ = std::max(movingWidest_, b.shape->boundsMax.x - b.shape->boundsMin.x);
+    if (sameMovers && movingSweep_.size() == moving_.size()) {
+        for (Edge& edge : movingSweep_)
+            edge = edgeOf(*moving_[edge.index].shape, edge.index);
+        sortByLeftEdge(movingSweep_);
+    } else {
+        movingSweep_.clear();
+        lastMovers_.clear();
+        for (size_t k = 0; k < moving_.size(); ++k) {
+            movingSweep_.push_back(edgeOf(*moving_[k].shape, uint32_t(k)));
+            lastMovers_.push_back(moving_[k].order);
+        }
+        std::sort(movingSweep_.begin(), movingSweep_.end(),
+                  [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
+    }
+}
+
+void PhysicsWorld::sortByLeftEdge(std::vector<Edge>& sweep) {
+    for (size_t k = 1; k < sweep.size(); ++k) {
+        if (!(sweep[k].minX < sweep[k - 1].minX))
+            continue; // in place, as nearly all are
+        const Edge edge = sweep[k];
+        size_t at = k;
+        for (; at > 0 && edge.minX < sweep[at - 1].minX; --at)
+            sweep[at] = sweep[at - 1];
+        sweep[at] = edge;
+    }
+}
+
+void PhysicsWorld::reserveForBodies() {
+    found_.clear();
+    // Room for as many contacts, enters and exits as there are volumes taking part (several times what
+    // a level has), set when the volumes first become that many, so the lists do not grow in the middle
+    // of play. found_ and contacts_ trade places at every step, so both get it.
+    const size_t bodies = statics_.size() + moving_.size();
+    if (found_.capacity() < bodies || contacts_.capacity() < bodies) {
+        found_.reserve(2 * bodies);
+        contacts_.reserve(2 * bodies);
+        exits_.reserve(2 * bodies);
+        enters_.reserve(2 * bodies);
+    }
+}
+
+void PhysicsWorld::carryUnchanged() {
+    // Two volumes that are as they were touch as they did: the last step's contacts whose sides are
+    // both unchanged are kept without a test, and only pairs with a changed side are looked for.
+    auto unchanged = [&](const TriggerVolume* v) {
+        if (!v)
+            return false;
+        if (v->movingBody)
+            return v->movedStep_ == step_ && !v->movedChanged_;
+        return !staticsRebuilt_ && isLive(*v);
+    };
+    for (const Contact& c : contacts_) {
+        const TriggerVolume* a = c.a.get();
+        const TriggerVolume* b = c.b.get();
+        if (unchanged(a) && unchanged(b) && (a->movingBody || b->movingBody))
+            found_.push_back(c);
+    }
+}
+
+void PhysicsWorld::findPairs() {
+    // Each moving body whose pairs may have changed against the volumes whose x range can reach its own
+    // (found by bisection in the sweeps sorted by the left edge). Against static volumes, that is every
+    // body in a step that looked at the static set again, and otherwise the changed bodies only.
+    auto byMinX = [](const Edge& e, float x) { return e.minX < x; };
+    for (const Mover& m : moving_) {
+        const Vec3 lo = m.shape->boundsMin, hi = m.shape->boundsMax;
+        if (m.changed || staticsRebuilt_) {
+            auto it =
+                std::lower_bound(staticSweep_.begin(), staticSweep_.end(), lo.x - staticWidest_, byMinX);
+            for (; it != staticSweep_.end() && it->minX <= hi.x; ++it) {
+                // The bounds test, on the packed copy: most candidates along x are apart in x, y or z.
+                // Written so that a NaN reads as apart.
+                if (lo.x <= it->maxX && lo.y <= it->maxY && it->minY <= hi.y && lo.z <= it->maxZ &&
+                    it->minZ <= hi.z)
+                    record(m, statics_[it->index]);
+            }
+            for (const uint32_t w : staticWide_)
+                record(m, statics_[w]);
+        }
+        if (!m.changed)
+            continue;
+        // A pair of two moving volumes is taken once: from its earlier side when both changed, and from
+        // the changed side otherwise.
+        auto it = std::lower_bound(movingSweep_.begin(), movingSweep_.end(), lo.x - movingWidest_, byMinX);
+        for (; it != movingSweep_.end() && it->minX <= hi.x; ++it) {
+            if (!(lo.x <= it->maxX && lo.y <= it->maxY && it->minY <= hi.y && lo.z <= it->maxZ &&
+                  it->minZ <= hi.z))
+                continue;
+            const Mover& o = moving_[it->index];
+            if (o.order == m.order || (o.changed && o.order < m.order))
+                continue;
+            record(m, o);
+        }
+    }
+}
+
+template <class M, class O>
+void PhysicsWorld::record(const M& m, const O& o) {
+    const WorldShape& a = m.worldShape();
+    const WorldShape& b = o.worldShape();
+    if (!(a.boundsMin.y <= b.boundsMax.y && b.boundsMin.y <= a.boundsMax.y &&
+          a.boundsMin.z <= b.boundsMax.z && b.boundsMin.z <= a.boundsMax.z &&
+          a.boundsMin.x <= b.boundsMax.x && b.boundsMin.x <= a.boundsMax.x))
+        return;
+    if (!a.overlaps(b))
+        return;
+    // A kept static volume may have been switched off or destroyed since its set was looked at.
+    if (!isLive(o.volume))
+        return;
+    if (m.order < o.order)
+        found_.push_back({m.order, o.order, m.volume, o.volume});
+    else
+        found_.push_back({o.order, m.order, o.volume, m.volume});
 }
 
 void PhysicsWorld::compareWithLastStep() {
@@ -269,58 +414,6 @@ void PhysicsWorld::deliverEvents() {
 
 PhysicsWorld::Edge PhysicsWorld::edgeOf(const WorldShape& s, uint32_t index) {
     return {s.boundsMin.x, s.boundsMax.x, s.boundsMin.y, s.boundsMax.y, s.boundsMin.z, s.boundsMax.z, index};
-}
-
-void PhysicsWorld::findPairs(size_t i, float widest) {
-    const Active& m = active_[i];
-    const WorldShape& shape = *m.shape;
-    auto byMinX = [](const Edge& e, float x) { return e.minX < x; };
-    // No narrow volume that starts further left than this can reach the body.
-    auto it = std::lower_bound(sweep_.begin(), sweep_.end(), shape.boundsMin.x - widest, byMinX);
-    const Vec3 lo = shape.boundsMin, hi = shape.boundsMax;
-    for (; it != sweep_.end() && it->minX <= hi.x; ++it) {
-        // The bounds test, on the packed copy: most candidates along x are apart in x, y or z. Written
-        // so that a NaN reads as apart.
-        if (!(lo.x <= it->maxX && lo.y <= it->maxY && it->minY <= hi.y && lo.z <= it->maxZ &&
-              it->minZ <= hi.z))
-            continue;
-        const Active& o = active_[it->index];
-        if (!o.wide && (m.changed || o.changed))
-            record(i, it->index);
-    }
-    for (const uint32_t j : wide_)
-        if (m.changed || active_[j].changed)
-            record(i, j);
-}
-
-void PhysicsWorld::carryUnchanged() {
-    for (const Contact& c : contacts_) {
-        const Active& a = active_[c.activeA];
-        const Active& b = active_[c.activeB];
-        if (!a.changed && !b.changed && (a.moving || b.moving))
-            found_.push_back(c);
-    }
-}
-
-void PhysicsWorld::record(size_t i, size_t j) {
-    const Active& m = active_[i];
-    const Active& o = active_[j];
-    if (j == i || (o.moving && j < i))
-        return;
-    // The bounds test of overlaps, here where it can be inlined: most candidates of the sweep along x
-    // are apart in y or z. Written so that a NaN reads as apart, as there.
-    const WorldShape& a = *m.shape;
-    const WorldShape& b = *o.shape;
-    if (!(a.boundsMin.y <= b.boundsMax.y && b.boundsMin.y <= a.boundsMax.y &&
-          a.boundsMin.z <= b.boundsMax.z && b.boundsMin.z <= a.boundsMax.z &&
-          a.boundsMin.x <= b.boundsMax.x && b.boundsMin.x <= a.boundsMax.x))
-        return;
-    if (!a.overlaps(b))
-        return;
-    const Active& earlier = i < j ? m : o;
-    const Active& later = i < j ? o : m;
-    found_.push_back({earlier.order, later.order, Ref<TriggerVolume>(earlier.volume),
-                      Ref<TriggerVolume>(later.volume), uint32_t(std::min(i, j)), uint32_t(std::max(i, j))});
 }
 
 void PhysicsWorld::reportCollision(SceneNode& a, SceneNode& b, Vec3 point) {

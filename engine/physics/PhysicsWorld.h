@@ -59,6 +59,12 @@ class PhysicsWorld : public Subsystem {
     // Registered volumes (including inactive ones) and pairs touching as of the last step.
     size_t volumeCount() const;
     size_t contactCount() const { return contacts_.size(); }
+    // Steps that looked at the static volumes again since the world began (something about one changed).
+    uint64_t staticRebuilds() const { return staticRebuilds_; }
+
+    // Something a kept static volume's shape or liveness depends on changed (its node moved, woke or
+    // had it enabled): the static set is looked at again at the next step.
+    void staticVolumesChanged() { staticDirty_ = true; }
 
   private:
     friend class TriggerVolume;
@@ -71,59 +77,63 @@ class PhysicsWorld : public Subsystem {
         uint64_t second = 0;
         Ref<TriggerVolume> a;
         Ref<TriggerVolume> b;
-        // Where the two sides stood in the active list of the step that found the pair (the same
-        // places at the next step while the same volumes are active).
-        uint32_t activeA = 0;
-        uint32_t activeB = 0;
         bool operator<(const Contact& o) const {
             return first != o.first ? first < o.first : second < o.second;
         }
         bool samePair(const Contact& o) const { return first == o.first && second == o.second; }
     };
-    struct Active {
-        TriggerVolume* volume;
+    // A volume taking part in a step: the moving ones gathered at every step, the static ones kept
+    // from the step that last looked at them. Holds a copy of the shape, so the pair tests read one
+    // packed list.
+    struct Body {
+        Ref<TriggerVolume> volume;
         uint64_t order;
-        const WorldShape* shape; // the volume's cached shape, untouched until the pass delivers
-        uint64_t shapeVersion;
-        bool moving;
-        bool wide;
-        bool changed; // shape or moving flag not as at the last step (every volume, when the set changed)
+        WorldShape shape;
+        const WorldShape& worldShape() const { return shape; }
     };
-    // What the last step saw of an active volume.
-    struct Seen {
+    // A moving volume of this step. The shape is the volume's own kept one, read only within the step
+    // that gathered it (the list is filled again at every step).
+    struct Mover {
+        Ref<TriggerVolume> volume;
         uint64_t order;
-        uint64_t shapeVersion;
-        bool moving;
+        const WorldShape* shape;
+        bool changed; // shape not as at the last step, or not active then
+        const WorldShape& worldShape() const { return *shape; }
     };
-    // A volume's bounds in the sweep, copied so that the search along x and the bounds test read one
-    // packed list instead of every candidate's shape.
+    // A body's bounds in a sweep, sorted by the left edge.
     struct Edge {
         float minX, maxX, minY, maxY, minZ, maxZ;
-        uint32_t index; // into active_
+        uint32_t index; // into the list the sweep is of
     };
 
     void add(TriggerVolume& volume);
     void remove(TriggerVolume& volume);
-    // A volume on an inactive node leaves the list the pass goes through until its node is active.
-    void putToSleep(Entry& entry, TriggerVolume& volume);
+    // A volume on an inactive node leaves the lists the pass goes through until its node is active.
+    void putToSleep(uint64_t order, TriggerVolume& volume);
     void wake(TriggerVolume& volume);
     void dropContactsOf(uint64_t order);
     void forget(const Contact& pair);
     void deliver(const Contact& pair, bool enter);
+    // The node's count of static volumes, which makes it tell the pass when it moves or wakes.
+    void countStatic(TriggerVolume& volume, bool counted);
 
-    // step's parts, in order. The pass (the first five) calls out to nothing; deliverEvents then hands
-    // its exits and enters to the listeners.
-    struct Gathered {
-        bool anyMoving;
-        bool sameVolumes; // the same volumes active as at the last step, in the same order
-    };
+    // step's parts, in order. The pass calls out to nothing; deliverEvents then hands its exits and
+    // enters to the listeners.
     void compactVolumes();
-    Gathered gatherActive();
-    void reserveForActive();
-    void findMovingPairs(bool sameVolumes);
+    // The static volumes again (and which volumes move), when anything they depend on may have changed.
+    void rebuildStatic();
+    void gatherMoving();
+    void reserveForBodies();
+    void carryUnchanged();
+    void findPairs();
+    template <class M, class O>
+    void record(const M& m, const O& o);
     // This step's pairs against the last step's: the exits and enters to deliver.
     void compareWithLastStep();
     void deliverEvents();
+    static Edge edgeOf(const WorldShape& shape, uint32_t index);
+    // Insertion sort, for a sweep already nearly in order.
+    static void sortByLeftEdge(std::vector<Edge>& sweep);
 
     World& world_;
     std::vector<Entry> volumes_;    // in creation order; removed volumes leave a null Ref until compacted
@@ -132,23 +142,28 @@ class PhysicsWorld : public Subsystem {
     size_t removed_ = 0;  // emptied entries not yet erased
     size_t sleeping_ = 0; // registered volumes out of the list while their node is inactive
     bool delivering_ = false;
-    // Searches the volumes that can touch active_[i] (a moving one) and records the new pairs.
-    void findPairs(size_t i, float widest);
-    void record(size_t i, size_t j);
-    static Edge edgeOf(const WorldShape& shape, uint32_t index);
-    // The last step's contacts whose two sides are both unchanged: still touching, without a test.
-    void carryUnchanged();
+    uint64_t step_ = 0;
+
+    // The static volumes kept between steps: live when last looked at, with finite shapes. A static
+    // volume found dead at a pair test since is skipped; any way back to life, and every move or
+    // change of setting, marks the set for another look (staticDirty_, volumeSettingChanges).
+    std::vector<Body> statics_;
+    std::vector<Edge> staticSweep_;    // the narrow ones
+    std::vector<uint32_t> staticWide_; // much wider than the rest (an exit across the room): tested directly
+    float staticWidest_ = 0;           // of the narrow ones
+    bool staticDirty_ = true;
+    uint64_t staticRebuilds_ = 0;
+    bool staticsRebuilt_ = false; // at this step: every static volume counts as changed
+    uint64_t seenSettingChanges_ = 0;
+    // Registered moving volumes, by creation order; entries of volumes that left are dropped as found.
+    std::vector<Entry> movers_;
 
     // Reused between steps to avoid allocating in the fixed loop.
-    std::vector<Active> active_;
+    std::vector<Mover> moving_; // this step's active moving volumes
+    std::vector<Edge> movingSweep_;
+    std::vector<uint64_t> lastMovers_; // the orders of last step's moving_, for keeping the sweep's order
+    float movingWidest_ = 0;
     std::vector<Contact> found_;
-    // Every active volume by its left edge. Kept from step to step while the same volumes stay active,
-    // so it is nearly sorted already and only re-sorted by insertion.
-    std::vector<Edge> sweep_;
-    std::vector<Seen> lastActive_; // the volumes in active_ at the last step
-    // Volumes much wider than the rest (a wide exit volume): tested against each moving body directly,
-    // so they do not widen every body's search window in the sweep.
-    std::vector<uint32_t> wide_;
     std::vector<Contact> exits_;
     std::vector<Contact> enters_;
     std::vector<Ref<Component>> listeners_;

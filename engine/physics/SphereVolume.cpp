@@ -15,11 +15,11 @@ std::unique_ptr<Component> SphereVolume::clone() const {
 WorldShape SphereVolume::worldShape() const {
     const Mat4 m = node().localToWorld();
     const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
-    return WorldShape::sphere(Vec3(m * Vec4(center, 1)), radius * scale);
+    return WorldShape::sphere(Vec3(m * Vec4(center.get(), 1)), radius.get() * scale);
 }
 
 bool SphereVolume::settingsUnchanged() const {
-    const bool unchanged = sameBits(center, keptCenter_) && sameBits(radius, keptRadius_);
+    const bool unchanged = sameBits(center.get(), keptCenter_) && sameBits(radius.get(), keptRadius_);
     keptCenter_ = center;
     keptRadius_ = radius;
     return unchanged;

@@ -2,6 +2,7 @@
 // A spherical contact volume: a centre in the node's local space and a radius.
 
 #include "engine/physics/TriggerVolume.h"
+#include "engine/physics/VolumeSetting.h"
 
 namespace sk {
 
@@ -10,8 +11,8 @@ class SphereVolume : public TriggerVolume {
     SphereVolume() = default;
     explicit SphereVolume(float radius, Vec3 center = Vec3(0)) : center(center), radius(radius) {}
 
-    Vec3 center{0};
-    float radius = 0.5f;
+    VolumeSetting<Vec3> center{Vec3(0)};
+    VolumeSetting<float> radius{0.5f};
 
     // Always a sphere: the radius grows with the node's largest world scale axis.
     WorldShape worldShape() const override;

@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/NodeLink.h"
+#include "engine/physics/VolumeSetting.h"
 #include "engine/physics/WorldShape.h"
 
 #include <cstdint>
@@ -14,8 +15,9 @@ class PhysicsWorld;
 class TriggerVolume : public Component {
   public:
     // Contacts are only looked for in pairs where at least one side moves; two static volumes never
-    // report each other.
-    bool movingBody = false;
+    // report each other. The pass looks at moving volumes at every step and keeps the static ones until
+    // one of them changes.
+    VolumeSetting<bool> movingBody{false};
 
     // Registers with the world's PhysicsWorld. A subclass that overrides these must call them.
     void onCreate() override;
@@ -54,6 +56,12 @@ class TriggerVolume : public Component {
     // Position in the world's creation order; meaningful while registered.
     uint64_t physicsOrder_ = 0;
     bool registered_ = false;
+    // Counted in its node's static volumes (the node then tells the pass when it moves or wakes).
+    bool countedStatic_ = false;
+    // The last step that gathered it as a moving volume, and its shape then.
+    uint64_t movedStep_ = 0;
+    uint64_t movedShapeVersion_ = 0;
+    bool movedChanged_ = true;
     Sleep sleep_;
     mutable WorldShape shape_;
     mutable uint64_t shapeStamp_ = 0; // node stamps start at 1

@@ -1,7 +1,8 @@
 // Static volumes are left alone by the contact pass while nothing about them changes; every way one can
 // change (moved itself or through a parent, resized, its settings, switched off and on, destroyed, added
 // during play) must still give the events, in content and order, that a full comparison at every step
-// gives.
+// gives. Each script runs twice: with the body walking through at every step, and with the body coming
+// to rest inside the box, where only the static side's change can bring an event.
 #include "engine/core/World.h"
 #include "engine/physics/BoxVolume.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -15,6 +16,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -128,19 +130,21 @@ void PrintTo(const Script& script, std::ostream* os) {
     *os << script.name;
 }
 
-class PhysicsStatic : public testing::TestWithParam<Script> {};
+class PhysicsStatic : public testing::TestWithParam<std::tuple<Script, bool>> {};
 
 TEST_P(PhysicsStatic, DeliversTheEventsOfAFullComparison) {
+    const auto& [script, rests] = GetParam();
+    // At rest from step 40, at x = 2: inside the box.
+    constexpr int restFrom = 40;
     StaticScene s;
     for (int step = 0; step < 200; ++step) {
-        s.moving->setPosition({-2 + 0.1f * float(step), 0, 0});
-        GetParam().act(s, step);
+        s.moving->setPosition({-2 + 0.1f * float(rests ? std::min(step, restFrom) : step), 0, 0});
+        script.act(s, step);
         const std::vector<std::string> expected = s.expectStep();
         s.heard.clear();
         s.world.physics().step();
-        ASSERT_EQ(s.heard, expected) << GetParam().name << ", step " << step;
-        ASSERT_EQ(s.world.physics().contactCount(), s.touching.size())
-            << GetParam().name << ", step " << step;
+        ASSERT_EQ(s.heard, expected) << script.name << ", step " << step;
+        ASSERT_EQ(s.world.physics().contactCount(), s.touching.size()) << script.name << ", step " << step;
     }
 }
 
@@ -268,14 +272,49 @@ const Script scripts[] = {
          if (step == 12)
              s.ball->movingBody = false;
      }},
+    {"box centre moves off the body and back",
+     [](StaticScene& s, int step) {
+         if (step == 50)
+             s.box->center = Vec3(0, 3, 0);
+         if (step == 60)
+             s.box->center = Vec3(0);
+     }},
+    {"rack moves onto the body and away",
+     [](StaticScene& s, int step) {
+         if (step == 120)
+             s.rack.setPosition({s.moving->position().x, 0, 0});
+         if (step == 130)
+             s.rack.setPosition({8, 0, 0});
+     }},
+    {"box disabled, moved onto the body and enabled",
+     [](StaticScene& s, int step) {
+         if (step == 60)
+             s.box->setEnabled(false);
+         if (step == 62)
+             s.box->node().setPosition({20, 0, 0});
+         if (step == 64)
+             s.box->node().setPosition({s.moving->position().x, 0, 0});
+         if (step == 66)
+             s.box->setEnabled(true);
+     }},
+    {"ball switched off, moved onto the body and on",
+     [](StaticScene& s, int step) {
+         if (step == 60)
+             s.ball->node().setActive(false);
+         if (step == 64)
+             s.ball->node().setPosition({s.moving->position().x, 0, 0});
+         if (step == 70)
+             s.ball->node().setActive(true);
+     }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scripts, PhysicsStatic, testing::ValuesIn(scripts),
-                         [](const testing::TestParamInfo<Script>& info) {
+INSTANTIATE_TEST_SUITE_P(Scripts, PhysicsStatic,
+                         testing::Combine(testing::ValuesIn(scripts), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<Script, bool>>& info) {
                              std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
+                             for (const char* c = std::get<0>(info.param).name; *c; ++c)
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
+                             return name + (std::get<1>(info.param) ? "_at_rest" : "_walking");
                          });
 
 } // namespace
