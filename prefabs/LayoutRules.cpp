@@ -11,6 +11,7 @@
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
 #include "level/LevelPC.h"
+#include "prefabs/CameraFramer.h"
 #include "prefabs/CameraPrefab.h"
 #include "prefabs/CustomerPrefab.h"
 #include "prefabs/HudPrefab.h"
@@ -300,6 +301,7 @@ class BuiltChecker {
                              bottom = HudPrefab::bottomBarOnScreen(size);
             for (size_t k = 0; k < cameras_.size(); ++k) {
                 CameraFitter::applyScreen(*cam, size, cameras_[k]->position(), cameras_[k]->eulerAngles());
+                CameraFitter::applyLens(*cam, CameraFramer::lensFor(levelNode_, int(k), size));
                 const std::string where = " from camera " + std::to_string(k) + " at " + shape;
                 for (Element& e : elements_) {
                     if (e.area > int(k))
@@ -543,7 +545,7 @@ class BuiltChecker {
 } // namespace
 
 const std::vector<Vec2>& LayoutRules::screenShapes() {
-    static const std::vector<Vec2> shapes{{1080, 1920}, {1080, 2340}, {1536, 2048}};
+    static const std::vector<Vec2> shapes{{1080, 1920}, {1080, 2340}, {1536, 2048}, {390, 844}, {844, 390}};
     return shapes;
 }
 

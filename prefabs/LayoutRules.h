@@ -44,7 +44,7 @@ class LayoutRules {
     static constexpr const char* servedExit = "served way out ends in exit volume";
     static constexpr const char* levelEndExit = "level-end walk ends in exit volume";
 
-    // The portrait screens every tap must work on.
+    // The screens every tap must work on: phones and a tablet upright, and a phone turned.
     static const std::vector<Vec2>& screenShapes();
 
     // The rules that need only the data: counts, areas, start states, walk rows, exits.
