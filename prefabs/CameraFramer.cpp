@@ -19,18 +19,23 @@ namespace {
 
 constexpr float degToRad = 0.017453292f;
 
-void addVolumes(const SceneNode& node, std::vector<Vec3>& out) {
+// The corners of every volume below `node`, moved by `offset`.
+void addVolumes(const SceneNode& node, std::vector<Vec3>& out, Vec3 offset = Vec3(0)) {
     for (const auto& c : node.components())
         if (const auto* v = dynamic_cast<const TriggerVolume*>(c.get()); v && !v->isDestroyed()) {
             const WorldShape s = v->worldShape();
             for (int k = 0; k < 8; ++k)
-                out.push_back(Vec3(k & 1 ? s.boundsMax.x : s.boundsMin.x, k & 2 ? s.boundsMax.y : s.boundsMin.y,
-                                   k & 4 ? s.boundsMax.z : s.boundsMin.z));
+                out.push_back(offset + Vec3(k & 1 ? s.boundsMax.x : s.boundsMin.x,
+                                            k & 2 ? s.boundsMax.y : s.boundsMin.y,
+                                            k & 4 ? s.boundsMax.z : s.boundsMin.z));
         }
     for (const auto& child : node.children())
         if (!child->isDestroyed())
-            addVolumes(*child, out);
+            addVolumes(*child, out, offset);
 }
+
+// Where customers come up to a spot from (and the rewarded customer waits): that far in front of it.
+constexpr float approachDepth = 2.5f;
 
 // Whether `p` shows on the 1080 x 1920 reference screen from the pose, as the layout was drawn for.
 bool onReferenceScreen(Vec3 p, Vec3 position, Vec3 euler) {
@@ -66,8 +71,11 @@ std::vector<Vec3> CameraFramer::areaContent(const SceneNode& level, int area) {
             continue;
         for (const auto& element : parent->children())
             if (!element->isDestroyed() && areaOf(*element) <= area &&
-                onReferenceScreen(element->position(), pose.position(), pose.eulerAngles()))
+                onReferenceScreen(element->position(), pose.position(), pose.eulerAngles())) {
                 addVolumes(*element, out);
+                if (group == LevelPrefab::waitPointsName)
+                    addVolumes(*element, out, Vec3(0, 0, -approachDepth));
+            }
     }
     if (size_t(area) + 1 == cameras->children().size())
         if (const SceneNode* finish = level.find(LevelPrefab::nextAreaName))

@@ -143,8 +143,8 @@ std::optional<CameraFitter::Lens> CameraFitter::lensForContent(Vec2 screenSize, 
     constexpr float minFov = 20.0f, maxFov = 110.0f;
     const float fov = std::clamp(2.0f * std::atan(half) / degToRad, minFov, maxFov);
     half = std::tan(fov * 0.5f * degToRad);
-    const Vec2 centre = (dirMin + dirMax) * 0.5f;
-    const Vec2 shift((lo.x + hi.x) * 0.5f - centre.x / (half * aspect), (lo.y + hi.y) * 0.5f - centre.y / half);
+    const float centre = (dirMin.x + dirMax.x) * 0.5f;
+    const Vec2 shift((lo.x + hi.x) * 0.5f - centre / (half * aspect), lo.y - dirMin.y / half);
     return Lens{fov, shift};
 }
 

@@ -55,8 +55,10 @@ class CameraFitter : public Component {
     };
     // The content rule. The lens that shows every point of `points` inside `frame` (pixels of a screen
     // of `screenSize`, origin bottom left) as large as it can, centred there, seen from `position`
-    // turned by `eulerDegrees`. The pose is left as it is; only the lens aims. Nothing when no point
-    // lies in front of the camera or the frame has no area.
+    // turned by `eulerDegrees`. The pose is left as it is; only the lens aims. Where the frame is
+    // taller than the content needs, the content sits at its bottom (the player's side of the room)
+    // and the rest shows what lies beyond. Nothing when no point lies in front of the camera or the
+    // frame has no area.
     static std::optional<Lens> lensForContent(Vec2 screenSize, const ScreenRect& frame, Vec3 position,
                                               Vec3 eulerDegrees, const std::vector<Vec3>& points);
     // Sets the lens (nothing: the width rule and a centred lens).
