@@ -119,12 +119,36 @@ void CameraFramer::update(float dt) {
     }
     const int area = level->state().currentCameraPositionIndex;
     const Vec2 screen = world().viewportSize();
-    if (area == framedArea_ && screen == framedScreen_)
+    const auto& poses = level->state().cameraSetPositions;
+    const SceneNode* pose = area >= 0 && size_t(area) < poses.size() ? poses[size_t(area)].get() : nullptr;
+    if (area != framedArea_ || screen != framedScreen_) {
+        const bool moved = framedArea_ >= 0 && area != framedArea_;
+        framedArea_ = area;
+        framedScreen_ = screen;
+        target_ = lensFor(level->node(), area, screen);
+        from_ = moved && fitter->frame() ? fitter->frame() : target_;
+        moveFrom_ = node().position();
+    }
+    // The lens turns with the camera's own move to the area, in step with it; a camera that jumps
+    // there takes the new lens at once.
+    float progress = 1;
+    if (pose && from_ && target_) {
+        const float whole = glm::distance(moveFrom_, pose->position());
+        if (whole > 1e-3f)
+            progress = std::clamp(1 - glm::distance(node().position(), pose->position()) / whole, 0.0f, 1.0f);
+    }
+    if (progress >= 1 || !from_ || !target_) {
+        from_ = target_;
+        if (fitter->frame().has_value() != target_.has_value() ||
+            (target_ && (fitter->frame()->fieldOfView != target_->fieldOfView ||
+                         fitter->frame()->shift != target_->shift)))
+            fitter->setFrame(target_);
         return;
-    const bool moved = framedArea_ >= 0 && area != framedArea_;
-    framedArea_ = area;
-    framedScreen_ = screen;
-    fitter->setFrame(lensFor(level->node(), area, screen), moved ? blendSeconds : 0);
+    }
+    CameraFitter::Lens lens;
+    lens.fieldOfView = from_->fieldOfView + (target_->fieldOfView - from_->fieldOfView) * progress;
+    lens.shift = from_->shift + (target_->shift - from_->shift) * progress;
+    fitter->setFrame(lens);
 }
 
 } // namespace sk

@@ -18,9 +18,6 @@ class SceneNode;
 
 class CameraFramer : public Component {
   public:
-    // How long the lens takes to settle on a new area: about the camera's own move there.
-    static constexpr float blendSeconds = 1.0f;
-
     // The part of a screen of `screenSize` the level's content is framed in: between the HUD's bars,
     // a small margin in from every edge.
     static ScreenRect playFrame(Vec2 screenSize);
@@ -42,6 +39,9 @@ class CameraFramer : public Component {
     float searchIn_ = 0;
     int framedArea_ = -1;
     Vec2 framedScreen_{0};
+    // The lens of the area the camera comes from and of the one it goes to, and where it set out.
+    std::optional<CameraFitter::Lens> from_, target_;
+    Vec3 moveFrom_{0};
 };
 
 } // namespace sk

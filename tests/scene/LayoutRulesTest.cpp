@@ -107,8 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                  LayoutRules::servedExit, ""},
         Breakage{"first camera turned away", [](LevelLayout& l) { l.cameras[0].euler.y = 40; },
                  LayoutRules::tapOnScreen, ""},
-        Breakage{"first camera tilted until the HUD covers taps",
-                 [](LevelLayout& l) { l.cameras[0].euler.x += 8; }, LayoutRules::tapClearOfHud, ""},
+        // A tilted camera no longer does it: the lens follows the area's content into the play area.
+        // A spot drawn back out of what the last area frames falls under the bottom bar instead.
+        Breakage{"a spot moved back under the HUD's bottom bar",
+                 [](LevelLayout& l) { l.spots[0].position.z -= 4; }, LayoutRules::tapClearOfHud, ""},
         Breakage{"a stall in front of another's taps",
                  [](LevelLayout& l) { l.stalls[5].position = l.stalls[4].position + Vec3(0.3f, 0, -0.5f); },
                  LayoutRules::tapReaches, ""},
