@@ -126,6 +126,35 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"a stall turned away from its row", [](LevelLayout& l) { l.stalls[3].yaw = 180; },
                  LayoutRules::wayInVolumes, "stall 3"}));
 
+// Labels planted on top of one another are refused, the message naming both elements' labels.
+TEST(LayoutRulesLabels, RefuseCollidingOfferLabelsNamingThem) {
+    struct Case {
+        const char* name;
+        std::function<void(LevelLayout&)> plant;
+        const char* element;
+        const char* other;
+    };
+    const Case cases[] = {
+        {"two spots crowded together",
+         [](LevelLayout& l) { l.spots[1].position = l.spots[0].position + Vec3(1.0f, 0, 0); }, "spot 0",
+         "spot 1"},
+        {"a stall moved up against its neighbour",
+         [](LevelLayout& l) { l.stalls[3].position = l.stalls[2].position + Vec3(0.9f, 0, 0); }, "stall 2",
+         "stall 3"},
+    };
+    for (const Case& c : cases) {
+        LevelLayout layout = builtIn(1);
+        c.plant(layout);
+        const auto broken = LayoutRules::check(layout, definition(1));
+        bool named = false;
+        for (const auto& v : broken)
+            named = named || (v.rule == LayoutRules::labelsClear && v.element.rfind(c.element, 0) == 0 &&
+                              v.detail.find(std::string(c.other) + " (") != std::string::npos &&
+                              v.detail.find(" label ") != std::string::npos);
+        EXPECT_TRUE(named) << c.name << ": got\n" << listed(broken);
+    }
+}
+
 TEST(LayoutRulesData, ReportsEveryBrokenRuleNotJustTheFirst) {
     LevelLayout layout = builtIn(1);
     layout.exitPoints.clear();
