@@ -69,13 +69,19 @@ std::vector<Vec3> CameraFramer::areaContent(const SceneNode& level, int area) {
         const SceneNode* parent = level.find(group);
         if (!parent)
             continue;
-        for (const auto& element : parent->children())
-            if (!element->isDestroyed() && areaOf(*element) <= area &&
-                onReferenceScreen(element->position(), pose.position(), pose.eulerAngles())) {
-                addVolumes(*element, out);
-                if (group == LevelPrefab::waitPointsName)
-                    addVolumes(*element, out, Vec3(0, 0, -approachDepth));
-            }
+        for (const auto& element : parent->children()) {
+            if (element->isDestroyed() || areaOf(*element) > area)
+                continue;
+            // An element any part of which the reference screen shows belongs in the frame whole.
+            const size_t first = out.size();
+            addVolumes(*element, out);
+            if (group == LevelPrefab::waitPointsName)
+                addVolumes(*element, out, Vec3(0, 0, -approachDepth));
+            if (std::none_of(out.begin() + long(first), out.end(), [&](Vec3 p) {
+                    return onReferenceScreen(p, pose.position(), pose.eulerAngles());
+                }))
+                out.resize(first);
+        }
     }
     if (size_t(area) + 1 == cameras->children().size())
         if (const SceneNode* finish = level.find(LevelPrefab::nextAreaName))

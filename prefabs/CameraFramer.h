@@ -24,8 +24,8 @@ class CameraFramer : public Component {
     // The area an element's root belongs to, from its name ("Toilet-<area>-<n>", "WaitPoint-<area>").
     static int areaOf(const SceneNode& element);
     // What area `area` of the level rooted at `level` holds: the corners of every volume of the
-    // stalls and spots of that area and the ones before it that the area's camera pose shows on the
-    // reference screen, the ground in front of those spots that customers come up on, and the
+    // stalls and spots of that area and the ones before it that the area's camera pose shows (any part
+    // of) on the reference screen, the ground in front of those spots that customers come up on, and the
     // finish's volume in the last area.
     static std::vector<Vec3> areaContent(const SceneNode& level, int area);
     // The lens for `area` on a screen of `screenSize`, from the area's camera pose; nothing when the
