@@ -50,7 +50,8 @@ bool onReferenceScreen(Vec3 p, Vec3 position, Vec3 euler) {
 
 ScreenRect CameraFramer::playFrame(Vec2 screenSize) {
     const float margin = 0.025f * std::min(screenSize.x, screenSize.y);
-    const ScreenRect top = HudPrefab::topBarOnScreen(screenSize), bottom = HudPrefab::bottomBarOnScreen(screenSize);
+    const ScreenRect top = HudPrefab::topBarOnScreen(screenSize),
+                     bottom = HudPrefab::bottomBarOnScreen(screenSize);
     return ScreenRect{Vec2(margin, bottom.max.y + margin), Vec2(screenSize.x - margin, top.min.y - margin)};
 }
 
@@ -97,8 +98,8 @@ std::optional<CameraFitter::Lens> CameraFramer::lensFor(const SceneNode& level, 
     const std::vector<Vec3> content = areaContent(level, area);
     if (content.empty())
         return std::nullopt;
-    return CameraFitter::lensForContent(screenSize, playFrame(screenSize), pose.position(), pose.eulerAngles(),
-                                        content);
+    return CameraFitter::lensForContent(screenSize, playFrame(screenSize), pose.position(),
+                                        pose.eulerAngles(), content);
 }
 
 void CameraFramer::update(float dt) {

@@ -402,8 +402,8 @@ class BuiltChecker {
     }
 
     // The label's rectangle on screen: its plate's box and its text, as wide as the text measures.
-    std::optional<LabelBox> measureLabel(const Camera& cam, const Element& e, const char* path, const char* name,
-                                         const std::string& text) const {
+    std::optional<LabelBox> measureLabel(const Camera& cam, const Element& e, const char* path,
+                                         const char* name, const std::string& text) const {
         const SceneNode* label = e.node->find(path);
         if (!label)
             return std::nullopt;
@@ -461,8 +461,9 @@ class BuiltChecker {
                 for (const Element& e : elements_) {
                     if (e.area > int(k))
                         continue;
-                    for (auto [path, name] : {std::pair{"Money/Money", "price"}, std::pair{"Money/Video", "video"},
-                                              std::pair{"Money/VideoOnly", "video-only"}}) {
+                    for (auto [path, name] :
+                         {std::pair{"Money/Money", "price"}, std::pair{"Money/Video", "video"},
+                          std::pair{"Money/VideoOnly", "video-only"}}) {
                         const std::string text = std::string(name) == "price" ? priceText(e) : "AD";
                         if (auto b = measureLabel(*cam, e, path, name, text))
                             boxes.push_back(std::move(*b));
@@ -485,17 +486,15 @@ class BuiltChecker {
                             continue;
                         if (a.seen && b.seen && overlap(a.rect, b.rect))
                             add(a.element->label, LayoutRules::labelsClear,
-                                who + " " + rectText(a.rect) + " overlaps " + b.element->label + " " + b.name +
-                                    " label " + rectText(b.rect) + where);
+                                who + " " + rectText(a.rect) + " overlaps " + b.element->label + " " +
+                                    b.name + " label " + rectText(b.rect) + where);
                     }
                 }
             }
         }
     }
 
-    static std::string rectText(const ScreenRect& r) {
-        return "[" + vec2(r.min) + " - " + vec2(r.max) + "]";
-    }
+    static std::string rectText(const ScreenRect& r) { return "[" + vec2(r.min) + " - " + vec2(r.max) + "]"; }
 
     // ---- Walks ----------------------------------------------------------------------------------
 

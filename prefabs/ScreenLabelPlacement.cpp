@@ -45,12 +45,14 @@ bool shown(const SceneNode* n) {
 
 } // namespace
 
-ScreenLabelPlacement::ScreenLabelPlacement(World& world, SceneNode& bubbles) : world_(world), bubbles_(&bubbles) {}
+ScreenLabelPlacement::ScreenLabelPlacement(World& world, SceneNode& bubbles)
+    : world_(world), bubbles_(&bubbles) {}
 
 bool ScreenLabelPlacement::bubbleRect(const SceneNode& bubble, ScreenRect& out) {
     bool any = false;
     for (const auto& c : bubble.children()) {
-        if (!shown(c.get()) || c->name() == "Tail" || c->name() == "ControlPoint" || c->name() == "ControlPoint2")
+        if (!shown(c.get()) || c->name() == "Tail" || c->name() == "ControlPoint" ||
+            c->name() == "ControlPoint2")
             continue;
         if (const auto* r = c->getComponent<UIRect>()) {
             const ScreenRect s = r->screenRect();
@@ -72,7 +74,9 @@ bool ScreenLabelPlacement::worldTextRect(const Camera& camera, const SceneNode& 
     const float perUnit =
         camera.world().viewportSize().y / (2 * s.z * std::tan(camera.fieldOfView * 0.5f * degToRad));
     const float width = TextMetrics::current().lineWidth(t->text, t->size) * perUnit;
-    const float x0 = t->align == TextAlign::Left ? s.x : t->align == TextAlign::Right ? s.x - width : s.x - width / 2;
+    const float x0 = t->align == TextAlign::Left    ? s.x
+                     : t->align == TextAlign::Right ? s.x - width
+                                                    : s.x - width / 2;
     const float half = t->size * perUnit * 0.5f;
     out = ScreenRect{Vec2(x0, s.y - half), Vec2(x0 + width, s.y + half)};
     return true;
@@ -204,7 +208,8 @@ void ScreenLabelPlacement::placeBubbles(const Camera&, LevelPC*) {
         SceneNode* node = c.get();
         if (!shown(node))
             continue;
-        auto it = std::find_if(moved_.begin(), moved_.end(), [&](const Bubble& b) { return b.node.get() == node; });
+        auto it =
+            std::find_if(moved_.begin(), moved_.end(), [&](const Bubble& b) { return b.node.get() == node; });
         if (it == moved_.end()) {
             moved_.push_back(Bubble{Ref<SceneNode>(node), {}, Vec2(0), node->position(), false});
             it = moved_.end() - 1;
@@ -250,7 +255,8 @@ void ScreenLabelPlacement::placeBubbles(const Camera&, LevelPC*) {
                 const float left = at.max.x - o.min.x + gap, right = o.max.x - at.min.x + gap;
                 const Vec2 l = inside(m - Vec2(left, 0), b.rect), r = inside(m + Vec2(right, 0), b.rect);
                 // The side that frees it with the smaller step, if it fits there.
-                const bool leftFree = !overlap(moved(b.rect, l), o), rightFree = !overlap(moved(b.rect, r), o);
+                const bool leftFree = !overlap(moved(b.rect, l), o),
+                           rightFree = !overlap(moved(b.rect, r), o);
                 if (leftFree && (!rightFree || left <= right))
                     m = l;
                 else if (rightFree)

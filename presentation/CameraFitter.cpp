@@ -65,7 +65,8 @@ void CameraFitter::setFrame(std::optional<Lens> lens, float blendSeconds) {
     if (lens && !target_) {
         // Blend from what the width rule shows now.
         const Camera* camera = came.get();
-        shown_ = Lens{camera ? camera->fieldOfView : referenceFieldOfView, camera ? camera->lensShift : Vec2(0)};
+        shown_ =
+            Lens{camera ? camera->fieldOfView : referenceFieldOfView, camera ? camera->lensShift : Vec2(0)};
     }
     target_ = lens;
     blendLeft_ = lens && std::isfinite(blendSeconds) ? std::max(blendSeconds, 0.0f) : 0;
@@ -114,8 +115,8 @@ void CameraFitter::fitToScreen(Camera& camera) {
 }
 
 std::optional<CameraFitter::Lens> CameraFitter::lensForContent(Vec2 screenSize, const ScreenRect& frame,
-                                                              Vec3 position, Vec3 eulerDegrees,
-                                                              const std::vector<Vec3>& points) {
+                                                               Vec3 position, Vec3 eulerDegrees,
+                                                               const std::vector<Vec3>& points) {
     if (!(screenSize.x > 0) || !(screenSize.y > 0) || !std::isfinite(screenSize.x) ||
         !std::isfinite(screenSize.y))
         return std::nullopt;
@@ -138,7 +139,8 @@ std::optional<CameraFitter::Lens> CameraFitter::lensForContent(Vec2 screenSize, 
         return std::nullopt;
     const float aspect = screenSize.x / screenSize.y;
     // The smallest half height at unit depth that holds the spread across and along the frame.
-    float half = std::max((dirMax.x - dirMin.x) / (aspect * (hi.x - lo.x)), (dirMax.y - dirMin.y) / (hi.y - lo.y));
+    float half =
+        std::max((dirMax.x - dirMin.x) / (aspect * (hi.x - lo.x)), (dirMax.y - dirMin.y) / (hi.y - lo.y));
     // Bounded so that a single point or a vast spread still gives a usable lens.
     constexpr float minFov = 20.0f, maxFov = 110.0f;
     const float fov = std::clamp(2.0f * std::atan(half) / degToRad, minFov, maxFov);

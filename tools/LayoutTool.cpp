@@ -104,7 +104,6 @@ Json taps(World& world, SceneNode& element, const LevelPC& level, int area) {
     return out;
 }
 
-
 Json levelJson(World& world, LevelPC& level) {
     Json j;
     Json stalls = Json::array();

@@ -140,7 +140,8 @@ TEST_F(CameraRig, AShiftedLensMovesThePictureAndKeepsTheMappingsInAgreement) {
                 const Ray ray = camera.screenPointToRay(Vec2(s));
                 const Vec3 toPoint = world - ray.origin;
                 const float along = glm::dot(toPoint, ray.direction);
-                EXPECT_NEAR(glm::length(toPoint - along * ray.direction), 0, 1e-3f * glm::length(local)) << what;
+                EXPECT_NEAR(glm::length(toPoint - along * ray.direction), 0, 1e-3f * glm::length(local))
+                    << what;
             }
         }
     }

@@ -120,8 +120,8 @@ TEST(ContentFit, NothingToFrameLeavesTheWidthRule) {
     EXPECT_FALSE(CameraFitter::lensForContent(Vec2(1080, 1920), frame, Vec3(0), Vec3(0), {Vec3(0, 0, -5)}))
         << "behind the camera";
     EXPECT_FALSE(CameraFitter::lensForContent(Vec2(0, 0), frame, Vec3(0), Vec3(0), {Vec3(0, 0, 5)}));
-    EXPECT_FALSE(CameraFitter::lensForContent(Vec2(1080, 1920), ScreenRect{Vec2(5), Vec2(5)}, Vec3(0), Vec3(0),
-                                              {Vec3(0, 0, 5)}));
+    EXPECT_FALSE(CameraFitter::lensForContent(Vec2(1080, 1920), ScreenRect{Vec2(5), Vec2(5)}, Vec3(0),
+                                              Vec3(0), {Vec3(0, 0, 5)}));
     World world;
     Camera& camera = *CameraPrefab::build(world).getComponent<Camera>();
     camera.lensShift = Vec2(0.3f);

@@ -163,8 +163,8 @@ TEST(TextMetricsEstimate, IsNeverNarrowerThanTheFontDrawsTheLabels) {
         const FontAtlas::Layout l = atlas().layout(text, 1.0f, TextAlign::Center);
         const float drawn = std::max(l.width, maxX(l) - minX(l));
         EXPECT_GE(TextMetrics::estimate().lineWidth(text, 1.0f), drawn) << text;
-        EXPECT_NEAR(TextMetrics::estimate().lineWidth(text, 2.0f), 2 * TextMetrics::estimate().lineWidth(text, 1.0f),
-                    1e-5f);
+        EXPECT_NEAR(TextMetrics::estimate().lineWidth(text, 2.0f),
+                    2 * TextMetrics::estimate().lineWidth(text, 1.0f), 1e-5f);
     }
     EXPECT_EQ(TextMetrics::estimate().lineWidth("", 1.0f), 0);
     EXPECT_EQ(&TextMetrics::current(), &TextMetrics::estimate()) << "nothing installed in this program";
