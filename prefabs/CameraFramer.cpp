@@ -124,9 +124,15 @@ void CameraFramer::update(float dt) {
         if (!level)
             return;
     }
-    const int area = level->state().currentCameraPositionIndex;
     const Vec2 screen = world().viewportSize();
     const auto& poses = level->state().cameraSetPositions;
+    // The level's area, unless the camera stands at another area's pose (a development key moves it
+    // there without the level's count).
+    int area = level->state().currentCameraPositionIndex;
+    for (size_t k = 0; k < poses.size(); ++k)
+        if (const SceneNode* p = poses[k].get();
+            p && int(k) != area && glm::distance(p->position(), node().position()) < 1e-3f)
+            area = int(k);
     const SceneNode* pose = area >= 0 && size_t(area) < poses.size() ? poses[size_t(area)].get() : nullptr;
     if (area != framedArea_ || screen != framedScreen_) {
         const bool moved = framedArea_ >= 0 && area != framedArea_;

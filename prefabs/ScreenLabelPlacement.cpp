@@ -9,6 +9,7 @@
 #include "engine/scene/WorldText.h"
 #include "engine/ui/UIRect.h"
 #include "fixtures/ToiletPC.h"
+#include "fixtures/WaitPointPC.h"
 #include "level/LevelPC.h"
 #include "prefabs/HudPrefab.h"
 #include "prefabs/LevelPrefab.h"
@@ -133,6 +134,21 @@ void ScreenLabelPlacement::onFrame(float dt) {
 void ScreenLabelPlacement::placeNumbers(const Camera& camera, LevelPC& level) {
     static constexpr std::pair<const char*, const char*> labels[] = {
         {"Money/Money", "price"}, {"Money/Video", "video"}, {"Money/VideoOnly", "video-only"}};
+    const Vec2 screen = world_.viewportSize();
+    const ScreenRect field{Vec2(0), Vec2(screen.x, HudPrefab::topBarOnScreen(screen).min.y)};
+    for (const auto& ref : level.state().waitPointPCsList) {
+        const WaitPointPC* spot = ref.get();
+        if (!spot || spot->isDestroyed() || !spot->node().activeInHierarchy())
+            continue;
+        for (const auto& [path, kind] : labels) {
+            const SceneNode* label = spot->node().find(path);
+            ScreenRect r;
+            if (shown(label) && offerLabelRect(camera, *label, r)) {
+                placed_.push_back({kind, Ref<SceneNode>(const_cast<SceneNode*>(&spot->node())), r});
+                obstacles_.push_back(r);
+            }
+        }
+    }
     for (const auto& ref : level.state().toiletPCsList) {
         ToiletPC* stall = ref.get();
         if (!stall || stall->isDestroyed() || !stall->node().activeInHierarchy())
@@ -169,6 +185,12 @@ void ScreenLabelPlacement::placeNumbers(const Camera& camera, LevelPC& level) {
             node.setPosition(node.position() + up * (lift / perUnit));
             r = moved(r, Vec2(0, lift));
         }
+        // A number the top bar would cover, or an edge cut, is not shown: the stall is off the field.
+        const bool inField = r.min.x >= field.min.x && r.max.x <= field.max.x && r.min.y >= field.min.y &&
+                             r.max.y <= field.max.y;
+        number->color.a = inField ? 1.0f : 0.0f;
+        if (!inField)
+            continue;
         placed_.push_back({"number", Ref<SceneNode>(&stall->node()), r});
         obstacles_.push_back(r);
     }
@@ -244,33 +266,44 @@ void ScreenLabelPlacement::placeBubbles(const Camera&, LevelPC*) {
         Bubble& b = moved_[i];
         if (!b.seen)
             continue;
+        // Whether the bubble moved by `m` keeps clear of every label, the finish and the bubbles
+        // placed before it.
+        auto clearAt = [&](Vec2 m) {
+            const ScreenRect at = moved(b.rect, m);
+            for (const ScreenRect& o : obstacles_)
+                if (overlap(at, o))
+                    return false;
+            for (size_t j = 0; j < i; ++j)
+                if (moved_[j].seen && overlap(at, moved(moved_[j].rect, moved_[j].move)))
+                    return false;
+            return true;
+        };
+        // The smallest move that frees it: its own place kept inside, or beside, above or below one
+        // of what is in the way.
         Vec2 m = inside(Vec2(0), b.rect);
-        for (int pass = 0; pass < 4; ++pass) {
-            bool clear = true;
-            auto avoid = [&](const ScreenRect& o) {
-                const ScreenRect at = moved(b.rect, m);
-                if (!overlap(at, o))
-                    return;
-                clear = false;
-                const float left = at.max.x - o.min.x + gap, right = o.max.x - at.min.x + gap;
-                const Vec2 l = inside(m - Vec2(left, 0), b.rect), r = inside(m + Vec2(right, 0), b.rect);
-                // The side that frees it with the smaller step, if it fits there.
-                const bool leftFree = !overlap(moved(b.rect, l), o),
-                           rightFree = !overlap(moved(b.rect, r), o);
-                if (leftFree && (!rightFree || left <= right))
-                    m = l;
-                else if (rightFree)
-                    m = r;
-                else
-                    m = inside(m + Vec2(0, o.max.y - at.min.y + gap), b.rect); // above it, then
+        if (!clearAt(m)) {
+            Vec2 best = m;
+            float bestLength = INFINITY;
+            auto consider = [&](Vec2 c) {
+                c = inside(c, b.rect);
+                const float length = glm::length(c);
+                if (length < bestLength && clearAt(c)) {
+                    best = c;
+                    bestLength = length;
+                }
+            };
+            auto around = [&](const ScreenRect& o) {
+                consider(Vec2(o.min.x - gap - b.rect.max.x, m.y));
+                consider(Vec2(o.max.x + gap - b.rect.min.x, m.y));
+                consider(Vec2(m.x, o.max.y + gap - b.rect.min.y));
+                consider(Vec2(m.x, o.min.y - gap - b.rect.max.y));
             };
             for (const ScreenRect& o : obstacles_)
-                avoid(o);
+                around(o);
             for (size_t j = 0; j < i; ++j)
                 if (moved_[j].seen)
-                    avoid(moved(moved_[j].rect, moved_[j].move));
-            if (clear)
-                break;
+                    around(moved(moved_[j].rect, moved_[j].move));
+            m = best;
         }
         b.move = m;
         SceneNode& node = *b.node;

@@ -2,7 +2,7 @@
 // The screen-space pass over the labels that may move: after every frame's updates and tweens, keeps
 // the customers' bubbles inside the screen and below the top bar, apart from one another and off the
 // finish plate (the tail's tip stays on its customer), and lifts a stall's number clear of the offer
-// labels its stall shows.
+// labels its stall shows (a number the top bar would cover or an edge would cut is not drawn).
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
