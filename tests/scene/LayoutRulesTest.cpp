@@ -108,9 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"first camera turned away", [](LevelLayout& l) { l.cameras[0].euler.y = 40; },
                  LayoutRules::tapOnScreen, ""},
         // A tilted camera no longer does it: the lens follows the area's content into the play area.
-        // A spot drawn back out of what the last area frames falls under the bottom bar instead.
+        // A spot drawn back out of what an area's reference view shows falls under the bottom bar.
         Breakage{"a spot moved back under the HUD's bottom bar",
-                 [](LevelLayout& l) { l.spots[0].position.z -= 4; }, LayoutRules::tapClearOfHud, ""},
+                 [](LevelLayout& l) { l.spots[0].position.z -= 6; }, LayoutRules::tapClearOfHud, ""},
         Breakage{"a stall in front of another's taps",
                  [](LevelLayout& l) { l.stalls[5].position = l.stalls[4].position + Vec3(0.3f, 0, -0.5f); },
                  LayoutRules::tapReaches, ""},
