@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/scene/Camera.h"
+#include "prefabs/CameraFramer.h"
 #include "presentation/CameraFitter.h"
 #include "presentation/KVCamera.h"
 
@@ -19,6 +20,7 @@ SceneNode& CameraPrefab::build(World& world, SceneNode* parent) {
     auto& fitter = node.addComponent<CameraFitter>();
     fitter.came = camera;
     CameraFitter::fitToScreen(camera);
+    node.addComponent<CameraFramer>();
     return node;
 }
 

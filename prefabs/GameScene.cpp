@@ -17,6 +17,7 @@
 #include "prefabs/HudPrefab.h"
 #include "prefabs/LevelPrefab.h"
 #include "prefabs/RatePrefab.h"
+#include "prefabs/ScreenLabelPlacement.h"
 #include "prefabs/StallPrefab.h"
 #include "presentation/PanelAdmin.h"
 #include "presentation/PanelMain.h"
@@ -79,6 +80,8 @@ SceneNode& buildGameScene(World& world, PlatformServices& services) {
 
     CameraPrefab::build(world);
     SceneNode& hud = HudPrefab::build(world);
+    if (SceneNode* bubbles = hud.find("BubbleParent"))
+        world.addSubsystem(std::make_unique<ScreenLabelPlacement>(world, *bubbles));
     HudPrefab::addMotionControl(root, hud);
     HudPrefab::addSound(root);
     addFirstTimeGuide(root, hud);

@@ -177,7 +177,9 @@ SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
     // touches.
     SceneNode& gameUI = fullScreen(world, gameName, hud).node();
     panelMain.gameUI = gameUI;
-    image(uiNode(world, "TopBar", gameUI, Vec2(0.5f, 1), Vec2(0), Vec2(barWidth, topBarHeight)), barTint);
+    // Opaque: the next area's numbers and labels must not show through behind the counter.
+    image(uiNode(world, "TopBar", gameUI, Vec2(0.5f, 1), Vec2(0), Vec2(barWidth, topBarHeight)),
+          Rgba(barTint.r, barTint.g, barTint.b, 1));
     UIRect& caption = centred(world, "TextPersonCount", gameUI, Vec2(0.5f, 1), Vec2(0, -70), Vec2(600, 96));
     auto& captionText = caption.node().addComponent<UIText>();
     captionText.text = "Level 1";

@@ -8,9 +8,13 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/TriggerVolume.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/MeshRenderer.h"
+#include "engine/scene/TextMetrics.h"
+#include "engine/scene/WorldText.h"
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
 #include "level/LevelPC.h"
+#include "prefabs/CameraFramer.h"
 #include "prefabs/CameraPrefab.h"
 #include "prefabs/CustomerPrefab.h"
 #include "prefabs/HudPrefab.h"
@@ -198,8 +202,9 @@ std::vector<Vec3> sample(const std::vector<Vec3>& path, float step = 0.05f) {
 
 class BuiltChecker {
   public:
-    BuiltChecker(World& world, SceneNode& level, std::vector<Violation>& out)
-        : world_(world), levelNode_(level), out_(out) {}
+    BuiltChecker(World& world, SceneNode& level, const JsonLevelProperties& definition,
+                 std::vector<Violation>& out)
+        : world_(world), levelNode_(level), definition_(definition), out_(out) {}
 
     void run() {
         level_ = levelNode_.getComponent<LevelPC>();
@@ -209,6 +214,7 @@ class BuiltChecker {
         }
         gather();
         checkTaps();
+        checkLabels();
         checkWalks();
     }
 
@@ -300,6 +306,7 @@ class BuiltChecker {
                              bottom = HudPrefab::bottomBarOnScreen(size);
             for (size_t k = 0; k < cameras_.size(); ++k) {
                 CameraFitter::applyScreen(*cam, size, cameras_[k]->position(), cameras_[k]->eulerAngles());
+                CameraFitter::applyLens(*cam, CameraFramer::lensFor(levelNode_, int(k), size));
                 const std::string where = " from camera " + std::to_string(k) + " at " + shape;
                 for (Element& e : elements_) {
                     if (e.area > int(k))
@@ -369,6 +376,125 @@ class BuiltChecker {
                 return;
         add("finish", LayoutRules::tapReaches, "tap at " + vec2(px) + " misses the finish" + where);
     }
+
+    // ---- Offer labels ---------------------------------------------------------------------------
+
+    struct LabelBox {
+        const Element* element = nullptr;
+        std::string name; // "price", "video", "video-only"
+        ScreenRect rect;
+        bool seen = false; // some of it in front of the camera
+    };
+
+    // The price the definition gives element `e`, as its label shows it.
+    std::string priceText(const Element& e) const {
+        const char* kind = e.kind == ElementKind::Stall ? "toilet" : "waitpoint";
+        for (const auto& rec : definition_.strFirstValues)
+            if (rec.size() >= 3 && rec[0] == kind && std::atoi(rec[1].c_str()) == int(e.index))
+                return std::to_string(std::atoi(rec[2].c_str()));
+        return "0";
+    }
+
+    static void grow(ScreenRect& r, bool& any, Vec2 p) {
+        r.min = any ? glm::min(r.min, p) : p;
+        r.max = any ? glm::max(r.max, p) : p;
+        any = true;
+    }
+
+    // The label's rectangle on screen: its plate's box and its text, as wide as the text measures.
+    std::optional<LabelBox> measureLabel(const Camera& cam, const Element& e, const char* path,
+                                         const char* name, const std::string& text) const {
+        const SceneNode* label = e.node->find(path);
+        if (!label)
+            return std::nullopt;
+        LabelBox box{&e, name, {}, false};
+        bool any = false;
+        if (const SceneNode* plate = label->find("Plate"))
+            if (const auto* mesh = plate->getComponent<MeshRenderer>()) {
+                const Bounds b = mesh->worldBounds();
+                for (int c = 0; c < 8; ++c) {
+                    const Vec3 p(c & 1 ? b.max().x : b.min().x, c & 2 ? b.max().y : b.min().y,
+                                 c & 4 ? b.max().z : b.min().z);
+                    const Vec3 s = cam.worldToScreenPoint(p);
+                    if (s.z <= cam.nearClip)
+                        return box;
+                    grow(box.rect, any, Vec2(s));
+                }
+            }
+        if (const SceneNode* textNode = label->find("Text"))
+            if (const auto* t = textNode->getComponent<WorldText>()) {
+                const Vec3 s = cam.worldToScreenPoint(textNode->position());
+                if (s.z <= cam.nearClip)
+                    return box;
+                // Pixels per world unit at the text's depth: the text faces the camera.
+                const float perUnit =
+                    world_.viewportSize().y / (2 * s.z * std::tan(cam.fieldOfView * 0.5f * 0.017453292f));
+                const Vec2 half(TextMetrics::current().lineWidth(text, t->size) * perUnit * 0.5f,
+                                t->size * perUnit * 0.5f);
+                grow(box.rect, any, Vec2(s) - half);
+                grow(box.rect, any, Vec2(s) + half);
+            }
+        box.seen = any;
+        return box;
+    }
+
+    static bool overlap(const ScreenRect& a, const ScreenRect& b) {
+        return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+    }
+
+    // Every element open at once: each stall's and spot's price and video labels, or its video-only
+    // label in their place, must keep clear of the others', of the top bar and of the screen's edges.
+    void checkLabels() {
+        Camera* cam = world_.mainCamera();
+        if (!cam || cameras_.empty())
+            return;
+        for (Element& e : elements_)
+            showAll(e);
+        for (Vec2 size : LayoutRules::screenShapes()) {
+            const std::string shape = std::to_string(int(size.x)) + "x" + std::to_string(int(size.y));
+            const ScreenRect top = HudPrefab::topBarOnScreen(size);
+            for (size_t k = 0; k < cameras_.size(); ++k) {
+                CameraFitter::applyScreen(*cam, size, cameras_[k]->position(), cameras_[k]->eulerAngles());
+                CameraFitter::applyLens(*cam, CameraFramer::lensFor(levelNode_, int(k), size));
+                const std::string where = " from camera " + std::to_string(k) + " at " + shape;
+                std::vector<LabelBox> boxes;
+                for (const Element& e : elements_) {
+                    if (e.area > int(k))
+                        continue;
+                    for (auto [path, name] :
+                         {std::pair{"Money/Money", "price"}, std::pair{"Money/Video", "video"},
+                          std::pair{"Money/VideoOnly", "video-only"}}) {
+                        const std::string text = std::string(name) == "price" ? priceText(e) : "AD";
+                        if (auto b = measureLabel(*cam, e, path, name, text))
+                            boxes.push_back(std::move(*b));
+                    }
+                }
+                for (size_t i = 0; i < boxes.size(); ++i) {
+                    const LabelBox& a = boxes[i];
+                    const std::string who = a.name + " label";
+                    if (!a.seen || a.rect.min.x < 0 || a.rect.min.y < 0 || a.rect.max.x > size.x ||
+                        a.rect.max.y > size.y)
+                        add(a.element->label, LayoutRules::labelsClear,
+                            who + " " + rectText(a.rect) + " cut by the screen's edge" + where);
+                    else if (overlap(a.rect, top))
+                        add(a.element->label, LayoutRules::labelsClear,
+                            who + " " + rectText(a.rect) + " under the top bar" + where);
+                    for (size_t j = i + 1; j < boxes.size(); ++j) {
+                        const LabelBox& b = boxes[j];
+                        // One element shows its price and video labels together, or its video-only one.
+                        if (a.element == b.element && (a.name == "video-only") != (b.name == "video-only"))
+                            continue;
+                        if (a.seen && b.seen && overlap(a.rect, b.rect))
+                            add(a.element->label, LayoutRules::labelsClear,
+                                who + " " + rectText(a.rect) + " overlaps " + b.element->label + " " +
+                                    b.name + " label " + rectText(b.rect) + where);
+                    }
+                }
+            }
+        }
+    }
+
+    static std::string rectText(const ScreenRect& r) { return "[" + vec2(r.min) + " - " + vec2(r.max) + "]"; }
 
     // ---- Walks ----------------------------------------------------------------------------------
 
@@ -530,6 +656,7 @@ class BuiltChecker {
 
     World& world_;
     SceneNode& levelNode_;
+    const JsonLevelProperties& definition_;
     std::vector<Violation>& out_;
     LevelPC* level_ = nullptr;
     std::vector<SceneNode*> cameras_;
@@ -543,7 +670,7 @@ class BuiltChecker {
 } // namespace
 
 const std::vector<Vec2>& LayoutRules::screenShapes() {
-    static const std::vector<Vec2> shapes{{1080, 1920}, {1080, 2340}, {1536, 2048}};
+    static const std::vector<Vec2> shapes{{1080, 1920}, {1080, 2340}, {1536, 2048}, {390, 844}, {844, 390}};
     return shapes;
 }
 
@@ -614,9 +741,9 @@ std::vector<LayoutRules::Violation> LayoutRules::checkData(const LevelLayout& la
 }
 
 std::vector<LayoutRules::Violation> LayoutRules::checkBuilt(World& world, SceneNode& level,
-                                                            const JsonLevelProperties& /*definition*/) {
+                                                            const JsonLevelProperties& definition) {
     std::vector<Violation> out;
-    BuiltChecker(world, level, out).run();
+    BuiltChecker(world, level, definition, out).run();
     return out;
 }
 

@@ -43,15 +43,17 @@ class LayoutRules {
     static constexpr const char* giveUpExit = "give-up walk ends in exit volume";
     static constexpr const char* servedExit = "served way out ends in exit volume";
     static constexpr const char* levelEndExit = "level-end walk ends in exit volume";
+    static constexpr const char* labelsClear = "offer labels clear of each other, the top bar and the edges";
 
-    // The portrait screens every tap must work on.
+    // The screens every tap must work on: phones and a tablet upright, and a phone turned.
     static const std::vector<Vec2>& screenShapes();
 
     // The rules that need only the data: counts, areas, start states, walk rows, exits.
     static std::vector<Violation> checkData(const LevelLayout& layout, const JsonLevelProperties& definition);
 
     // The rules measured on a built level template copy `level` (its LevelPC, stalls and spots set up
-    // or not) in `world`, whose main camera is moved to each area's pose in turn.
+    // or not) in `world`, whose main camera is moved to each area's pose in turn. The offer labels
+    // are measured with the prices `definition` gives them.
     static std::vector<Violation> checkBuilt(World& world, SceneNode& level,
                                              const JsonLevelProperties& definition);
 

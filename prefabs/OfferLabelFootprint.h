@@ -13,9 +13,12 @@ class SceneNode;
 struct OfferLabelFootprint {
     // The labels' parent "Money", at this local point.
     Vec3 center{0, 0.6f, 0};
-    // Offsets of "Money/Money" (price), "Money/Video" and "Money/VideoOnly" from "Money".
-    Vec3 priceOffset{-0.7f, 0, 0};
-    Vec3 videoOffset{0.7f, 0, 0};
+    // Offsets of "Money/Money" (price), "Money/Video" and "Money/VideoOnly" from "Money". The price
+    // stands behind the video label rather than beside it: side by side, the pair is wider than the
+    // gap between two neighbouring stalls or spots, and their labels ran together. Far enough apart
+    // that a tap aimed at one label's box passes clear of the other's from every area's camera.
+    Vec3 priceOffset{0, 0, 0.85f};
+    Vec3 videoOffset{0, 0, -0.75f};
     Vec3 videoOnlyOffset{0, 0, 0};
     // Each label's tap box (a cube, so the labels' own turn does not matter).
     Vec3 tapSize{1.2f, 1.2f, 1.2f};

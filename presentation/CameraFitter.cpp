@@ -40,9 +40,36 @@ void CameraFitter::onStart() {
         fitToScreen(*camera);
 }
 
-void CameraFitter::update(float) {
-    if (Camera* camera = came.get())
+void CameraFitter::update(float dt) {
+    Camera* camera = came.get();
+    if (!camera)
+        return;
+    if (!target_) {
         fitToScreen(*camera);
+        camera->lensShift = Vec2(0);
+        return;
+    }
+    if (blendLeft_ > dt && dt > 0) {
+        const float k = dt / blendLeft_;
+        shown_.fieldOfView += (target_->fieldOfView - shown_.fieldOfView) * k;
+        shown_.shift += (target_->shift - shown_.shift) * k;
+        blendLeft_ -= dt;
+    } else {
+        shown_ = *target_;
+        blendLeft_ = 0;
+    }
+    applyLens(*camera, shown_);
+}
+
+void CameraFitter::setFrame(std::optional<Lens> lens, float blendSeconds) {
+    if (lens && !target_) {
+        // Blend from what the width rule shows now.
+        const Camera* camera = came.get();
+        shown_ =
+            Lens{camera ? camera->fieldOfView : referenceFieldOfView, camera ? camera->lensShift : Vec2(0)};
+    }
+    target_ = lens;
+    blendLeft_ = lens && std::isfinite(blendSeconds) ? std::max(blendSeconds, 0.0f) : 0;
 }
 
 Bounds CameraFitter::GetBoundsWithChildren(SceneNode& node) {
@@ -87,11 +114,58 @@ void CameraFitter::fitToScreen(Camera& camera) {
     camera.fieldOfView = fieldOfViewForScreen(camera.world().viewportSize());
 }
 
+std::optional<CameraFitter::Lens> CameraFitter::lensForContent(Vec2 screenSize, const ScreenRect& frame,
+                                                               Vec3 position, Vec3 eulerDegrees,
+                                                               const std::vector<Vec3>& points) {
+    if (!(screenSize.x > 0) || !(screenSize.y > 0) || !std::isfinite(screenSize.x) ||
+        !std::isfinite(screenSize.y))
+        return std::nullopt;
+    // The frame in normalized device units.
+    const Vec2 lo = frame.min / screenSize * 2.0f - Vec2(1), hi = frame.max / screenSize * 2.0f - Vec2(1);
+    if (!(hi.x > lo.x) || !(hi.y > lo.y))
+        return std::nullopt;
+    // Each point's direction from the camera as x / z and y / z of the view space.
+    const Quat toView = glm::inverse(quatFromEuler(eulerDegrees));
+    Vec2 dirMin(INFINITY), dirMax(-INFINITY);
+    for (Vec3 p : points) {
+        const Vec3 v = toView * (p - position);
+        if (!(v.z > 0.3f) || !std::isfinite(v.x) || !std::isfinite(v.y))
+            continue;
+        const Vec2 d(v.x / v.z, v.y / v.z);
+        dirMin = glm::min(dirMin, d);
+        dirMax = glm::max(dirMax, d);
+    }
+    if (!(dirMax.x >= dirMin.x))
+        return std::nullopt;
+    const float aspect = screenSize.x / screenSize.y;
+    // The smallest half height at unit depth that holds the spread across and along the frame.
+    float half =
+        std::max((dirMax.x - dirMin.x) / (aspect * (hi.x - lo.x)), (dirMax.y - dirMin.y) / (hi.y - lo.y));
+    // Bounded so that a single point or a vast spread still gives a usable lens.
+    constexpr float minFov = 20.0f, maxFov = 110.0f;
+    const float fov = std::clamp(2.0f * std::atan(half) / degToRad, minFov, maxFov);
+    half = std::tan(fov * 0.5f * degToRad);
+    const float centre = (dirMin.x + dirMax.x) * 0.5f;
+    const Vec2 shift((lo.x + hi.x) * 0.5f - centre / (half * aspect), lo.y - dirMin.y / half);
+    return Lens{fov, shift};
+}
+
+void CameraFitter::applyLens(Camera& camera, const std::optional<Lens>& lens) {
+    if (lens) {
+        camera.fieldOfView = lens->fieldOfView;
+        camera.lensShift = lens->shift;
+    } else {
+        fitToScreen(camera);
+        camera.lensShift = Vec2(0);
+    }
+}
+
 void CameraFitter::applyScreen(Camera& camera, Vec2 screenSize, Vec3 position, Vec3 eulerDegrees) {
     camera.world().setViewportSize(screenSize);
     camera.node().setPosition(position);
     camera.node().setEulerAngles(eulerDegrees);
     fitToScreen(camera);
+    camera.lensShift = Vec2(0);
 }
 
 } // namespace sk

@@ -1,12 +1,17 @@
 #pragma once
-// Camera framing: places a camera above a node so it fits in view, and keeps the level's width on
-// screen whatever the shape of a portrait screen.
+// Camera framing: places a camera above a node so it fits in view, keeps the level's width on screen
+// whatever the shape of a portrait screen, and, given the content of the area in view, aims the lens
+// so that content fills the screen's play area on any shape.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneNode.h"
 #include "engine/scene/Bounds.h"
+#include "engine/ui/ScreenRect.h"
+
+#include <optional>
+#include <vector>
 
 namespace sk {
 
@@ -42,6 +47,32 @@ class CameraFitter : public Component {
     // becomes `screenSize`, the camera's node takes the world position and Euler angles, and the field
     // of view follows the width rule. For tools that measure what a player sees.
     static void applyScreen(Camera& camera, Vec2 screenSize, Vec3 position, Vec3 eulerDegrees);
+
+    // What the content rule sets on a camera: the vertical field of view and the lens shift.
+    struct Lens {
+        float fieldOfView = referenceFieldOfView;
+        Vec2 shift{0};
+    };
+    // The content rule. The lens that shows every point of `points` inside `frame` (pixels of a screen
+    // of `screenSize`, origin bottom left) as large as it can, centred there, seen from `position`
+    // turned by `eulerDegrees`. The pose is left as it is; only the lens aims. Where the frame is
+    // taller than the content needs, the content sits at its bottom (the player's side of the room)
+    // and the rest shows what lies beyond. Nothing when no point lies in front of the camera or the
+    // frame has no area.
+    static std::optional<Lens> lensForContent(Vec2 screenSize, const ScreenRect& frame, Vec3 position,
+                                              Vec3 eulerDegrees, const std::vector<Vec3>& points);
+    // Sets the lens (nothing: the width rule and a centred lens).
+    static void applyLens(Camera& camera, const std::optional<Lens>& lens);
+
+    // The lens the fitter keeps the camera at from now on; nothing goes back to the width rule. A
+    // new lens is reached smoothly over `blendSeconds` (the camera is usually moving to a new area).
+    void setFrame(std::optional<Lens> lens, float blendSeconds = 0);
+    const std::optional<Lens>& frame() const { return target_; }
+
+  private:
+    std::optional<Lens> target_;
+    Lens shown_;
+    float blendLeft_ = 0;
 };
 
 } // namespace sk

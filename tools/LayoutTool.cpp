@@ -17,6 +17,7 @@
 #include "flow/LevelCreate.h"
 #include "flow/MainControl.h"
 #include "level/LevelPC.h"
+#include "prefabs/CameraFramer.h"
 #include "prefabs/GameScene.h"
 #include "prefabs/LayoutRules.h"
 #include "prefabs/LevelLayout.h"
@@ -72,12 +73,22 @@ int report(const std::vector<LayoutRules::Violation>& broken, std::ostream& err)
     return broken.empty() ? 0 : 1;
 }
 
-Json taps(World& world, SceneNode& element, SceneNode* camera) {
+SceneNode* cameraNode(const LevelPC& level, int area) {
+    if (area < 0 || size_t(area) >= level.state().cameraSetPositions.size())
+        return nullptr;
+    return level.state().cameraSetPositions[size_t(area)].get();
+}
+
+// The element's tap points on the reference screen, the camera posed and its lens aimed as the game
+// does for `area`.
+Json taps(World& world, SceneNode& element, const LevelPC& level, int area) {
     Json out = Json::array();
     Camera* cam = world.mainCamera();
+    SceneNode* camera = cameraNode(level, area);
     if (!cam || !camera)
         return out;
     CameraFitter::applyScreen(*cam, screenSize, camera->position(), camera->eulerAngles());
+    CameraFitter::applyLens(*cam, CameraFramer::lensFor(level.node(), area, screenSize));
     std::vector<TriggerVolume*> volumes = element.getComponentsInChildren<TriggerVolume>(true);
     for (TriggerVolume* v : volumes) {
         const std::string& tag = v->node().tag();
@@ -91,12 +102,6 @@ Json taps(World& world, SceneNode& element, SceneNode* camera) {
         out.push_back(std::move(t));
     }
     return out;
-}
-
-SceneNode* cameraNode(const LevelPC& level, int area) {
-    if (area < 0 || size_t(area) >= level.state().cameraSetPositions.size())
-        return nullptr;
-    return level.state().cameraSetPositions[size_t(area)].get();
 }
 
 Json levelJson(World& world, LevelPC& level) {
@@ -117,7 +122,7 @@ Json levelJson(World& world, LevelPC& level) {
         s["kind"] = t->openedType;
         s["price"] = t->openedMoney;
         s["position"] = vec(t->node().position());
-        s["taps"] = taps(world, t->node(), cameraNode(level, t->cameraIndex));
+        s["taps"] = taps(world, t->node(), level, t->cameraIndex);
         stalls.push_back(std::move(s));
     }
     Json spots = Json::array();
@@ -136,7 +141,7 @@ Json levelJson(World& world, LevelPC& level) {
         s["kind"] = w->openedType;
         s["price"] = w->openedMoney;
         s["position"] = vec(w->node().position());
-        s["taps"] = taps(world, w->node(), cameraNode(level, w->cameraIndex));
+        s["taps"] = taps(world, w->node(), level, w->cameraIndex);
         spots.push_back(std::move(s));
     }
     Json cameras = Json::array();
@@ -165,12 +170,9 @@ Json levelJson(World& world, LevelPC& level) {
         finish["position"] = vec(area->position());
         finish["active"] = area->activeSelf();
         finish["value"] = level.state().levelProperties.nextLevelValue;
-        SceneNode* last = level.state().cameraSetPositions.empty()
-                              ? nullptr
-                              : level.state().cameraSetPositions.back().get();
         const bool wasActive = area->activeSelf();
         area->setActive(true); // the finish is tapped once shown; measure it so
-        finish["taps"] = taps(world, *area, last);
+        finish["taps"] = taps(world, *area, level, int(level.state().cameraSetPositions.size()) - 1);
         area->setActive(wasActive);
     }
     j["stalls"] = std::move(stalls);

@@ -322,7 +322,7 @@ int DesktopApp::loop(Running& r) {
         std::signal(SIGTERM, requestStop);
     }
 
-    if (options_.screenshot()) {
+    if (options_.screenshot() && !script_) {
         // Simulated time at a fixed 1/60 s a frame, whatever the machine's speed. Every frame is
         // drawn, as in a real run (pictures uploaded early and changed later show their latest
         // state); the last one is read back before it is shown.
@@ -371,11 +371,23 @@ int DesktopApp::loop(Running& r) {
                 present(size);
                 glfwSwapBuffers(window);
             }
-            pacer.wait(start);
+            // Pictures are made as fast as the machine draws; a watched script keeps the display's rate.
+            if (!options_.screenshot())
+                pacer.wait(start);
         };
         PlayDriver driver(world, services_, r.gameRoot, r.seed, log, step);
         driver.setStopCheck([&] { return closed; });
+        driver.setScreenshotTaker(
+            [&](const std::string& path, std::string& error) { return savePicture(r, path, error); });
         exitCode = driver.runScript(*script_);
+        if (exitCode == 0 && !closed && options_.screenshot()) {
+            if (std::string error; !savePicture(r, options_.screenshotPath, error)) {
+                std::fprintf(stderr, "stallkeeper: %s\n", error.c_str());
+                exitCode = 1;
+            } else {
+                std::printf("screenshot %s at the script's end\n", options_.screenshotPath.c_str());
+            }
+        }
         Log::removeSink(log);
     } else {
         auto last = Clock::now();
@@ -436,6 +448,22 @@ int DesktopApp::loop(Running& r) {
         }
     }
     return exitCode;
+}
+
+bool DesktopApp::savePicture(Running& r, const std::string& path, std::string& error) {
+    // Drawn again without a frame passing, and read back before anything is shown.
+    const glm::ivec2 size = r.ctx.framebuffer;
+    r.renderer->render(*r.world, size.x, size.y);
+    std::vector<uint8_t> pixels;
+    if (!r.renderer->readPixels(size.x, size.y, pixels)) {
+        error = "cannot read the screen back";
+        return false;
+    }
+    if (!writePng(path, size.x, size.y, pixels)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
 }
 
 void DesktopApp::shutDown(Running& r) {

@@ -40,6 +40,8 @@ class DesktopApp {
     int loop(Running& running);
     // The flush hook, then everything start-up made, in reverse order.
     void shutDown(Running& running);
+    // What the screen shows now, drawn and saved as a PNG at `path`; false with `error` when it cannot.
+    bool savePicture(Running& running, const std::string& path, std::string& error);
 
     DesktopOptions options_;
     PlatformServices& services_;

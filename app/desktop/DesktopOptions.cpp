@@ -95,9 +95,9 @@ std::optional<DesktopOptions> DesktopOptions::parse(CommandLine line, std::strin
         error = "--screenshot and --frames do not go together";
         return std::nullopt;
     }
-    if (!o.play.scriptPath.empty() && (o.screenshot() || o.frames > 0)) {
-        error = std::string("--script and ") + (o.screenshot() ? "--screenshot" : "--frames") +
-                " do not go together";
+    // With a script, the picture is taken when the script ends: the script says how long to play.
+    if (!o.play.scriptPath.empty() && (afterGiven || o.frames > 0)) {
+        error = std::string("--script and ") + (afterGiven ? "--after" : "--frames") + " do not go together";
         return std::nullopt;
     }
     return o;
@@ -116,7 +116,8 @@ std::string_view DesktopOptions::optionsHelp() {
     return "\n"
            "in a window:\n"
            "  --screenshot FILE    simulate --after SECONDS of play at 60 frames a second, save the screen\n"
-           "  --after SECONDS      as a PNG and exit (0 to 3600; default 0)\n"
+           "  --after SECONDS      as a PNG and exit (0 to 3600; default 0); with --script, save it when\n"
+           "                       the script ends (and \"screenshot FILE\" saves one on the way)\n"
            "  --mute               no sound\n"
            "  --keep-running-unfocused\n"
            "                       do not pause while the window has no focus\n"

@@ -231,6 +231,13 @@ bool DriverScript::parseLine(std::string_view text, int line, std::optional<Vec2
         }
     } else if (name == "tap") {
         ok = readTap(w, body, screen, c, why);
+    } else if (name == "screenshot") {
+        // The rest of the line is the file, so a name may hold spaces.
+        c.kind = Command::Kind::Screenshot;
+        c.path = std::string(trimmed(body.substr(name.size())));
+        ok = !c.path.empty();
+        if (!ok)
+            why = "takes a FILE name";
     } else if (name == "net" || name == "ad") {
         const bool net = name == "net";
         static constexpr std::pair<std::string_view, Command::Kind> forms[] = {
@@ -334,6 +341,7 @@ std::string_view DriverScript::commandsHelp() {
            "  net on|off           the device online or offline; net wait: wait in real time (at most\n"
            "                       10 s) until every request in flight has been answered and handled\n"
            "  ad complete|skip|fail  end the ad on screen: watched to the end, closed early, or failed\n"
+           "  screenshot FILE      save what the window shows now as a PNG (the window program only)\n"
            "  quit                 end (the end of the input means quit); crash: stop at once, exit 137\n";
 }
 

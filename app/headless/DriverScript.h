@@ -34,6 +34,7 @@ class DriverScript {
             AdSkip,
             AdFail,
             Sent,
+            Screenshot,
         };
         Kind kind = Kind::Quit;
         int line = 0; // 1 for the first line
@@ -45,7 +46,7 @@ class DriverScript {
         TapObject object = TapObject::Stall;
         TapPart part = TapPart::Element;
         int index = 0;
-        // tap button: the node path below the HUD root.
+        // tap button: the node path below the HUD root; screenshot: the file to write.
         std::string path;
     };
 

@@ -225,6 +225,18 @@ std::optional<int> PlayDriver::run(const Command& command) {
             report(command, "ad: no ad on screen; nothing done");
         return std::nullopt;
     }
+    case Command::Kind::Screenshot: {
+        if (!screenshot_) {
+            report(command, "screenshot: only the window program saves pictures; none saved");
+            return std::nullopt;
+        }
+        std::string error;
+        if (!screenshot_(command.path, error)) {
+            report(command, "screenshot: " + error);
+            return 1;
+        }
+        return std::nullopt;
+    }
     case Command::Kind::Quit:
         return quit();
     case Command::Kind::Crash:

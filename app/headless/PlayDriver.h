@@ -42,6 +42,11 @@ class PlayDriver {
     // Asked before each command and frame: true ends the run as quit would (a window that was closed).
     void setStopCheck(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
 
+    // What "screenshot FILE" calls: saves the picture on screen, false with `error` when it cannot.
+    // Without one (headless, the browser), the command says so and the run goes on.
+    using ScreenshotTaker = std::function<bool(const std::string& path, std::string& error)>;
+    void setScreenshotTaker(ScreenshotTaker take) { screenshot_ = std::move(take); }
+
     // Runs one command. Nothing while the run goes on; else the exit code to end it with (quit: 0; a
     // command naming something that does not exist: 2, its message on standard error).
     std::optional<int> run(const DriverScript::Command& command);
@@ -81,6 +86,7 @@ class PlayDriver {
     std::shared_ptr<RecentLogSink> log_;
     FrameStep step_;
     std::function<bool()> stopped_;
+    ScreenshotTaker screenshot_;
     std::FILE* out_;
     AnswerSink sink_;
     // The line being answered, kept for its capacity.

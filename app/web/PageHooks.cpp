@@ -64,6 +64,9 @@ EM_JS(void, sk_page_pointer_down, (float x, float y), {
 EM_JS(void, sk_page_frame_stats, (double frames, double workMs, double worldTime),
       { window.stallkeeperStats = {frames : frames, workMs : workMs, worldTime : worldTime}; });
 
+EM_JS(void, sk_page_label_rects, (const char* text),
+      { window.stallkeeperLabels = JSON.parse(UTF8ToString(text)); });
+
 EM_JS(void, sk_page_canvas_rect, (double* out), {
     var r = Module.canvas.getBoundingClientRect();
     HEAPF64[out >> 3] = r.left;
@@ -154,6 +157,10 @@ void publishPointerDown(float x, float y) {
 
 void publishFrameStats(double frames, double workMs, double worldTime) {
     sk_page_frame_stats(frames, workMs, worldTime);
+}
+
+void publishLabelRects(const std::string& json) {
+    sk_page_label_rects(json.c_str());
 }
 
 CanvasRect canvasRect() {

@@ -29,6 +29,9 @@ void publishPointerDown(float x, float y);
 // total, and the world's clock in seconds (it stands still while paused).
 void publishFrameStats(double frames, double workMs, double worldTime);
 
+// `window.stallkeeperLabels` = the JSON text parsed: the labels and bubbles on screen (labelRectsJson).
+void publishLabelRects(const std::string& json);
+
 // The canvas's place on the page in CSS pixels (client coordinates).
 struct CanvasRect {
     double left = 0, top = 0, width = 0, height = 0;

@@ -1,6 +1,7 @@
 #include "app/web/WebApp.h"
 
 #include "app/desktop/GlfwKeys.h"
+#include "app/headless/LabelRects.h"
 #include "app/headless/ServiceWiring.h"
 #include "app/web/PageHooks.h"
 #include "engine/backends/web/FetchHttpClient.h"
@@ -181,6 +182,9 @@ void WebApp::frame() {
     framesRun_ += 1;
     workMs_ += emscripten_get_now() - startMs;
     page::publishFrameStats(framesRun_, workMs_, world_.time().time);
+    // A test page learns where the labels and bubbles are, to check that none collide.
+    if (testDriver_)
+        page::publishLabelRects(labelRectsJson(world_));
 }
 
 void WebApp::syncCanvasSize() {

@@ -32,6 +32,7 @@ std::unique_ptr<Component> Camera::clone() const {
     c->fieldOfView = fieldOfView;
     c->nearClip = nearClip;
     c->farClip = farClip;
+    c->lensShift = lensShift;
     return c;
 }
 
@@ -71,7 +72,11 @@ Mat4 Camera::viewMatrix() const {
 Mat4 Camera::projectionMatrix() const {
     const float nearPlane = std::max(nearClip, 1e-6f);
     const float farPlane = std::max(farClip, nearPlane * 1.0001f);
-    return glm::perspectiveLH_NO(glm::radians(safeFieldOfView(fieldOfView)), aspect(), nearPlane, farPlane);
+    Mat4 m = glm::perspectiveLH_NO(glm::radians(safeFieldOfView(fieldOfView)), aspect(), nearPlane, farPlane);
+    // Clip w is the view depth, so adding shift * depth to x and y moves the picture by the shift.
+    m[2][0] += lensShift.x;
+    m[2][1] += lensShift.y;
+    return m;
 }
 
 Vec3 Camera::worldToScreenPoint(Vec3 world) const {
@@ -81,14 +86,14 @@ Vec3 Camera::worldToScreenPoint(Vec3 world) const {
     if (std::abs(depth) < 1e-6f)
         depth = std::copysign(1e-6f, depth);
     const Vec2 half = halfExtentAtUnitDepth();
-    const Vec2 ndc(view.x / (depth * half.x), view.y / (depth * half.y));
+    const Vec2 ndc = Vec2(view.x / (depth * half.x), view.y / (depth * half.y)) + lensShift;
     const Vec2 size = viewport();
     return Vec3((ndc.x + 1) * 0.5f * size.x, (ndc.y + 1) * 0.5f * size.y, view.z);
 }
 
 Ray Camera::screenPointToRay(Vec2 pixels) const {
     const Vec2 size = viewport();
-    const Vec2 ndc(pixels.x / size.x * 2 - 1, pixels.y / size.y * 2 - 1);
+    const Vec2 ndc = Vec2(pixels.x / size.x * 2 - 1, pixels.y / size.y * 2 - 1) - lensShift;
     const Vec2 half = halfExtentAtUnitDepth();
     const Vec3 viewDirection(ndc.x * half.x, ndc.y * half.y, 1);
     const Quat q = node().rotation();

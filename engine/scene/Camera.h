@@ -17,6 +17,9 @@ class Camera : public Component {
     float fieldOfView = 60.0f; // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000.0f;
+    // Moves the picture off the view's axis without turning the camera, in normalized device units
+    // (1 moves it by half the viewport): the framing can aim at content without changing the pose.
+    Vec2 lensShift{0};
 
     // Becomes the world's main camera when it has none.
     void onCreate() override;

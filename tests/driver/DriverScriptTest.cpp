@@ -63,6 +63,9 @@ TEST(DriverScript, ReadsEveryFormOfCommand) {
     const Command button = one("tap button EndUI/Button Next");
     EXPECT_EQ(button.kind, Kind::TapButton);
     EXPECT_EQ(button.path, "EndUI/Button Next") << "a node name may hold a space";
+    const Command shot = one("screenshot  shots/level 1.png ");
+    EXPECT_EQ(shot.kind, Kind::Screenshot);
+    EXPECT_EQ(shot.path, "shots/level 1.png") << "a file name may hold a space";
 
     for (const auto& [line, kind] : std::vector<std::pair<std::string, Kind>>{{"state", Kind::State},
                                                                               {"prefs", Kind::Prefs},
@@ -114,6 +117,8 @@ TEST(DriverScript, AMalformedLineSaysWhatIsWrongWithItsLineNumber) {
         {"tap button", "line 4: tap button needs the node path"},
         {"state now", "line 4: state takes no arguments"},
         {"quit 0", "line 4: quit takes no arguments"},
+        {"screenshot", "line 4: screenshot takes a FILE name"},
+        {"screenshot   ", "line 4: screenshot takes a FILE name"},
     };
     for (const Case& c : cases) {
         std::optional<Command> command;

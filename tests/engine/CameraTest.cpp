@@ -118,6 +118,35 @@ TEST_F(CameraRig, MatricesAgreeWithTheScreenMapping) {
     }
 }
 
+// A shifted lens moves the picture, not the camera: the axis lands off centre by the shift, and the
+// matrices, the screen mapping and the rays still agree with one another.
+TEST_F(CameraRig, AShiftedLensMovesThePictureAndKeepsTheMappingsInAgreement) {
+    world.setViewportSize({390, 844});
+    for (Vec2 shift : {Vec2(0.25f, -0.4f), Vec2(-0.6f, 0.1f)}) {
+        camera.lensShift = shift;
+        for (const Pose& p : poses) {
+            place(p);
+            const std::string what = std::string(p.what) + " shift " + std::to_string(shift.x);
+            const Vec3 axis = camera.worldToScreenPoint(node.position() + node.forward() * 6.0f);
+            EXPECT_NEAR(axis.x, (1 + shift.x) * 195, 0.05f) << what;
+            EXPECT_NEAR(axis.y, (1 + shift.y) * 422, 0.05f) << what;
+            const Mat4 vp = camera.projectionMatrix() * camera.viewMatrix();
+            for (Vec3 local : {Vec3(1, 2, 9), Vec3(-3, 0.5f, 4)}) {
+                const Vec3 world = node.position() + node.rotation() * local;
+                const Vec4 clip = vp * Vec4(world, 1);
+                const Vec3 s = camera.worldToScreenPoint(world);
+                EXPECT_NEAR((clip.x / clip.w + 1) / 2 * 390, s.x, 0.01f) << what;
+                EXPECT_NEAR((clip.y / clip.w + 1) / 2 * 844, s.y, 0.01f) << what;
+                const Ray ray = camera.screenPointToRay(Vec2(s));
+                const Vec3 toPoint = world - ray.origin;
+                const float along = glm::dot(toPoint, ray.direction);
+                EXPECT_NEAR(glm::length(toPoint - along * ray.direction), 0, 1e-3f * glm::length(local))
+                    << what;
+            }
+        }
+    }
+}
+
 TEST_F(CameraRig, ATapOnAVolumeOnScreenHitsIt) {
     place(poses[2]);
     SceneNode& stall = world.createNode("Stall");

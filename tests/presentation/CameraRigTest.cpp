@@ -83,6 +83,53 @@ TEST(ScreenFit, AScreenWithoutAreaKeepsTheReferenceView) {
         EXPECT_EQ(CameraFitter::fieldOfViewForScreen(screen), CameraFitter::referenceFieldOfView);
 }
 
+// The content rule: from a fixed pose, the lens brings a cloud of points inside the frame on every
+// shape, touching its sides or its top and bottom, sitting on its bottom, the pose untouched.
+TEST(ContentFit, ShowsTheContentInsideTheFrameOnEveryShape) {
+    const std::vector<Vec3> content = {{-5, 0, 2}, {5, 0, 2}, {-4, 0, 9}, {4, 1.5f, 9}, {0, 0, -1}};
+    const Vec3 position(0, 20, -8), euler(65, 0, 0);
+    for (Vec2 screen : {Vec2(1080, 1920), Vec2(390, 844), Vec2(844, 390), Vec2(1536, 2048)}) {
+        World world;
+        Camera& camera = *CameraPrefab::build(world).getComponent<Camera>();
+        const ScreenRect frame{Vec2(10, screen.y * 0.1f), Vec2(screen.x - 10, screen.y * 0.85f)};
+        const auto lens = CameraFitter::lensForContent(screen, frame, position, euler, content);
+        ASSERT_TRUE(lens) << screen.x;
+        CameraFitter::applyScreen(camera, screen, position, euler);
+        CameraFitter::applyLens(camera, lens);
+        expectNear(camera.node().position(), position);
+        Vec2 lo(1e9f), hi(-1e9f);
+        for (Vec3 p : content) {
+            const Vec3 s = camera.worldToScreenPoint(p);
+            lo = glm::min(lo, Vec2(s));
+            hi = glm::max(hi, Vec2(s));
+        }
+        const float px = 0.5f;
+        EXPECT_GE(lo.x, frame.min.x - px) << screen.x;
+        EXPECT_LE(hi.x, frame.max.x + px) << screen.x;
+        EXPECT_NEAR(lo.y, frame.min.y, px) << screen.x << ": the content sits on the frame's bottom";
+        EXPECT_LE(hi.y, frame.max.y + px) << screen.x;
+        const bool fillsAcross = std::abs(lo.x - frame.min.x) < px && std::abs(hi.x - frame.max.x) < px;
+        const bool fillsUp = std::abs(hi.y - frame.max.y) < px;
+        EXPECT_TRUE(fillsAcross || fillsUp) << screen.x << ": as large as the frame allows";
+    }
+}
+
+TEST(ContentFit, NothingToFrameLeavesTheWidthRule) {
+    const ScreenRect frame{Vec2(0), Vec2(1080, 1920)};
+    EXPECT_FALSE(CameraFitter::lensForContent(Vec2(1080, 1920), frame, Vec3(0), Vec3(0), {}));
+    EXPECT_FALSE(CameraFitter::lensForContent(Vec2(1080, 1920), frame, Vec3(0), Vec3(0), {Vec3(0, 0, -5)}))
+        << "behind the camera";
+    EXPECT_FALSE(CameraFitter::lensForContent(Vec2(0, 0), frame, Vec3(0), Vec3(0), {Vec3(0, 0, 5)}));
+    EXPECT_FALSE(CameraFitter::lensForContent(Vec2(1080, 1920), ScreenRect{Vec2(5), Vec2(5)}, Vec3(0),
+                                              Vec3(0), {Vec3(0, 0, 5)}));
+    World world;
+    Camera& camera = *CameraPrefab::build(world).getComponent<Camera>();
+    camera.lensShift = Vec2(0.3f);
+    CameraFitter::applyLens(camera, std::nullopt);
+    EXPECT_EQ(camera.lensShift, Vec2(0));
+    EXPECT_NEAR(camera.fieldOfView, CameraFitter::fieldOfViewForScreen(world.viewportSize()), 1e-4f);
+}
+
 TEST(CameraPrefab, BuildsTheMainCameraWithItsRig) {
     World world;
     SceneNode& node = CameraPrefab::build(world);

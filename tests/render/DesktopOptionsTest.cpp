@@ -49,6 +49,17 @@ TEST(DesktopOptions, ReadsTheWindowsOptionsAndThoseEveryProgramShares) {
     EXPECT_EQ(parse({"--frames", "30", "--report-frame-time"}, error)->frames, 30);
 }
 
+// A script with a picture: the picture is saved when the script ends.
+TEST(DesktopOptions, TakesAScriptWithAPictureAtItsEnd) {
+    std::string error;
+    auto o = parse({"--script", "s.txt", "--screenshot", "a.png", "--size", "390x844"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->play.scriptPath, "s.txt");
+    EXPECT_TRUE(o->screenshot());
+    EXPECT_EQ(o->screenshotPath, "a.png");
+    EXPECT_EQ(o->frames, 0);
+}
+
 TEST(DesktopOptions, RefusesMalformedValues) {
     const std::vector<std::vector<std::string>> cases = {
         {"--screenshot"},
@@ -77,8 +88,10 @@ TEST(DesktopOptions, RefusesMalformedValues) {
         {"--seed", "12x"},
         {"--data-dir", ""},
         {"--script"},
-        {"--script", "s.txt", "--screenshot", "a.png"},
         {"--script", "s.txt", "--frames", "10"},
+        // The script says how long to play before the picture.
+        {"--script", "s.txt", "--screenshot", "a.png", "--after", "2"},
+        {"--script", "s.txt", "--after", "2"},
     };
     for (const auto& args : cases) {
         std::string error;

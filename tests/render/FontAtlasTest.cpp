@@ -1,4 +1,5 @@
 #include "engine/backends/gl/FontAtlas.h"
+#include "engine/scene/TextMetrics.h"
 
 #include <algorithm>
 #include <fstream>
@@ -147,6 +148,26 @@ TEST(FontAtlas, DecodesUtf8AndReplacesMalformedBytes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FontAtlas::decodeUtf8(c.bytes), c.expected) << c.name;
+}
+
+} // namespace
+} // namespace sk
+
+namespace sk {
+namespace {
+
+// The layout check measures labels without the font: its estimate must never be narrower than what
+// the font draws, or a label it passes could still run into its neighbour.
+TEST(TextMetricsEstimate, IsNeverNarrowerThanTheFontDrawsTheLabels) {
+    for (const char* text : {"0", "AD", "100", "386", "1000", "9999", "60", "Level 12", "VIDEO"}) {
+        const FontAtlas::Layout l = atlas().layout(text, 1.0f, TextAlign::Center);
+        const float drawn = std::max(l.width, maxX(l) - minX(l));
+        EXPECT_GE(TextMetrics::estimate().lineWidth(text, 1.0f), drawn) << text;
+        EXPECT_NEAR(TextMetrics::estimate().lineWidth(text, 2.0f),
+                    2 * TextMetrics::estimate().lineWidth(text, 1.0f), 1e-5f);
+    }
+    EXPECT_EQ(TextMetrics::estimate().lineWidth("", 1.0f), 0);
+    EXPECT_EQ(&TextMetrics::current(), &TextMetrics::estimate()) << "nothing installed in this program";
 }
 
 } // namespace

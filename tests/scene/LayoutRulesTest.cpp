@@ -107,8 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                  LayoutRules::servedExit, ""},
         Breakage{"first camera turned away", [](LevelLayout& l) { l.cameras[0].euler.y = 40; },
                  LayoutRules::tapOnScreen, ""},
-        Breakage{"first camera tilted until the HUD covers taps",
-                 [](LevelLayout& l) { l.cameras[0].euler.x += 8; }, LayoutRules::tapClearOfHud, ""},
+        // A tilted camera no longer does it: the lens follows the area's content into the play area.
+        // A spot drawn back out of what an area's reference view shows falls under the bottom bar.
+        Breakage{"a spot moved back under the HUD's bottom bar",
+                 [](LevelLayout& l) { l.spots[0].position.z -= 6; }, LayoutRules::tapClearOfHud, ""},
         Breakage{"a stall in front of another's taps",
                  [](LevelLayout& l) { l.stalls[5].position = l.stalls[4].position + Vec3(0.3f, 0, -0.5f); },
                  LayoutRules::tapReaches, ""},
@@ -123,6 +125,35 @@ INSTANTIATE_TEST_SUITE_P(
                  LayoutRules::wayOutClear, ""},
         Breakage{"a stall turned away from its row", [](LevelLayout& l) { l.stalls[3].yaw = 180; },
                  LayoutRules::wayInVolumes, "stall 3"}));
+
+// Labels planted on top of one another are refused, the message naming both elements' labels.
+TEST(LayoutRulesLabels, RefuseCollidingOfferLabelsNamingThem) {
+    struct Case {
+        const char* name;
+        std::function<void(LevelLayout&)> plant;
+        const char* element;
+        const char* other;
+    };
+    const Case cases[] = {
+        {"two spots crowded together",
+         [](LevelLayout& l) { l.spots[1].position = l.spots[0].position + Vec3(1.0f, 0, 0); }, "spot 0",
+         "spot 1"},
+        {"a stall moved up against its neighbour",
+         [](LevelLayout& l) { l.stalls[3].position = l.stalls[2].position + Vec3(0.9f, 0, 0); }, "stall 2",
+         "stall 3"},
+    };
+    for (const Case& c : cases) {
+        LevelLayout layout = builtIn(1);
+        c.plant(layout);
+        const auto broken = LayoutRules::check(layout, definition(1));
+        bool named = false;
+        for (const auto& v : broken)
+            named = named || (v.rule == LayoutRules::labelsClear && v.element.rfind(c.element, 0) == 0 &&
+                              v.detail.find(std::string(c.other) + " (") != std::string::npos &&
+                              v.detail.find(" label ") != std::string::npos);
+        EXPECT_TRUE(named) << c.name << ": got\n" << listed(broken);
+    }
+}
 
 TEST(LayoutRulesData, ReportsEveryBrokenRuleNotJustTheFirst) {
     LevelLayout layout = builtIn(1);

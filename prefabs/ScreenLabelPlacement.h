@@ -1,0 +1,68 @@
+#pragma once
+// The screen-space pass over the labels that may move: after every frame's updates and tweens, keeps
+// the customers' bubbles inside the screen and below the top bar, apart from one another and off the
+// finish plate (the tail's tip stays on its customer), and lifts a stall's number clear of the offer
+// labels its stall shows (a number the top bar would cover or an edge would cut is not drawn).
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Subsystem.h"
+#include "engine/ui/ScreenRect.h"
+
+#include <vector>
+
+namespace sk {
+
+class Camera;
+class LevelPC;
+class SceneNode;
+class World;
+
+class ScreenLabelPlacement : public Subsystem {
+  public:
+    // One label or bubble on screen, for whoever checks that none collide.
+    struct Placed {
+        const char* kind = ""; // "bubble", "number", "price", "video", "video-only"
+        Ref<SceneNode> owner;  // the bubble's node, or the stall's
+        ScreenRect rect;
+    };
+
+    // `bubbles` is the HUD's parent of the customers' bubbles.
+    ScreenLabelPlacement(World& world, SceneNode& bubbles);
+
+    void onFrame(float dt) override;
+
+    // What the last pass placed and saw, bubbles and stall numbers, and the offer labels shown then.
+    const std::vector<Placed>& placed() const { return placed_; }
+
+    // The on-screen rectangle of the visible part of a bubble (its cards and panels, not its tail).
+    static bool bubbleRect(const SceneNode& bubble, ScreenRect& out);
+    // The on-screen rectangle of an offer label (its plate and its text), false when it is behind the
+    // camera.
+    static bool offerLabelRect(const Camera& camera, const SceneNode& label, ScreenRect& out);
+    // The on-screen rectangle of a node's WorldText facing the camera, false when behind it.
+    static bool worldTextRect(const Camera& camera, const SceneNode& textNode, ScreenRect& out);
+
+  private:
+    void placeNumbers(const Camera& camera, LevelPC& level);
+    void placeBubbles(const Camera& camera, LevelPC* level);
+
+    World& world_;
+    Ref<SceneNode> bubbles_;
+    Ref<LevelPC> level_;
+    float searchIn_ = 0;
+    std::vector<Placed> placed_;
+    // Per bubble: the move this pass gave it and where that left it. A bubble found where it was left
+    // has not been placed by its customer since, and its own place is found by taking the move back.
+    struct Bubble {
+        Ref<SceneNode> node;
+        ScreenRect rect;
+        Vec2 move{0};
+        Vec3 leftAt{0};
+        bool seen = false;
+    };
+    std::vector<Bubble> moved_;
+    std::vector<ScreenRect> obstacles_;
+};
+
+} // namespace sk

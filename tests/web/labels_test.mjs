@@ -1,0 +1,136 @@
+// The labels' test: at a phone's shape upright and turned, with every element open on levels 1 and 6,
+// no label or bubble the game shows overlaps another, the top bar or an edge of the screen. The game
+// publishes their rectangles as window.stallkeeperLabels on a test page.
+import { chromium } from 'playwright-core';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(process.argv[2] || path.join(here, '..', '..'));
+const dist = path.join(root, 'build', 'web-dist');
+
+class Failure extends Error {}
+function check(ok, reason) {
+  if (!ok) throw new Failure(reason);
+}
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream', '.svg': 'image/svg+xml' };
+
+function serve() {
+  const server = http.createServer((req, res) => {
+    const { pathname } = new URL(req.url, 'http://127.0.0.1');
+    const m = /^\/([\w.-]*)$/.exec(pathname);
+    const file = m && !m[1].startsWith('.') ? path.join(dist, m[1] || 'index.html') : '';
+    fs.readFile(file, (err, body) => {
+      if (err) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                           'Cache-Control': 'no-store' });
+      res.end(body);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function waitFor(page, fn, arg, what, timeout = 30000) {
+  try {
+    await page.waitForFunction(fn, arg, { timeout, polling: 50 });
+  } catch (e) {
+    throw new Failure(`timed out waiting for ${what}`);
+  }
+}
+
+async function command(page, line) {
+  try {
+    return await page.evaluate((t) => window.stallkeeper.command(t), line);
+  } catch (e) {
+    throw new Failure(`command("${line}") was refused: ${String(e.message).split('\n')[0]}`);
+  }
+}
+
+// The rectangles as the next drawn frames publish them.
+async function labels(page) {
+  const frames = await page.evaluate(() => window.stallkeeperStats.frames);
+  await waitFor(page, (f) => window.stallkeeperStats.frames >= f + 3, frames, 'frames to publish the labels');
+  return page.evaluate(() => window.stallkeeperLabels);
+}
+
+const overlap = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+const named = (i) => `${i.kind} of ${i.owner} [${i.rect.map(Math.round)}]`;
+
+function collisions(shot) {
+  const [w, h] = shot.screen;
+  const found = [];
+  const items = shot.items;
+  for (let i = 0; i < items.length; i++) {
+    const r = items[i].rect;
+    if (r[0] < -0.5 || r[1] < -0.5 || r[0] + r[2] > w + 0.5 || r[1] + r[3] > h + 0.5)
+      found.push(`${named(items[i])} is cut by an edge`);
+    if (overlap(r, shot.topBar)) found.push(`${named(items[i])} lies under the top bar`);
+    for (let j = i + 1; j < items.length; j++)
+      if (overlap(r, items[j].rect)) found.push(`${named(items[i])} overlaps ${named(items[j])}`);
+  }
+  return found;
+}
+
+async function checkShape(browser, base, viewport) {
+  const context = await browser.newContext({ viewport, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+  await context.route((url) => url.origin !== base, (route) => route.abort());
+  const page = await context.newPage();
+  try {
+    await page.goto(base + '/?test&dev&seed=7');
+    await waitFor(page, () => window.stallkeeperReady || window.stallkeeperError, null, 'the program to start', 90000);
+    const error = await page.evaluate(() => window.stallkeeperError);
+    check(!error, `the page shows an error: ${error}`);
+    const shape = `${viewport.width}x${viewport.height}`;
+    for (const level of [1, 6]) {
+      await command(page, 'wait 5');
+      // Every element open (a development key), the camera moved to the last area.
+      await command(page, 'key T');
+      await command(page, 'wait 4');
+      const shot = await labels(page);
+      const s = await command(page, 'state');
+      check(s.levelNumber === level, `at ${shape} the page plays level ${s.levelNumber}, not ${level}`);
+      check(shot.items.some((i) => i.kind === 'number'), `at ${shape} level ${level} shows no stall number`);
+      const found = collisions(shot);
+      check(found.length === 0, `at ${shape} on level ${level} with every element open:\n  ${found.join('\n  ')}`);
+      console.log(`web labels: ${shape} level ${level}: ${shot.items.length} labels and bubbles clear`);
+      if (level === 1)
+        for (let k = 0; k < 5; k++) {
+          await command(page, 'key Right');
+          await command(page, 'wait 1');
+        }
+    }
+  } finally {
+    await context.close();
+  }
+}
+
+async function main() {
+  check(fs.existsSync(path.join(dist, 'index.html')), 'build/web-dist is missing (scripts/web --build-only builds it)');
+  const server = await serve();
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  let browser;
+  try {
+    browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+    await checkShape(browser, base, { width: 390, height: 844 });
+    await checkShape(browser, base, { width: 844, height: 390 });
+  } finally {
+    if (browser) await browser.close();
+    server.close();
+  }
+  console.log('web labels test passed');
+}
+
+main().catch((e) => {
+  console.log('web labels test failed: ' + (e instanceof Failure ? e.message : (e && e.stack) || e));
+  process.exit(1);
+});
