@@ -34,6 +34,8 @@ struct Look {
     std::vector<Part> extras; // hats, hair, bows; y from the top of the head
 };
 
+const char* const headwearNames[5] = {"Cap", "TopHat", "Bun", "StrawHat", "Bow"};
+
 constexpr float lookScale = 1.25f;
 
 const Rgba skinLight(1.0f, 0.84f, 0.70f, 1), skinTan(0.87f, 0.64f, 0.45f, 1),
@@ -111,13 +113,18 @@ Frame frameOf(const Look& look) {
     return f;
 }
 
+// How much larger than the medium look this one stands: the scale of its mesh node.
+float buildOf(const Look& look) {
+    return look.body.y / 0.95f;
+}
+
 Rgba shaded(Rgba c, float k) {
     return Rgba(c.r * k, c.g * k, c.b * k, c.a);
 }
 
 // The parts of one look, built once and shared by every customer wearing it.
 struct LookModels {
-    MeshPtr body, tint, arm, leg, shadow;
+    MeshPtr body, headwear, tint, arm, leg, shadow;
 };
 
 LookModels buildModels(int index, const Look& look) {
@@ -127,6 +134,8 @@ LookModels buildModels(int index, const Look& look) {
     using B = MeshBuilder;
     LookModels m;
     B b;
+    // Built in the mesh node's space, which carries the look's build.
+    b.setFrame(B::place(Vec3(0), Vec3(1 / buildOf(look))));
     // Torso: an eight-sided trunk, narrower at the waist, with a collar of skin.
     const float torso = f.top - f.hip + 0.04f;
     b.cylinder(B::place(Vec3(0, f.hip - 0.02f + torso / 2, 0), Vec3(look.body.x, torso, look.body.z)),
@@ -143,6 +152,8 @@ LookModels buildModels(int index, const Look& look) {
     }
     b.box(B::place(Vec3(0, f.headY - look.head * 0.2f, look.head * 0.44f), Vec3(0.12f, 0.035f, 0.04f)),
           mouth);
+    m.body = b.build(name);
+
     for (const Part& extra : look.extras) {
         Vec3 at = extra.position;
         at.y += f.headY + look.head * 0.5f;
@@ -161,7 +172,7 @@ LookModels buildModels(int index, const Look& look) {
             break;
         }
     }
-    m.body = b.build(name);
+    m.headwear = b.build(name + headwearNames[index]);
 
     b.cylinder(B::place(Vec3(0, f.hip - 0.02f + torso / 2, 0), Vec3(look.body.x, torso, look.body.z) * 1.08f),
                white, 8, 1.08f);
@@ -181,6 +192,8 @@ LookModels buildModels(int index, const Look& look) {
     b.box(B::place(Vec3(0, -f.hip + 0.05f, 0.04f), Vec3(0.15f, 0.1f, 0.26f)), shoe);
     m.leg = b.build(name + "Leg");
 
+    // The shadow lies in the variant's space instead, which the build divides.
+    b.setFrame(B::place(Vec3(0), Vec3(buildOf(look))));
     b.softDisc(B::place(Vec3(0), Vec3(0.95f, 1, 0.8f)), Rgba(0.05f, 0.04f, 0.08f, 0.42f),
                Rgba(0.05f, 0.04f, 0.08f, 0), 12);
     m.shadow = b.build(name + "Shadow");
@@ -210,8 +223,10 @@ void buildVariant(World& world, SceneNode& root, PersonPC& person, int index, co
     const LookModels& models = lookModels(index);
     const Frame f = frameOf(look);
     SceneNode& variant = world.createNode(name, &root);
-    // A little larger than life next to the stalls, so the looks read on a phone.
-    variant.setLocalScale(Vec3(lookScale));
+    // A little larger than life next to the stalls, so the looks read on a phone. The mesh node carries
+    // the look's build (taller looks stand larger), the variant the rest of the scale.
+    const float build = buildOf(look);
+    variant.setLocalScale(Vec3(lookScale / build));
     auto& type = variant.addComponent<PersonTypePC>();
     type.person = Ref<PersonPC>(&person);
     auto& animator = variant.addComponent<Animator>();
@@ -222,14 +237,16 @@ void buildVariant(World& world, SceneNode& root, PersonPC& person, int index, co
     // It carries the two materials: the model's own colours, and the tint that turns red while sitting
     // (transparent until then), drawn by the overlay child.
     SceneNode& body = world.createNode(name, &variant);
+    body.setLocalScale(Vec3(build));
     auto& renderer = body.addComponent<MeshRenderer>(models.body, makeMaterial(Rgba(1), name));
     renderer.materials.push_back(makeMaterial(Rgba(1, 0, 0, 0), name + "Tint"));
     SceneNode& tint = world.createNode("Tint", &body);
     tint.addComponent<MeshRenderer>(models.tint, renderer.materials[1]);
-    limb(world, body, "ArmL", Vec3(-f.half - 0.06f, f.shoulder, 0), models.arm);
-    limb(world, body, "ArmR", Vec3(f.half + 0.06f, f.shoulder, 0), models.arm);
-    limb(world, body, "LegL", Vec3(-0.11f, f.hip, 0), models.leg);
-    limb(world, body, "LegR", Vec3(0.11f, f.hip, 0), models.leg);
+    limb(world, body, headwearNames[index], Vec3(0), models.headwear);
+    limb(world, body, "ArmL", Vec3(-f.half - 0.06f, f.shoulder, 0) / build, models.arm);
+    limb(world, body, "ArmR", Vec3(f.half + 0.06f, f.shoulder, 0) / build, models.arm);
+    limb(world, body, "LegL", Vec3(-0.11f, f.hip, 0) / build, models.leg);
+    limb(world, body, "LegR", Vec3(0.11f, f.hip, 0) / build, models.leg);
 
     // The soft shadow stays on the ground whatever the pose does.
     SceneNode& shadow = world.createNode("Shadow", &variant);

@@ -56,7 +56,8 @@ void MeshBuilder::flatQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Rgba color) {
                          {i, uint16_t(i + 1), uint16_t(i + 2), i, uint16_t(i + 2), uint16_t(i + 3)});
 }
 
-void MeshBuilder::box(const Mat4& m, Rgba color) {
+void MeshBuilder::box(const Mat4& given, Rgba color) {
+    const Mat4 m = frame_ * given;
     // Corner k has x, y, z at +0.5 where bits 0, 1, 2 of k are set.
     Vec3 p[8];
     for (int k = 0; k < 8; ++k)
@@ -70,7 +71,8 @@ void MeshBuilder::box(const Mat4& m, Rgba color) {
     flatQuad(p[0], p[2], p[3], p[1], color); // -z
 }
 
-void MeshBuilder::cylinder(const Mat4& m, Rgba color, int sides, float topScale) {
+void MeshBuilder::cylinder(const Mat4& given, Rgba color, int sides, float topScale) {
+    const Mat4 m = frame_ * given;
     sides = std::max(sides, 3);
     std::vector<Vec3> low(static_cast<size_t>(sides)), high(static_cast<size_t>(sides));
     for (int i = 0; i < sides; ++i) {
@@ -93,7 +95,8 @@ void MeshBuilder::cylinder(const Mat4& m, Rgba color, int sides, float topScale)
     }
 }
 
-void MeshBuilder::sphere(const Mat4& m, Rgba color, int rings, int sides) {
+void MeshBuilder::sphere(const Mat4& given, Rgba color, int rings, int sides) {
+    const Mat4 m = frame_ * given;
     rings = std::max(rings, 2);
     sides = std::max(sides, 3);
     auto at = [&](int ring, int side) {
@@ -114,7 +117,8 @@ void MeshBuilder::sphere(const Mat4& m, Rgba color, int rings, int sides) {
         }
 }
 
-void MeshBuilder::prism(const Mat4& m, const std::vector<Vec2>& outline, Rgba color) {
+void MeshBuilder::prism(const Mat4& given, const std::vector<Vec2>& outline, Rgba color) {
+    const Mat4 m = frame_ * given;
     if (outline.size() < 3)
         return;
     const Vec3 front = apply(m, Vec3(0, 0, -0.5f)), back = apply(m, Vec3(0, 0, 0.5f));
@@ -130,7 +134,8 @@ void MeshBuilder::prism(const Mat4& m, const std::vector<Vec2>& outline, Rgba co
     }
 }
 
-void MeshBuilder::softDisc(const Mat4& m, Rgba centre, Rgba rim, int sides) {
+void MeshBuilder::softDisc(const Mat4& given, Rgba centre, Rgba rim, int sides) {
+    const Mat4 m = frame_ * given;
     sides = std::max(sides, 3);
     const Vec3 up = glm::normalize(Vec3(m * Vec4(0, 1, 0, 0)));
     const uint16_t c = vertex(apply(m, Vec3(0)), up, centre);
@@ -143,7 +148,8 @@ void MeshBuilder::softDisc(const Mat4& m, Rgba centre, Rgba rim, int sides) {
                              {c, uint16_t(c + 1 + (i + 1) % sides), uint16_t(c + 1 + i)});
 }
 
-void MeshBuilder::softRect(const Mat4& m, Rgba inner, Rgba rim, float core) {
+void MeshBuilder::softRect(const Mat4& given, Rgba inner, Rgba rim, float core) {
+    const Mat4 m = frame_ * given;
     const Vec3 up = glm::normalize(Vec3(m * Vec4(0, 1, 0, 0)));
     const float h = 0.5f * std::clamp(core, 0.0f, 1.0f);
     // A 4 x 4 grid of corners: the outer ring at the edge in the rim colour, the inner four in `inner`.

@@ -33,6 +33,10 @@ class MeshBuilder {
     // fading to `rim` at the edge: a soft shadow under something square.
     void softRect(const Mat4& m, Rgba inner, Rgba rim, float core);
 
+    // A transform applied to every piece added from now on, over its own placement (identity at first;
+    // kept across build).
+    void setFrame(const Mat4& frame) { frame_ = frame; }
+
     bool empty() const { return mesh_.indices.empty(); }
     size_t vertexCount() const { return mesh_.vertexCount(); }
     // The mesh so far, with its bounds, under `name`; the builder starts empty again.
@@ -45,6 +49,7 @@ class MeshBuilder {
     void flatQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Rgba color);
 
     Mesh mesh_;
+    Mat4 frame_{1};
 };
 
 } // namespace sk
