@@ -39,26 +39,22 @@ Rgba shaded(Rgba c, float k) {
     return Rgba(c.r * k, c.g * k, c.b * k, c.a);
 }
 
-// The floor: the layout's slab with square tiles on top in two tones of its colour, grout showing
-// between them.
+// The floor: the layout's slab in its colour with the grout lines of square tiles on top. Lines, not a
+// quad per tile: a software rasterizer pays for every triangle, and a tile each is hundreds more.
 MeshPtr floorModel(const LevelLayout& layout) {
     using B = MeshBuilder;
     B b;
-    const Rgba base = KvFunc::stringToColor(layout.floorColor);
+    const Rgba base = KvFunc::stringToColor(layout.floorColor), grout = shaded(base, 0.84f);
     const Vec3 c = layout.floor.center, size = layout.floor.size;
-    b.box(B::place(c, size), shaded(base, 0.86f));
-    const float tile = 1.15f, gap = 0.05f;
-    const float top = c.y + size.y / 2;
+    b.box(B::place(c, size), base);
+    const float tile = 1.15f, line = 0.05f;
+    const float top = c.y + size.y / 2 + 0.001f;
     const int nx = std::max(1, int(size.x / tile)), nz = std::max(1, int(size.z / tile));
     const float tx = size.x / float(nx), tz = size.z / float(nz);
-    for (int z = 0; z < nz; ++z)
-        for (int x = 0; x < nx; ++x) {
-            const Vec3 at(c.x - size.x / 2 + tx * (float(x) + 0.5f), top + 0.001f,
-                          c.z - size.z / 2 + tz * (float(z) + 0.5f));
-            const Rgba tone = (x + z) % 2 ? base : shaded(base, 1.04f);
-            // Only the top of a tile shows: one flat quad each keeps the floor's triangles few.
-            b.softRect(B::place(at, Vec3(tx - gap, 1, tz - gap)), tone, tone, 1);
-        }
+    for (int x = 1; x < nx; ++x)
+        b.quad(B::place(Vec3(c.x - size.x / 2 + tx * float(x), top, c.z), Vec3(line, 1, size.z)), grout);
+    for (int z = 1; z < nz; ++z)
+        b.quad(B::place(Vec3(c.x, top, c.z - size.z / 2 + tz * float(z)), Vec3(size.x, 1, line)), grout);
     return b.build("Floor");
 }
 

@@ -169,6 +169,12 @@ void MeshBuilder::softRect(const Mat4& given, Rgba inner, Rgba rim, float core) 
         }
 }
 
+void MeshBuilder::quad(const Mat4& given, Rgba color) {
+    const Mat4 m = frame_ * given;
+    flatQuad(apply(m, Vec3(-0.5f, 0, -0.5f)), apply(m, Vec3(-0.5f, 0, 0.5f)), apply(m, Vec3(0.5f, 0, 0.5f)),
+             apply(m, Vec3(0.5f, 0, -0.5f)), color);
+}
+
 MeshPtr MeshBuilder::build(std::string name) {
     auto mesh = std::make_shared<Mesh>(std::move(mesh_));
     mesh_ = Mesh();

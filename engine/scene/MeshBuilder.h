@@ -37,6 +37,9 @@ class MeshBuilder {
     // kept across build).
     void setFrame(const Mat4& frame) { frame_ = frame; }
 
+    // A flat 1 x 1 square in the xz plane facing up, one colour: two triangles.
+    void quad(const Mat4& m, Rgba color);
+
     bool empty() const { return mesh_.indices.empty(); }
     size_t vertexCount() const { return mesh_.vertexCount(); }
     // The mesh so far, with its bounds, under `name`; the builder starts empty again.

@@ -43,6 +43,10 @@ namespace {
 // faces (every vertex of a face has the face's normal), so per-vertex light is per-face light, at a
 // fraction of the software rasterizer's cost of lighting every pixel.
 //
+// FLAT hands each triangle one colour (its last vertex's: every vertex of a flat face has the same),
+// which spares the rasterizer interpolating it over every pixel; the ground decals, whose soft edges
+// are colours fading between vertices, use the program without it.
+//
 // Each mesh is an instance (its matrices and colour are attributes): meshes of one shape or one built
 // mesh are one draw call, which costs the software rasterizer far less than a draw call each. A mesh's
 // own vertex colour (attribute 10; white for the engine's shapes) multiplies the instance colour.
@@ -57,7 +61,11 @@ uniform vec3 uToLight;
 uniform vec3 uKey;
 uniform vec3 uSky;
 uniform vec3 uGround;
+#if FLAT
+flat out vec4 vColor;
+#else
 out vec4 vColor;
+#endif
 vec3 toLinear(vec3 c) {
     return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
 }
@@ -76,7 +84,11 @@ void main() {
 
 const char* const meshFragmentShader = R"(
 precision highp float;
+#if FLAT
+flat in vec4 vColor;
+#else
 in vec4 vColor;
+#endif
 out vec4 fragColor;
 void main() {
     fragColor = vColor;
@@ -231,8 +243,8 @@ struct GlRenderer::State {
     struct MeshProgram {
         GLuint program = 0;
     };
-    std::array<MeshProgram, 1> meshPrograms{};
-    MeshProgram* mesh_ = nullptr; // the one in use
+    std::array<MeshProgram, 2> meshPrograms{}; // flat, smooth
+    MeshProgram* mesh_ = nullptr;              // the one in use
     // The quad programs by mode and rounding, made on first use: most screens need two or three.
     struct QuadProgram {
         GLuint program = 0;
@@ -263,6 +275,10 @@ struct GlRenderer::State {
         size_t first, count; // in instances
     };
     GLuint instanceVbo = 0;
+    // The translucent runs' instances, a few buffers in turn (each flush fills the next).
+    std::array<GLuint, 4> translucentVbos{};
+    size_t translucentFlushes = 0;
+    std::vector<float> frameInstances;
     std::vector<float> instances;
     std::vector<MeshRun> runs;
     // The opaque meshes and the ground decals: order does not matter (depth test; decals do not cover
@@ -361,6 +377,8 @@ struct GlRenderer::State {
         glDeleteBuffers(1, &quadVbo);
         glDeleteBuffers(1, &instanceVbo);
         instanceVbo = 0;
+        glDeleteBuffers(GLsizei(translucentVbos.size()), translucentVbos.data());
+        translucentVbos = {};
         instances.clear();
         runs.clear();
         glDeleteTextures(1, &fontTexture);
@@ -415,6 +433,7 @@ struct GlRenderer::State {
 
     void uploadMeshes() {
         glGenBuffers(1, &instanceVbo);
+        glGenBuffers(GLsizei(translucentVbos.size()), translucentVbos.data());
         for (MeshShape shape : allShapes) {
             const MeshData data = MeshData::build(shape);
             meshes[shapeIndex(shape)] = upload(data.vertices.data(), data.vertices.size(),
@@ -695,11 +714,26 @@ struct GlRenderer::State {
             runs.push_back({kind, first, 1});
     }
 
-    // Draws `count` instances of one kind, their floats at `data`.
-    void drawInstances(const MeshKind& kind, const float* data, size_t count) {
+    // Points the bound vertex array's instance attributes (matrix columns 2..5, 6..8, colour 9) at
+    // `buffer` from instance `first` on.
+    static void instanceAttributes(GLuint buffer, size_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        const GLsizei stride = floatsPerMeshInstance * sizeof(float);
+        const size_t base = first * floatsPerMeshInstance;
+        for (GLuint a = 0; a < 8; ++a) {
+            const size_t offset = base + (a < 4 ? a * 4 : 16 + (a - 4) * 3);
+            glVertexAttribPointer(2 + a, a < 4 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offset * sizeof(float)));
+        }
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>((base + 25) * sizeof(float)));
+    }
+
+    // Draws `count` instances of one kind, from instance `first` of `buffer` (uploaded already).
+    void drawInstances(const MeshKind& kind, GLuint buffer, size_t first, size_t count, bool smooth = false) {
         if (count == 0)
             return;
-        MeshProgram& program = meshPrograms[0];
+        MeshProgram& program = meshPrograms[smooth ? 1 : 0];
         if (&program != mesh_) {
             glUseProgram(program.program);
             mesh_ = &program;
@@ -708,44 +742,83 @@ struct GlRenderer::State {
         glFrontFace(kind.mirrored ? GL_CCW : GL_CW);
         const GpuMesh& m = kind.built ? builtMesh(*kind.built) : meshes[shapeIndex(kind.shape)];
         glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * floatsPerMeshInstance * sizeof(float)), data,
-                     GL_STREAM_DRAW);
+        instanceAttributes(buffer, first);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(count));
+    }
+
+    // One upload of a buffer per use: re-filling a buffer the rasterizer may still read from makes a
+    // software driver wait for it, so each frame fills each instance buffer once.
+    static void uploadInstances(GLuint buffer, const std::vector<float>& data) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
     }
 
     // Draws the gathered runs, one call each, in the order they were gathered.
     void flushMeshes() {
-        for (const MeshRun& run : runs)
-            drawInstances(run.kind, instances.data() + run.first * floatsPerMeshInstance, run.count);
+        if (!runs.empty()) {
+            // Buffers of their own, taken in turn: the frame's opaque instances stay where they are.
+            const GLuint buffer = translucentVbos[translucentFlushes++ % translucentVbos.size()];
+            uploadInstances(buffer, instances);
+            for (const MeshRun& run : runs)
+                drawInstances(run.kind, buffer, run.first, run.count);
+        }
         runs.clear();
         instances.clear();
     }
 
-    // Draws every bucket, one call each.
-    void drawBuckets(const Buckets& buckets) {
-        for (const Bucket& b : buckets.list)
-            drawInstances(b.kind, b.instances.data(), b.instances.size() / floatsPerMeshInstance);
+    // Every bucket's instances one after another in one upload, then one call each.
+    void drawBuckets(const Buckets& first, const Buckets& second, bool secondAsDecals) {
+        frameInstances.clear();
+        for (const Buckets* buckets : {&first, &second})
+            for (const Bucket& b : buckets->list)
+                frameInstances.insert(frameInstances.end(), b.instances.begin(), b.instances.end());
+        if (frameInstances.empty())
+            return;
+        uploadInstances(instanceVbo, frameInstances);
+        size_t at = 0;
+        for (const Bucket& b : first.list) {
+            const size_t count = b.instances.size() / floatsPerMeshInstance;
+            drawInstances(b.kind, instanceVbo, at, count);
+            at += count;
+        }
+        if (secondAsDecals) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            // Decals lie on surfaces: pulled towards the viewer, so they never fight the floor for depth.
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1, -4);
+        }
+        for (const Bucket& b : second.list) {
+            const size_t count = b.instances.size() / floatsPerMeshInstance;
+            drawInstances(b.kind, instanceVbo, at, count, secondAsDecals);
+            at += count;
+        }
+        if (secondAsDecals)
+            glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
-    // Links the mesh program, with the light (which never changes) set once.
+    // Links the mesh programs, with the light (which never changes) set once.
     bool linkMeshPrograms(std::string& error) {
-        MeshProgram& m = meshPrograms[0];
-        m.program = link(meshVertexShader, meshFragmentShader, versionHeader({}), error);
-        if (!m.program)
-            return false;
-        glUseProgram(m.program);
-        const Vec3 toLight = Lighting::toLight(), key = Lighting::key(), sky = Lighting::sky(),
-                   ground = Lighting::ground();
-        glUniform3fv(glGetUniformLocation(m.program, "uToLight"), 1, glm::value_ptr(toLight));
-        glUniform3fv(glGetUniformLocation(m.program, "uKey"), 1, glm::value_ptr(key));
-        glUniform3fv(glGetUniformLocation(m.program, "uSky"), 1, glm::value_ptr(sky));
-        glUniform3fv(glGetUniformLocation(m.program, "uGround"), 1, glm::value_ptr(ground));
+        for (int smooth = 0; smooth < 2; ++smooth) {
+            MeshProgram& m = meshPrograms[size_t(smooth)];
+            m.program =
+                link(meshVertexShader, meshFragmentShader, versionHeader({{"FLAT", smooth ? 0 : 1}}), error);
+            if (!m.program)
+                return false;
+            glUseProgram(m.program);
+            const Vec3 toLight = Lighting::toLight(), key = Lighting::key(), sky = Lighting::sky(),
+                       ground = Lighting::ground();
+            glUniform3fv(glGetUniformLocation(m.program, "uToLight"), 1, glm::value_ptr(toLight));
+            glUniform3fv(glGetUniformLocation(m.program, "uKey"), 1, glm::value_ptr(key));
+            glUniform3fv(glGetUniformLocation(m.program, "uSky"), 1, glm::value_ptr(sky));
+            glUniform3fv(glGetUniformLocation(m.program, "uGround"), 1, glm::value_ptr(ground));
+        }
         glUseProgram(0);
         return true;
     }
 
-    // Meshes share one program (drawInstances).
+    // Meshes choose their program per pass (drawInstances).
     void useMeshProgram() {
         quad_ = nullptr;
         mesh_ = nullptr;
@@ -889,16 +962,12 @@ struct GlRenderer::State {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         useMeshProgram();
-        drawBuckets(opaque);
+        translucentFlushes = 0;
+        drawBuckets(opaque, decals, true);
 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        // Decals lie on surfaces: pulled towards the viewer, so they never fight the floor for depth.
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1, -4);
-        drawBuckets(decals);
-        glDisable(GL_POLYGON_OFFSET_FILL);
         int program = -1;
         for (const Translucent& item : translucent) {
             const int wanted = item.kind == Translucent::Mesh ? 0 : 1;
