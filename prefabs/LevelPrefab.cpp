@@ -47,7 +47,7 @@ MeshPtr floorModel(const LevelLayout& layout) {
     const Rgba base = KvFunc::stringToColor(layout.floorColor), grout = shaded(base, 0.84f);
     const Vec3 c = layout.floor.center, size = layout.floor.size;
     b.box(B::place(c, size), base);
-    const float tile = 1.15f, line = 0.05f;
+    const float tile = 2.3f, line = 0.06f;
     const float top = c.y + size.y / 2 + 0.001f;
     const int nx = std::max(1, int(size.x / tile)), nz = std::max(1, int(size.z / tile));
     const float tx = size.x / float(nx), tz = size.z / float(nz);
@@ -183,7 +183,7 @@ MeshPtr roomShadowModel(const LevelLayout& layout) {
 
 void buildRoom(SceneNode& root, const LevelLayout& layout) {
     SceneNode& floor = child(root, "Floor");
-    floor.addComponent<MeshRenderer>(floorModel(layout), makeMaterial(Rgba(1), "Floor"));
+    floor.addComponent<MeshRenderer>(floorModel(layout), makeMaterial(Rgba(1), "Floor")).background = true;
     SceneNode& room = child(root, "Room");
     room.addComponent<MeshRenderer>(roomModel(layout), makeMaterial(Rgba(1), "Room"));
     SceneNode& shadows = child(root, "RoomShadows");

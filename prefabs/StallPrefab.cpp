@@ -87,12 +87,10 @@ MeshPtr signModel(int type, Rgba color, float thickness) {
     const std::vector<Vec2> outline = stallTypeOutline(type);
     using B = MeshBuilder;
     B b;
-    // Layered prisms, each a little higher and smaller, so the shape reads as a badge from above.
+    // The shape in its colour on a dark rim one size larger, so it reads from above on any floor.
     const Rgba dark(0.12f, 0.14f, 0.2f, 1);
-    b.prism(B::place(Vec3(0, 0, 0), Vec3(0.5f * 1.2f, 0.5f * 1.2f, thickness)), outline, dark);
-    b.prism(B::place(Vec3(0, 0, -thickness * 0.4f), Vec3(0.5f * 1.1f, 0.5f * 1.1f, thickness)), outline,
-            Rgba(1));
-    b.prism(B::place(Vec3(0, 0, -thickness * 0.8f), Vec3(0.5f, 0.5f, thickness)), outline, color);
+    b.prism(B::place(Vec3(0, 0, 0), Vec3(0.5f * 1.18f, 0.5f * 1.18f, thickness)), outline, dark);
+    b.prism(B::place(Vec3(0, 0, -thickness * 0.6f), Vec3(0.5f, 0.5f, thickness)), outline, color);
     return b.build("StallSign" + std::to_string(type));
 }
 

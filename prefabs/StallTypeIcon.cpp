@@ -26,7 +26,7 @@ std::vector<Vec2> stallTypeOutline(int type) {
     std::vector<Vec2> t;
     switch (type) {
     case 0:
-        t = polygon(16, 40);
+        t = polygon(12, 40);
         break;
     case 1:
         t = {{-36, -36}, {36, -36}, {36, 36}, {-36, 36}};

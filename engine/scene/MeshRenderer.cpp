@@ -32,6 +32,7 @@ std::unique_ptr<Component> MeshRenderer::clone() const {
     c->materials = materials;
     c->mesh = mesh;
     c->groundDecal = groundDecal;
+    c->background = background;
     return c;
 }
 

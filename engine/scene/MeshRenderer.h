@@ -31,6 +31,9 @@ class MeshRenderer : public Component {
     // Drawn right after the opaque meshes and before anything else translucent, without sorting and
     // without writing depth: marks lying on the ground (soft shadows), which never cover each other.
     bool groundDecal = false;
+    // Behind nearly everything (a floor, the room's walls): drawn after the other opaque meshes, so the
+    // parts they hide are rejected by depth before any shading.
+    bool background = false;
     // Unit-sized shape (1 x 1 x 1; a plane is 1 x 1 in x and z) scaled by the node.
     std::vector<MaterialPtr> materials;
 

@@ -110,6 +110,7 @@ TEST(MeshBuilder, RenderersShareTheirModelAndCopiesKeepIt) {
     node.setLocalScale(Vec3(2));
     auto& r = node.addComponent<MeshRenderer>(model, makeMaterial(Rgba(1)));
     r.groundDecal = true;
+    r.background = true;
     const Bounds bounds = r.worldBounds();
     EXPECT_EQ(bounds.center, Vec3(5, 2, 0));
     EXPECT_EQ(bounds.extents, Vec3(2, 2, 4));
@@ -118,6 +119,7 @@ TEST(MeshBuilder, RenderersShareTheirModelAndCopiesKeepIt) {
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->mesh.get(), model.get());
     EXPECT_TRUE(copied->groundDecal);
+    EXPECT_TRUE(copied->background);
     EXPECT_EQ(model.use_count(), 3); // this test's handle, the renderer's and the copy's
 }
 

@@ -310,7 +310,7 @@ struct GlRenderer::State {
                 byKey[list[i].kind.key()] = i;
         }
     };
-    Buckets opaque, decals;
+    Buckets opaque, backdrop, decals;
     std::vector<float> oneInstance; // one instance's floats on their way to a bucket
     // The camera's matrices for the frame's scene (gatherScene).
     ViewProjection sceneVp;
@@ -372,6 +372,7 @@ struct GlRenderer::State {
         }
         builtMeshes.clear();
         opaque.forgetBuilt();
+        backdrop.forgetBuilt();
         decals.forgetBuilt();
         glDeleteVertexArrays(1, &quadVao);
         glDeleteBuffers(1, &quadVbo);
@@ -549,6 +550,7 @@ struct GlRenderer::State {
         }
         if (dropped) {
             opaque.forgetBuilt();
+            backdrop.forgetBuilt();
             decals.forgetBuilt();
         }
     }
@@ -767,20 +769,22 @@ struct GlRenderer::State {
     }
 
     // Every bucket's instances one after another in one upload, then one call each.
-    void drawBuckets(const Buckets& first, const Buckets& second, bool secondAsDecals) {
+    void drawBuckets(const Buckets& first, const Buckets& behind, const Buckets& second,
+                     bool secondAsDecals) {
         frameInstances.clear();
-        for (const Buckets* buckets : {&first, &second})
+        for (const Buckets* buckets : {&first, &behind, &second})
             for (const Bucket& b : buckets->list)
                 frameInstances.insert(frameInstances.end(), b.instances.begin(), b.instances.end());
         if (frameInstances.empty())
             return;
         uploadInstances(instanceVbo, frameInstances);
         size_t at = 0;
-        for (const Bucket& b : first.list) {
-            const size_t count = b.instances.size() / floatsPerMeshInstance;
-            drawInstances(b.kind, instanceVbo, at, count);
-            at += count;
-        }
+        for (const Buckets* buckets : {&first, &behind})
+            for (const Bucket& b : buckets->list) {
+                const size_t count = b.instances.size() / floatsPerMeshInstance;
+                drawInstances(b.kind, instanceVbo, at, count);
+                at += count;
+            }
         if (secondAsDecals) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -922,6 +926,7 @@ struct GlRenderer::State {
         runs.clear();
         instances.clear();
         opaque.clear();
+        backdrop.clear();
         decals.clear();
         uint64_t order = 0;
         // Meshes, then texts, then particles, each in creation order.
@@ -934,7 +939,7 @@ struct GlRenderer::State {
             if (r->groundDecal)
                 bucketMesh(decals, *r, vp, oneInstance);
             else if (alpha >= 1)
-                bucketMesh(opaque, *r, vp, oneInstance);
+                bucketMesh(r->background ? backdrop : opaque, *r, vp, oneInstance);
             else
                 translucent.push_back({Translucent::Mesh, vp.depth(r->node().position()), order++, r});
         });
@@ -963,7 +968,7 @@ struct GlRenderer::State {
         glDisable(GL_BLEND);
         useMeshProgram();
         translucentFlushes = 0;
-        drawBuckets(opaque, decals, true);
+        drawBuckets(opaque, backdrop, decals, true);
 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -1242,6 +1247,7 @@ void GlRenderer::abandonContext() {
     s.mesh_ = nullptr;
     s.builtMeshes.clear();
     s.opaque.forgetBuilt();
+    s.backdrop.forgetBuilt();
     s.decals.forgetBuilt();
 }
 
