@@ -1,5 +1,6 @@
 // The customer's speech bubble on the HUD: placing it over the customer, its content, the end smiley.
 #include "customers/PersonPC.h"
+#include "customers/PersonTypePC.h"
 
 #include "customers/CustomerLevel.h"
 #include "engine/core/SceneNode.h"
@@ -167,6 +168,9 @@ void PersonPC::showBubble() {
 }
 
 void PersonPC::showBubbleEnd(bool isPositive) {
+    // The look answers the moment too: a hop for a happy end, a slump for an unhappy one.
+    if (PersonTypePC* look = currentPersonTypePC.get())
+        look->react(isPositive);
     SceneNode* b = bubble.get();
     if (!b)
         return;

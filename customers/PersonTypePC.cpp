@@ -4,16 +4,31 @@
 #include "engine/scene/Animator.h"
 #include "engine/scene/MeshRenderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 namespace sk {
 
+namespace {
+
+constexpr float pi = std::numbers::pi_v<float>;
+constexpr const char* limbNames[4] = {"ArmL", "ArmR", "LegL", "LegR"};
+
+} // namespace
+
 void PersonTypePC::resetPose() {
     phase_ = 0;
-    rested_ = false;
-    restPosition_ = Vec3(0);
-    posed_ = false;
+    swing_ = 0;
+    placed_ = false;
+    reaction_ = 0;
+    reactionTime_ = 0;
+}
+
+void PersonTypePC::react(bool happy) {
+    reaction_ = happy ? 1 : -1;
+    reactionTime_ = 0;
 }
 
 bool PersonTypePC::findParts() {
@@ -23,6 +38,8 @@ bool PersonTypePC::findParts() {
     renderer_ = Ref<MeshRenderer>(mesh ? mesh->getComponent<MeshRenderer>() : nullptr);
     SceneNode* tint = mesh ? mesh->find("Tint") : nullptr;
     overlay_ = Ref<MeshRenderer>(tint ? tint->getComponent<MeshRenderer>() : nullptr);
+    for (size_t i = 0; i < limbs_.size(); ++i)
+        limbs_[i] = Ref<SceneNode>(mesh ? mesh->find(limbNames[i]) : nullptr);
     return animator_ && mesh_;
 }
 
@@ -36,38 +53,81 @@ void PersonTypePC::update(float dt) {
         animator = animator_.get();
         mesh = mesh_.get();
     }
-    if (!rested_) {
-        restPosition_ = mesh->localPosition();
-        rested_ = true;
-    }
     // Made once: the animator looks its parameters up by std::string.
     static const std::string walkKey = "isWalk", sitKey = "isSit";
     const bool walking = animator->getBool(walkKey);
     const bool sitting = animator->getBool(sitKey);
-    Vec3 pose = restPosition_;
+
+    // The ground the customer covered this frame paces the stride, so feet do not slide whatever the
+    // walk's speed; a jump (a customer put somewhere new) is not a step.
+    const Vec3 here = node().position();
+    float covered = 0;
+    if (placed_) {
+        const Vec3 d = here - lastPosition_;
+        covered = std::hypot(d.x, d.z);
+        if (!std::isfinite(covered) || covered > 1.0f)
+            covered = 0;
+    }
+    lastPosition_ = here;
+    placed_ = true;
+    const bool striding = walking && !sitting && covered > 0;
+    if (striding)
+        phase_ = std::fmod(phase_ + covered / strideLength * 2 * pi, 2 * pi);
+    // The limbs ease into and out of the swing over about a sixth of a second.
+    const float ease = std::clamp(dt * 6.0f, 0.0f, 1.0f);
+    swing_ += ((striding ? 1.0f : 0.0f) - swing_) * ease;
+    if (!striding && swing_ < 0.02f)
+        phase_ = 0;
+
+    Vec3 pose(0);
     Vec3 euler(0);
+    float legs[2] = {0, 0}, arms[2] = {0, 0}, armsOut = 0;
     if (sitting) {
-        // Sitting: lower and lean back a little.
-        pose.y -= 0.25f;
-        euler = Vec3(-12, 0, 0);
-        phase_ = 0;
-    } else if (walking) {
-        // Two bobs per stride, faster with the animation speed.
-        phase_ += dt * animator->speed * 6.0f;
-        pose.y += std::abs(std::sin(phase_)) * 0.08f;
-        euler = Vec3(0, 0, std::sin(phase_) * 4.0f);
+        // On the seat: hips down to the bowl, thighs forward, hands on the knees.
+        pose.y = -0.33f;
+        euler.x = -6;
+        legs[0] = legs[1] = -82;
+        arms[0] = arms[1] = -40;
+        swing_ = 0;
     } else {
-        phase_ = 0;
+        const float s = std::sin(phase_) * swing_;
+        legs[0] = 30 * s;
+        legs[1] = -30 * s;
+        arms[0] = -24 * s;
+        arms[1] = 24 * s;
+        // Two bobs per stride.
+        pose.y += std::abs(std::sin(phase_)) * 0.05f * swing_;
+        euler.z = std::sin(phase_) * 3.0f * swing_;
     }
-    // The same angles as last frame on a mesh nothing else turns: its rotation is already that.
-    const Quat current = mesh->localRotation();
-    if (!posed_ || euler != posedEuler_ || current != posedRotation_) {
-        mesh->setLocalEulerAngles(euler);
-        posedEuler_ = euler;
-        posedRotation_ = mesh->localRotation();
-        posed_ = true;
+    if (reaction_ != 0) {
+        reactionTime_ += dt;
+        if (reaction_ > 0) {
+            // One hop with the arms thrown up.
+            if (reactionTime_ < hopSeconds) {
+                const float t = reactionTime_ / hopSeconds;
+                pose.y += hopHeight * std::sin(pi * t);
+                armsOut = 150 * std::sin(pi * t);
+            } else {
+                reaction_ = 0;
+            }
+        } else {
+            // Shoulders down and leaning forward, arms hanging still, for the rest of the way out.
+            const float k = std::min(reactionTime_ / 0.4f, 1.0f);
+            pose.y -= 0.05f * k;
+            euler.x += 16 * k;
+            arms[0] *= 1 - 0.7f * k;
+            arms[1] *= 1 - 0.7f * k;
+        }
     }
+    mesh->setLocalEulerAngles(euler);
     mesh->setLocalPosition(pose);
+    const float angles[4] = {arms[0], arms[1], legs[0], legs[1]};
+    for (size_t i = 0; i < limbs_.size(); ++i)
+        if (SceneNode* limb = limbs_[i].get()) {
+            // Arms thrown up also open sideways, so they read from above.
+            const float side = i < 2 ? (i == 0 ? 1.0f : -1.0f) * armsOut * 0.25f : 0;
+            limb->setLocalEulerAngles(Vec3(i < 2 ? angles[i] - armsOut : angles[i], 0, -side));
+        }
 
     // The renderer draws one material per mesh: the overlay child shows the second (tint) material.
     MeshRenderer* renderer = renderer_.get();

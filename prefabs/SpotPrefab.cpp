@@ -4,15 +4,42 @@
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxVolume.h"
+#include "engine/scene/MeshBuilder.h"
 #include "engine/scene/MeshRenderer.h"
 #include "fixtures/WaitPointPC.h"
 #include "prefabs/FixturePieces.h"
+#include "prefabs/OfferSign.h"
 #include "presentation/KVCircle3D.h"
 
 namespace sk {
 
 namespace {
+
 using namespace fixturepieces;
+
+// The mat of an open spot: a dark border, a bright inside and two white footprints pointing the way
+// the customer faces. One model for every spot.
+const MeshPtr& matModel() {
+    static const MeshPtr model = [] {
+        const SpotFootprint& f = spotFootprint();
+        using B = MeshBuilder;
+        B b;
+        b.cylinder(
+            B::place(Vec3(0, 0.02f, 0), Vec3(f.size.x * 0.95f, 0.03f, f.size.z * 0.95f), Vec3(0, 22.5f, 0)),
+            Rgba(0.12f, 0.42f, 0.75f, 1), 8);
+        b.cylinder(
+            B::place(Vec3(0, 0.03f, 0), Vec3(f.size.x * 0.78f, 0.03f, f.size.z * 0.78f), Vec3(0, 22.5f, 0)),
+            Rgba(0.35f, 0.72f, 1, 1), 8);
+        const Rgba foot(1, 1, 1, 1);
+        for (float side : {-1.0f, 1.0f}) {
+            b.cylinder(B::place(Vec3(side * 0.13f, 0.05f, 0.05f), Vec3(0.15f, 0.01f, 0.26f)), foot, 8);
+            b.cylinder(B::place(Vec3(side * 0.13f, 0.05f, -0.15f), Vec3(0.12f, 0.01f, 0.12f)), foot, 8);
+        }
+        return b.build("SpotMat");
+    }();
+    return model;
+}
+
 } // namespace
 
 const SpotFootprint& spotFootprint() {
@@ -32,13 +59,11 @@ WaitPointPC& buildSpot(SceneNode& root) {
     spot.floors.emplace_back(base);
     spot.floorTrf = base;
 
-    // The open spot: a bright mat with a pair of footprints, the bar's track, and the tap volume.
+    // The open spot: a bright mat with a border, a pair of footprints where the customer stands, the
+    // bar's track, and the tap volume.
     SceneNode& open = world.createNode("Open", &root);
-    mesh(open, "Mat", MeshShape::Cylinder, shared(world, Rgba(0.3f, 0.7f, 1, 1), "SpotMat"),
-         Vec3(0, 0.03f, 0), Vec3(f.size.x * 0.92f, 0.02f, f.size.z * 0.92f));
-    const MaterialPtr feet = shared(world, Rgba(1, 1, 1, 1), "SpotFeet");
-    mesh(open, "FootL", MeshShape::Box, feet, Vec3(-0.14f, 0.045f, 0), Vec3(0.14f, 0.01f, 0.3f));
-    mesh(open, "FootR", MeshShape::Box, feet, Vec3(0.14f, 0.045f, 0), Vec3(0.14f, 0.01f, 0.3f));
+    SceneNode& mat = world.createNode("Mat", &open);
+    mat.addComponent<MeshRenderer>(matModel(), shared(world, Rgba(1), "SpotMat"));
     mesh(open, "BarTrack", MeshShape::Box, shared(world, Rgba(0.2f, 0.22f, 0.3f, 1), "SpotBarTrack"),
          Vec3(0, 0.05f, -f.size.z / 2 - 0.15f), Vec3(WaitPointPC::barFullLength + 0.06f, 0.03f, 0.18f));
     SceneNode& click = world.createNode("Click", &open);
@@ -50,7 +75,9 @@ WaitPointPC& buildSpot(SceneNode& root) {
     spot.kVCatchClick = clickCatch;
 
     // Turned to lie flat once, here: they follow the spot's heading.
-    buildOfferLabels(root, f.labels, "KVWaitPointMoney", "KVWaitPointVideo", Vec3(-90, 0, 180));
+    buildOfferSign(
+        buildOfferLabels(root, f.labels, "KVWaitPointMoney", "KVWaitPointVideo", Vec3(-90, 0, 180)),
+        f.labels);
 
     SceneNode& point = world.createNode("PointPerson", &root);
     point.setLocalPosition(f.pointPerson);

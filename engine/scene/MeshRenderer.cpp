@@ -30,11 +30,24 @@ void MeshRenderer::onCreate() {
 std::unique_ptr<Component> MeshRenderer::clone() const {
     auto c = std::make_unique<MeshRenderer>(shape);
     c->materials = materials;
+    c->mesh = mesh;
+    c->groundDecal = groundDecal;
+    c->background = background;
     return c;
 }
 
 Bounds MeshRenderer::worldBounds() const {
     const Mat4 m = node().localToWorld();
+    if (mesh) {
+        const Vec3 c = (mesh->boundsMin + mesh->boundsMax) * 0.5f,
+                   h = (mesh->boundsMax - mesh->boundsMin) * 0.5f;
+        Bounds b;
+        b.center = Vec3(m * Vec4(c, 1));
+        for (int axis = 0; axis < 3; ++axis)
+            b.extents[axis] =
+                std::abs(m[0][axis]) * h.x + std::abs(m[1][axis]) * h.y + std::abs(m[2][axis]) * h.z;
+        return b;
+    }
     Vec3 half(0.5f);
     if (shape == MeshShape::Plane)
         half.y = 0;

@@ -38,59 +38,61 @@ namespace {
 // One shader set for desktop GLES 3 and WebGL2; each source follows a header with the version line
 // and its switches (versionHeader).
 //
-// Meshes: FACETED lights each face once, in the vertex shader, for shapes whose faces are flat (box,
-// plane): every vertex of a face has the face's normal, so the colour is the one the per-pixel
-// lighting gives, at a fraction of the rasterizer's cost. Curved shapes are lit per pixel.
+// Meshes are lit once per vertex, in the vertex shader, by the light of Lighting.h (the same sums):
+// linear colour times hemisphere ambient plus key light, written out as sRGB. Models are built with flat
+// faces (every vertex of a face has the face's normal), so per-vertex light is per-face light, at a
+// fraction of the software rasterizer's cost of lighting every pixel.
 //
-// Each mesh is an instance (its matrices and colour are attributes): runs of meshes of one shape are
-// one draw call, which costs the software rasterizer far less than a draw call each.
+// FLAT hands each triangle one colour (its last vertex's: every vertex of a flat face has the same),
+// which spares the rasterizer interpolating it over every pixel; the ground decals, whose soft edges
+// are colours fading between vertices, use the program without it.
+//
+// Each mesh is an instance (its matrices and colour are attributes): meshes of one shape or one built
+// mesh are one draw call, which costs the software rasterizer far less than a draw call each. A mesh's
+// own vertex colour (attribute 10; white for the engine's shapes) multiplies the instance colour.
 const char* const meshVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aMvp;
 layout(location = 6) in mat3 aNormalMatrix;
 layout(location = 9) in vec4 aColor;
-#if FACETED
+layout(location = 10) in vec4 aVertexColor;
 uniform vec3 uToLight;
-uniform float uAmbient;
-uniform float uDiffuse;
+uniform vec3 uKey;
+uniform vec3 uSky;
+uniform vec3 uGround;
+#if FLAT
 flat out vec4 vColor;
 #else
-out vec3 vNormal;
-flat out vec4 vColor;
+out vec4 vColor;
 #endif
+vec3 toLinear(vec3 c) {
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+vec3 toSrgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
 void main() {
-#if FACETED
-    float lambert = max(dot(normalize(aNormalMatrix * aNormal), uToLight), 0.0);
-    vColor = vec4(aColor.rgb * (uAmbient + uDiffuse * lambert), aColor.a);
-#else
-    vNormal = aNormalMatrix * aNormal;
-    vColor = aColor;
-#endif
+    vec3 n = normalize(aNormalMatrix * aNormal);
+    vec4 base = aColor * aVertexColor;
+    vec3 light = mix(uGround, uSky, 0.5 + 0.5 * n.y) + uKey * max(dot(n, uToLight), 0.0);
+    vColor = vec4(toSrgb(toLinear(base.rgb) * light), base.a);
     gl_Position = aMvp * vec4(aPosition, 1.0);
 }
 )";
 
-// highp: the software rasterizer runs mediump as emulated half floats, at twice the cost.
 const char* const meshFragmentShader = R"(
 precision highp float;
-out vec4 fragColor;
-#if FACETED
+#if FLAT
 flat in vec4 vColor;
+#else
+in vec4 vColor;
+#endif
+out vec4 fragColor;
 void main() {
     fragColor = vColor;
 }
-#else
-in vec3 vNormal;
-flat in vec4 vColor;
-uniform vec3 uToLight;
-uniform float uAmbient;
-uniform float uDiffuse;
-void main() {
-    float lambert = max(dot(normalize(vNormal), uToLight), 0.0);
-    fragColor = vec4(vColor.rgb * (uAmbient + uDiffuse * lambert), vColor.a);
-}
-#endif
 )";
 
 const char* const quadVertexShader = R"(
@@ -206,6 +208,12 @@ struct GpuMesh {
     GLsizei indexCount = 0;
 };
 
+// A built mesh on the GPU, uploaded the first time it is drawn and dropped when the mesh is gone.
+struct GpuBuiltMesh {
+    std::weak_ptr<const Mesh> mesh;
+    GpuMesh gpu;
+};
+
 struct SpriteTexture {
     std::weak_ptr<Sprite> sprite;
     GLuint texture = 0;
@@ -235,8 +243,8 @@ struct GlRenderer::State {
     struct MeshProgram {
         GLuint program = 0;
     };
-    std::array<MeshProgram, 2> meshPrograms{};
-    MeshProgram* mesh_ = nullptr; // the one in use
+    std::array<MeshProgram, 2> meshPrograms{}; // flat, smooth
+    MeshProgram* mesh_ = nullptr;              // the one in use
     // The quad programs by mode and rounding, made on first use: most screens need two or three.
     struct QuadProgram {
         GLuint program = 0;
@@ -249,15 +257,61 @@ struct GlRenderer::State {
 
     std::array<GpuMesh, allShapes.size()> meshes{};
     GLuint quadVao = 0, quadVbo = 0;
-    // The mesh instances gathered for drawing, in runs of one shape and winding each.
+    std::unordered_map<const Mesh*, GpuBuiltMesh> builtMeshes;
+    // What a run of instances draws: an engine shape, or a built mesh (`built` set; the renderer's
+    // handle, alive through the frame).
+    struct MeshKind {
+        MeshShape shape = MeshShape::Box;
+        const MeshPtr* built = nullptr;
+        bool mirrored = false;
+        uintptr_t key() const {
+            return built ? (reinterpret_cast<uintptr_t>(built->get()) | (mirrored ? 1 : 0))
+                         : uintptr_t(shape) * 2 + (mirrored ? 1 : 0);
+        }
+    };
+    // The translucent mesh instances gathered for drawing, in runs of one kind and winding each.
     struct MeshRun {
-        MeshShape shape;
-        bool mirrored;
+        MeshKind kind;
         size_t first, count; // in instances
     };
     GLuint instanceVbo = 0;
+    // The translucent runs' instances, a few buffers in turn (each flush fills the next).
+    std::array<GLuint, 4> translucentVbos{};
+    size_t translucentFlushes = 0;
+    std::vector<float> frameInstances;
     std::vector<float> instances;
     std::vector<MeshRun> runs;
+    // The opaque meshes and the ground decals: order does not matter (depth test; decals do not cover
+    // each other), so each kind is one bucket and one draw call. The buckets are kept between frames.
+    struct Bucket {
+        MeshKind kind;
+        std::vector<float> instances;
+    };
+    struct Buckets {
+        std::vector<Bucket> list;
+        std::unordered_map<uintptr_t, size_t> byKey;
+        void clear() {
+            for (Bucket& b : list)
+                b.instances.clear();
+        }
+        std::vector<float>& of(const MeshKind& kind) {
+            auto [it, fresh] = byKey.try_emplace(kind.key(), list.size());
+            if (fresh)
+                list.push_back({kind, {}});
+            Bucket& b = list[it->second];
+            b.kind = kind; // the handle of this frame's renderer
+            return b.instances;
+        }
+        // Forgets the buckets of built meshes (their keys are addresses that may be reused).
+        void forgetBuilt() {
+            std::erase_if(list, [](const Bucket& b) { return b.kind.built != nullptr; });
+            byKey.clear();
+            for (size_t i = 0; i < list.size(); ++i)
+                byKey[list[i].kind.key()] = i;
+        }
+    };
+    Buckets opaque, backdrop, decals;
+    std::vector<float> oneInstance; // one instance's floats on their way to a bucket
     // The camera's matrices for the frame's scene (gatherScene).
     ViewProjection sceneVp;
 
@@ -311,10 +365,21 @@ struct GlRenderer::State {
             glDeleteBuffers(1, &m.vbo);
             glDeleteBuffers(1, &m.ibo);
         }
+        for (auto& [key, entry] : builtMeshes) {
+            glDeleteVertexArrays(1, &entry.gpu.vao);
+            glDeleteBuffers(1, &entry.gpu.vbo);
+            glDeleteBuffers(1, &entry.gpu.ibo);
+        }
+        builtMeshes.clear();
+        opaque.forgetBuilt();
+        backdrop.forgetBuilt();
+        decals.forgetBuilt();
         glDeleteVertexArrays(1, &quadVao);
         glDeleteBuffers(1, &quadVbo);
         glDeleteBuffers(1, &instanceVbo);
         instanceVbo = 0;
+        glDeleteBuffers(GLsizei(translucentVbos.size()), translucentVbos.data());
+        translucentVbos = {};
         instances.clear();
         runs.clear();
         glDeleteTextures(1, &fontTexture);
@@ -324,43 +389,59 @@ struct GlRenderer::State {
         ready = false;
     }
 
+    // A vertex array over vertices of `stride` floats (position, normal, then a colour when
+    // `colored`) and indices, with the instance attributes on instanceVbo.
+    GpuMesh upload(const float* vertices, size_t floats, const uint16_t* indices, size_t count, int stride,
+                   bool colored) {
+        GpuMesh m;
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(floats * sizeof(float)), vertices, GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(count * sizeof(uint16_t)), indices, GL_STATIC_DRAW);
+        const GLsizei bytes = GLsizei(stride * sizeof(float));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, bytes, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, bytes,
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        if (colored) {
+            glEnableVertexAttribArray(10);
+            glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, bytes,
+                                  reinterpret_cast<const void*>(6 * sizeof(float)));
+        }
+        // The instance's matrix columns (2..5, 6..8) and colour (9).
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const GLsizei instanceStride = floatsPerMeshInstance * sizeof(float);
+        for (GLuint a = 0; a < 8; ++a) {
+            const GLint size = a < 4 ? 4 : 3;
+            const size_t offset = a < 4 ? a * 4 : 16 + (a - 4) * 3;
+            glEnableVertexAttribArray(2 + a);
+            glVertexAttribPointer(2 + a, size, GL_FLOAT, GL_FALSE, instanceStride,
+                                  reinterpret_cast<const void*>(offset * sizeof(float)));
+            glVertexAttribDivisor(2 + a, 1);
+        }
+        glEnableVertexAttribArray(9);
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, instanceStride,
+                              reinterpret_cast<const void*>(25 * sizeof(float)));
+        glVertexAttribDivisor(9, 1);
+        m.indexCount = GLsizei(count);
+        return m;
+    }
+
     void uploadMeshes() {
         glGenBuffers(1, &instanceVbo);
+        glGenBuffers(GLsizei(translucentVbos.size()), translucentVbos.data());
         for (MeshShape shape : allShapes) {
             const MeshData data = MeshData::build(shape);
-            GpuMesh& m = meshes[shapeIndex(shape)];
-            glGenVertexArrays(1, &m.vao);
-            glGenBuffers(1, &m.vbo);
-            glGenBuffers(1, &m.ibo);
-            glBindVertexArray(m.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(float)),
-                         data.vertices.data(), GL_STATIC_DRAW);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint16_t)),
-                         data.indices.data(), GL_STATIC_DRAW);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                                  reinterpret_cast<const void*>(3 * sizeof(float)));
-            // The instance's matrix columns (2..5, 6..8) and colour (9).
-            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-            const GLsizei stride = floatsPerMeshInstance * sizeof(float);
-            for (GLuint a = 0; a < 8; ++a) {
-                const GLint size = a < 4 ? 4 : 3;
-                const size_t offset = a < 4 ? a * 4 : 16 + (a - 4) * 3;
-                glEnableVertexAttribArray(2 + a);
-                glVertexAttribPointer(2 + a, size, GL_FLOAT, GL_FALSE, stride,
-                                      reinterpret_cast<const void*>(offset * sizeof(float)));
-                glVertexAttribDivisor(2 + a, 1);
-            }
-            glEnableVertexAttribArray(9);
-            glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(25 * sizeof(float)));
-            glVertexAttribDivisor(9, 1);
-            m.indexCount = GLsizei(data.indices.size());
+            meshes[shapeIndex(shape)] = upload(data.vertices.data(), data.vertices.size(),
+                                               data.indices.data(), data.indices.size(), 6, false);
         }
+        // The engine's shapes have no colour of their own: attribute 10 reads this constant.
+        glVertexAttrib4f(10, 1, 1, 1, 1);
         glGenVertexArrays(1, &quadVao);
         glGenBuffers(1, &quadVbo);
         glBindVertexArray(quadVao);
@@ -433,6 +514,45 @@ struct GlRenderer::State {
             entry.version = sprite->version();
         }
         return entry.texture;
+    }
+
+    // The GPU copy of a built mesh, uploaded when first drawn (or when a new mesh took a dead one's
+    // address).
+    const GpuMesh& builtMesh(const MeshPtr& mesh) {
+        GpuBuiltMesh& entry = builtMeshes[mesh.get()];
+        if (entry.gpu.vao && entry.mesh.lock() != mesh) {
+            glDeleteVertexArrays(1, &entry.gpu.vao);
+            glDeleteBuffers(1, &entry.gpu.vbo);
+            glDeleteBuffers(1, &entry.gpu.ibo);
+            entry.gpu = {};
+        }
+        if (!entry.gpu.vao) {
+            entry.mesh = mesh;
+            entry.gpu = upload(mesh->vertices.data(), mesh->vertices.size(), mesh->indices.data(),
+                               mesh->indices.size(), Mesh::floatsPerVertex, true);
+        }
+        return entry.gpu;
+    }
+
+    // GPU copies of built meshes that no longer exist go, with their buckets.
+    void dropDeadMeshes() {
+        bool dropped = false;
+        for (auto it = builtMeshes.begin(); it != builtMeshes.end();) {
+            if (it->second.mesh.expired()) {
+                glDeleteVertexArrays(1, &it->second.gpu.vao);
+                glDeleteBuffers(1, &it->second.gpu.vbo);
+                glDeleteBuffers(1, &it->second.gpu.ibo);
+                it = builtMeshes.erase(it);
+                dropped = true;
+            } else {
+                ++it;
+            }
+        }
+        if (dropped) {
+            opaque.forgetBuilt();
+            backdrop.forgetBuilt();
+            decals.forgetBuilt();
+        }
     }
 
     // Textures of sprites that no longer exist go. A hidden panel's sprite keeps its texture, so
@@ -552,73 +672,157 @@ struct GlRenderer::State {
         scratch.clear();
     }
 
-    // Adds the mesh to the last run, or starts a run when the mesh cannot join it.
-    void queueMesh(const MeshRenderer& renderer, const ViewProjection& vp) {
+    static MeshKind kindOf(const MeshRenderer& renderer, bool mirrored) {
+        MeshKind kind;
+        kind.shape = renderer.shape;
+        kind.built = renderer.mesh ? &renderer.mesh : nullptr;
+        kind.mirrored = mirrored;
+        return kind;
+    }
+
+    // The instance's matrices and colour, added to `out`; false for a mirroring transform.
+    static bool instance(const MeshRenderer& renderer, const ViewProjection& vp, std::vector<float>& out) {
         const Mat4 model = renderer.node().localToWorld();
         const glm::mat3 linear(model);
-        // A mirroring scale turns the winding around.
-        const bool mirrored = glm::determinant(linear) < 0;
-        if (!runs.empty() && runs.back().shape == renderer.shape && runs.back().mirrored == mirrored)
-            ++runs.back().count;
-        else
-            runs.push_back({renderer.shape, mirrored, instances.size() / floatsPerMeshInstance, 1});
         const Mat4 mvp = vp.viewProjection * model;
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
         const Rgba color = renderer.material()->color;
         const float* m = glm::value_ptr(mvp);
         const float* n = glm::value_ptr(normalMatrix);
-        instances.insert(instances.end(), m, m + 16);
-        instances.insert(instances.end(), n, n + 9);
-        instances.insert(instances.end(), {color.r, color.g, color.b, color.a});
+        out.insert(out.end(), m, m + 16);
+        out.insert(out.end(), n, n + 9);
+        out.insert(out.end(), {color.r, color.g, color.b, color.a});
+        // A mirroring scale turns the winding around.
+        return glm::determinant(linear) < 0;
+    }
+
+    // Adds the mesh to its bucket (the winding is known once its matrix is).
+    static void bucketMesh(Buckets& buckets, const MeshRenderer& renderer, const ViewProjection& vp,
+                           std::vector<float>& scratchInstance) {
+        scratchInstance.clear();
+        const bool mirrored = instance(renderer, vp, scratchInstance);
+        std::vector<float>& out = buckets.of(kindOf(renderer, mirrored));
+        out.insert(out.end(), scratchInstance.begin(), scratchInstance.end());
+    }
+
+    // Adds the mesh to the last run, or starts a run when the mesh cannot join it.
+    void queueMesh(const MeshRenderer& renderer, const ViewProjection& vp) {
+        const size_t first = instances.size() / floatsPerMeshInstance;
+        const bool mirrored = instance(renderer, vp, instances);
+        const MeshKind kind = kindOf(renderer, mirrored);
+        if (!runs.empty() && runs.back().kind.key() == kind.key())
+            ++runs.back().count;
+        else
+            runs.push_back({kind, first, 1});
+    }
+
+    // Points the bound vertex array's instance attributes (matrix columns 2..5, 6..8, colour 9) at
+    // `buffer` from instance `first` on.
+    static void instanceAttributes(GLuint buffer, size_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        const GLsizei stride = floatsPerMeshInstance * sizeof(float);
+        const size_t base = first * floatsPerMeshInstance;
+        for (GLuint a = 0; a < 8; ++a) {
+            const size_t offset = base + (a < 4 ? a * 4 : 16 + (a - 4) * 3);
+            glVertexAttribPointer(2 + a, a < 4 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offset * sizeof(float)));
+        }
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>((base + 25) * sizeof(float)));
+    }
+
+    // Draws `count` instances of one kind, from instance `first` of `buffer` (uploaded already).
+    void drawInstances(const MeshKind& kind, GLuint buffer, size_t first, size_t count, bool smooth = false) {
+        if (count == 0)
+            return;
+        MeshProgram& program = meshPrograms[smooth ? 1 : 0];
+        if (&program != mesh_) {
+            glUseProgram(program.program);
+            mesh_ = &program;
+            quad_ = nullptr;
+        }
+        glFrontFace(kind.mirrored ? GL_CCW : GL_CW);
+        const GpuMesh& m = kind.built ? builtMesh(*kind.built) : meshes[shapeIndex(kind.shape)];
+        glBindVertexArray(m.vao);
+        instanceAttributes(buffer, first);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(count));
+    }
+
+    // One upload of a buffer per use: re-filling a buffer the rasterizer may still read from makes a
+    // software driver wait for it, so each frame fills each instance buffer once.
+    static void uploadInstances(GLuint buffer, const std::vector<float>& data) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
     }
 
     // Draws the gathered runs, one call each, in the order they were gathered.
     void flushMeshes() {
-        for (const MeshRun& run : runs) {
-            MeshProgram& program = meshPrograms[faceted(run.shape) ? 1 : 0];
-            if (&program != mesh_) {
-                glUseProgram(program.program);
-                mesh_ = &program;
-            }
-            glFrontFace(run.mirrored ? GL_CCW : GL_CW);
-            const GpuMesh& m = meshes[shapeIndex(run.shape)];
-            glBindVertexArray(m.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(run.count * floatsPerMeshInstance * sizeof(float)),
-                         instances.data() + run.first * floatsPerMeshInstance, GL_STREAM_DRAW);
-            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                    GLsizei(run.count));
+        if (!runs.empty()) {
+            // Buffers of their own, taken in turn: the frame's opaque instances stay where they are.
+            const GLuint buffer = translucentVbos[translucentFlushes++ % translucentVbos.size()];
+            uploadInstances(buffer, instances);
+            for (const MeshRun& run : runs)
+                drawInstances(run.kind, buffer, run.first, run.count);
         }
         runs.clear();
         instances.clear();
     }
 
-    void drawMesh(const MeshRenderer& renderer, const ViewProjection& vp) {
-        queueMesh(renderer, vp);
-        flushMeshes();
+    // Every bucket's instances one after another in one upload, then one call each.
+    void drawBuckets(const Buckets& first, const Buckets& behind, const Buckets& second,
+                     bool secondAsDecals) {
+        frameInstances.clear();
+        for (const Buckets* buckets : {&first, &behind, &second})
+            for (const Bucket& b : buckets->list)
+                frameInstances.insert(frameInstances.end(), b.instances.begin(), b.instances.end());
+        if (frameInstances.empty())
+            return;
+        uploadInstances(instanceVbo, frameInstances);
+        size_t at = 0;
+        for (const Buckets* buckets : {&first, &behind})
+            for (const Bucket& b : buckets->list) {
+                const size_t count = b.instances.size() / floatsPerMeshInstance;
+                drawInstances(b.kind, instanceVbo, at, count);
+                at += count;
+            }
+        if (secondAsDecals) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            // Decals lie on surfaces: pulled towards the viewer, so they never fight the floor for depth.
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1, -4);
+        }
+        for (const Bucket& b : second.list) {
+            const size_t count = b.instances.size() / floatsPerMeshInstance;
+            drawInstances(b.kind, instanceVbo, at, count, secondAsDecals);
+            at += count;
+        }
+        if (secondAsDecals)
+            glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
-    static bool faceted(MeshShape shape) { return shape == MeshShape::Box || shape == MeshShape::Plane; }
-
-    // Links both mesh programs, with the light (which never changes) set once.
+    // Links the mesh programs, with the light (which never changes) set once.
     bool linkMeshPrograms(std::string& error) {
-        for (int facetedProgram = 0; facetedProgram < 2; ++facetedProgram) {
-            MeshProgram& m = meshPrograms[size_t(facetedProgram)];
-            m.program = link(meshVertexShader, meshFragmentShader,
-                             versionHeader({{"FACETED", facetedProgram}}), error);
+        for (int smooth = 0; smooth < 2; ++smooth) {
+            MeshProgram& m = meshPrograms[size_t(smooth)];
+            m.program =
+                link(meshVertexShader, meshFragmentShader, versionHeader({{"FLAT", smooth ? 0 : 1}}), error);
             if (!m.program)
                 return false;
             glUseProgram(m.program);
-            const Vec3 toLight = Lighting::toLight();
+            const Vec3 toLight = Lighting::toLight(), key = Lighting::key(), sky = Lighting::sky(),
+                       ground = Lighting::ground();
             glUniform3fv(glGetUniformLocation(m.program, "uToLight"), 1, glm::value_ptr(toLight));
-            glUniform1f(glGetUniformLocation(m.program, "uAmbient"), Lighting::ambient);
-            glUniform1f(glGetUniformLocation(m.program, "uDiffuse"), Lighting::diffuse);
+            glUniform3fv(glGetUniformLocation(m.program, "uKey"), 1, glm::value_ptr(key));
+            glUniform3fv(glGetUniformLocation(m.program, "uSky"), 1, glm::value_ptr(sky));
+            glUniform3fv(glGetUniformLocation(m.program, "uGround"), 1, glm::value_ptr(ground));
         }
         glUseProgram(0);
         return true;
     }
 
-    // Meshes choose their program per shape (drawMesh).
+    // Meshes choose their program per pass (drawInstances).
     void useMeshProgram() {
         quad_ = nullptr;
         mesh_ = nullptr;
@@ -721,6 +925,9 @@ struct GlRenderer::State {
         translucent.clear();
         runs.clear();
         instances.clear();
+        opaque.clear();
+        backdrop.clear();
+        decals.clear();
         uint64_t order = 0;
         // Meshes, then texts, then particles, each in creation order.
         forEachLive(meshRenderers, [&](MeshRenderer* r) {
@@ -729,8 +936,10 @@ struct GlRenderer::State {
             const float alpha = r->material()->color.a;
             if (alpha <= 0)
                 return;
-            if (alpha >= 1)
-                queueMesh(*r, vp);
+            if (r->groundDecal)
+                bucketMesh(decals, *r, vp, oneInstance);
+            else if (alpha >= 1)
+                bucketMesh(r->background ? backdrop : opaque, *r, vp, oneInstance);
             else
                 translucent.push_back({Translucent::Mesh, vp.depth(r->node().position()), order++, r});
         });
@@ -758,7 +967,8 @@ struct GlRenderer::State {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         useMeshProgram();
-        flushMeshes();
+        translucentFlushes = 0;
+        drawBuckets(opaque, backdrop, decals, true);
 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -767,6 +977,8 @@ struct GlRenderer::State {
         for (const Translucent& item : translucent) {
             const int wanted = item.kind == Translucent::Mesh ? 0 : 1;
             if (wanted != program) {
+                // Meshes queued one after another are drawn together, in their order.
+                flushMeshes();
                 if (wanted == 0)
                     useMeshProgram();
                 else
@@ -775,7 +987,7 @@ struct GlRenderer::State {
             }
             switch (item.kind) {
             case Translucent::Mesh:
-                drawMesh(*static_cast<MeshRenderer*>(item.component), vp);
+                queueMesh(*static_cast<MeshRenderer*>(item.component), vp);
                 break;
             case Translucent::Text:
                 drawWorldText(*static_cast<WorldText*>(item.component), vp);
@@ -785,6 +997,7 @@ struct GlRenderer::State {
                 break;
             }
         }
+        flushMeshes();
         glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE);
         glFrontFace(GL_CCW);
@@ -1002,6 +1215,7 @@ void GlRenderer::render(World& world, int width, int height) {
     if (overlay)
         s.drawOverlay();
     s.dropDeadSprites();
+    s.dropDeadMeshes();
     s.layouts.endFrame();
     glBindVertexArray(0);
 }
@@ -1031,6 +1245,10 @@ void GlRenderer::abandonContext() {
     s.quad_ = nullptr;
     s.meshPrograms = {};
     s.mesh_ = nullptr;
+    s.builtMeshes.clear();
+    s.opaque.forgetBuilt();
+    s.backdrop.forgetBuilt();
+    s.decals.forgetBuilt();
 }
 
 } // namespace sk
