@@ -35,8 +35,9 @@ std::optional<DashboardPage::Reply> DashboardPage::answer(std::string_view path)
     const std::string_view name = rest.empty() ? std::string_view("index.html") : rest;
     Reply reply;
     if (name == "index.html" && !complete()) {
-        reply = plain(503, "The dashboard was built without its chart library: run npm ci in server/dashboard "
-                           "(scripts/setup --web installs npm) and build the server again.\n");
+        reply =
+            plain(503, "The dashboard was built without its chart library: run npm ci in server/dashboard "
+                       "(scripts/setup --web installs npm) and build the server again.\n");
     } else {
         const Asset* found = nullptr;
         for (const Asset& a : assets())

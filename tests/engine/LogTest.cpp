@@ -1,5 +1,5 @@
-#include "engine/core/FileLogSink.h"
 #include "engine/core/Log.h"
+#include "engine/core/FileLogSink.h"
 #include "engine/core/MemoryLogSink.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,8 @@ TEST(LogLevels, ALineKeepsItsTextAtEveryLevel) {
     auto memory = sinks.add(std::make_shared<MemoryLogSink>(), LogLevel::info);
     Log::warn("Store: \"gameStr\" ü 3");
     Log::write("Store: \"gameStr\" ü 3", LogLevel::error);
-    EXPECT_EQ(memory->lines(), (std::vector<std::string>{"Store: \"gameStr\" ü 3", "Store: \"gameStr\" ü 3"}));
+    EXPECT_EQ(memory->lines(),
+              (std::vector<std::string>{"Store: \"gameStr\" ü 3", "Store: \"gameStr\" ü 3"}));
 }
 
 TEST(FileLog, MovesAFullFileAsideAndStartsAFreshOne) {
@@ -113,7 +114,8 @@ TEST(FileLog, TwoWritersOnOneFileKeepEveryLineWhole) {
         ASSERT_EQ(line.substr(line.size() - body.size()), body) << line.substr(0, 40);
         // Each writer's lines in its own order.
         const int who = line[0] - 'a';
-        EXPECT_EQ(line.substr(2, line.size() - body.size() - 3), std::to_string(next[who])) << line.substr(0, 40);
+        EXPECT_EQ(line.substr(2, line.size() - body.size() - 3), std::to_string(next[who]))
+            << line.substr(0, 40);
         next[who] += 1;
     }
 }
@@ -124,7 +126,7 @@ TEST(FileLog, ASecondWriterFollowsTheFirstOnesRotation) {
     FileLogSink second(path, 30);
     for (int i = 1; i <= 3; ++i)
         first.write("first " + std::to_string(i) + "..");
-    first.write("first 4.."); // the file is full: moved aside first
+    first.write("first 4..");  // the file is full: moved aside first
     second.write("second 1."); // into the fresh file, not the one moved aside
     EXPECT_EQ(linesOf(path + ".1"), (std::vector<std::string>{"first 1..", "first 2..", "first 3.."}));
     EXPECT_EQ(linesOf(path), (std::vector<std::string>{"first 4..", "second 1."}));

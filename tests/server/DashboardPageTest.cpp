@@ -66,7 +66,8 @@ TEST(DashboardPage, ThePageNamesOnlyItsOwnAssets) {
     ASSERT_TRUE(page && page->status == 200);
     const std::regex link(R"re((?:src|href)="([^"]*)")re");
     std::set<std::string> named;
-    for (auto it = std::sregex_iterator(page->body.begin(), page->body.end(), link); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(page->body.begin(), page->body.end(), link);
+         it != std::sregex_iterator(); ++it)
         named.insert((*it)[1]);
     EXPECT_EQ(named.size(), 5u);
     for (const std::string& path : named) {
