@@ -166,6 +166,8 @@ async function testInstallAndOffline(context, site, base, report) {
     await openGame(page, () => page.reload());
     await playsALevel(page, 'offline');
     check(program.length >= 1 && program.every(Boolean), 'offline, the program did not come from the service worker');
+    // Kept for a look: the game as it plays offline, at the phone's ratio 3 drawn at 2.
+    await page.screenshot({ path: path.join(root, 'build', 'web-offline-screenshot.png') });
     report.push(`offline reload to a playing level: ${((Date.now() - started) / 1000).toFixed(1)} s`);
 
     check(pageErrors.length === 0, `the page threw: ${pageErrors[0]}`);
