@@ -35,7 +35,7 @@ void PersonPC::firstSetting(CustomerLevel& level_, PersonProperties personProper
             bubble = Ref<SceneNode>(&made);
         }
     } else {
-        Log::write("bubble template yok: " + node().name());
+        Log::warn("bubble template yok: " + node().name());
     }
 
     // A template with fewer variants than the five looks still gets a valid pick.
@@ -93,7 +93,7 @@ void PersonPC::walkStartPoint(WaitPointPC* waitPointPC_, int32_t index) {
     case 0: {
         connectedWaitPointPC = Ref<WaitPointPC>(waitPointPC_);
         if (!waitPointPC_ || !waitPointPC_->pointPerson) {
-            Log::write("walkStartPoint: spot missing " + std::to_string(index));
+            Log::warn("walkStartPoint: spot missing " + std::to_string(index));
             return;
         }
         const Vec3 spot = waitPointPC_->pointPerson->position();
@@ -192,7 +192,7 @@ void PersonPC::stopPerson(EnumPersonMode enumPersonMode_) {
         kvSequence2->kill();
     WaitPointPC* spot = connectedWaitPointPC.get();
     if (!spot || !spot->pointPerson) {
-        Log::write("stopPerson: spot missing " + node().name());
+        Log::warn("stopPerson: spot missing " + node().name());
         return;
     }
     const Vec3 standing = spot->pointPerson->position();

@@ -121,7 +121,7 @@ void PersonPC::sitToToilet(ToiletPC& toilet) {
             Log::write(logLine_);
         });
     } else {
-        Log::write("emptyNode yok: " + node().name());
+        Log::warn("emptyNode yok: " + node().name());
     }
 }
 

@@ -115,8 +115,8 @@ void LevelControl::newGame(int32_t index) {
                     resume = true;
                 } else {
                     // A snapshot without a level number cannot say which level it belongs to.
-                    Log::write("Kayıtlı level numarasız, level baştan başlıyor: " +
-                               std::to_string(jsonLevelSave.levelNumber));
+                    Log::warn("Kayıtlı level numarasız, level baştan başlıyor: " +
+                              std::to_string(jsonLevelSave.levelNumber));
                 }
             }
             if (resume) {
@@ -274,7 +274,7 @@ void LevelControl::finishLevel(int32_t finishedLevelNumber) {
         } else
             // Without the new level number on disk the snapshot is what keeps the finish: the next
             // launch resumes the finished level instead of losing it.
-            Log::write("Level numarası kaydedilemedi, kayıtlı level silinmedi: " + std::to_string(next));
+            Log::warn("Level numarası kaydedilemedi, kayıtlı level silinmedi: " + std::to_string(next));
     }
     jsonLevelSave = JsonLevelSave{};
 }

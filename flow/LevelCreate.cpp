@@ -115,7 +115,7 @@ std::string LevelCreate::snapshotProblem(const JsonLevelSave& snapshot, const Le
 }
 
 void LevelCreate::failCreation(const std::string& reason) {
-    Log::write("Level kurulamadı: " + reason);
+    Log::warn("Level kurulamadı: " + reason);
     MainControl* m = mc.get();
     if (!m)
         return;
@@ -181,7 +181,7 @@ bool LevelCreate::createLevel2_saveLevelSetting() {
         return false;
     const JsonLevelSave& s = control->jsonLevelSave;
     if (auto problem = snapshotProblem(s, *level); !problem.empty()) {
-        Log::write("Kayıtlı level yüklenemedi, level baştan başlıyor: " + problem);
+        Log::warn("Kayıtlı level yüklenemedi, level baştan başlıyor: " + problem);
         return false;
     }
 

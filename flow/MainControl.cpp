@@ -84,7 +84,7 @@ void MainControl::firstSetting() {
         if (services && services->store)
             prefs->firstSetting(*services->store, version, isPrefs_NotDelete, isRealGame);
         else
-            Log::write("MainControl: no store, settings are not kept");
+            Log::warn("MainControl: no store, settings are not kept");
     }
     GameFeedback::setUp(*this);
 
@@ -178,7 +178,7 @@ void MainControl::internetttenIlkAyarlariCek() {
 
 void MainControl::applyRemoteSettings(const std::string& text) {
     if (text.size() > maxSettingsReplyBytes) {
-        Log::write("işte sonuç (" + std::to_string(text.size()) + " bytes, too long: ignored)");
+        Log::warn("işte sonuç (" + std::to_string(text.size()) + " bytes, too long: ignored)");
         return;
     }
     Log::write("işte sonuç " + replyExcerpt(text));
@@ -187,7 +187,7 @@ void MainControl::applyRemoteSettings(const std::string& text) {
     std::string error;
     const auto reply = GameJsonAds::fromText(text, &error);
     if (!reply) {
-        Log::write("Ayar Numarısı : cevap okunamadı: " + error);
+        Log::warn("Ayar Numarısı : cevap okunamadı: " + error);
         return;
     }
     KvPrefs* prefs = kvPrefs.get();

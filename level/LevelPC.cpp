@@ -119,12 +119,12 @@ void LevelPC::setWaitPoint() {
         SceneNode* child = parentWaitPoint->child(i);
         auto* spot = child->getComponent<WaitPointPC>();
         if (!spot) {
-            Log::write("WaitPoint yok: " + child->name());
+            Log::warn("WaitPoint yok: " + child->name());
             continue;
         }
         const auto area = nameField(child->name(), 1);
         if (!area)
-            Log::write("WaitPoint alan numarası okunamadı: " + child->name());
+            Log::warn("WaitPoint alan numarası okunamadı: " + child->name());
         spot->firstSetting(*this, int32_t(i), int32_t(i), area.value_or(0));
         waitPointPCsList.emplace_back(spot);
     }
@@ -138,13 +138,13 @@ void LevelPC::setToilets() {
         SceneNode* child = parentToilets->child(i);
         auto* stall = child->getComponent<ToiletPC>();
         if (!stall) {
-            Log::write("Toilet yok: " + child->name());
+            Log::warn("Toilet yok: " + child->name());
             continue;
         }
         const auto area = nameField(child->name(), 1);
         const auto number = nameField(child->name(), 2);
         if (!area || !number)
-            Log::write("Toilet adı okunamadı: " + child->name());
+            Log::warn("Toilet adı okunamadı: " + child->name());
         stall->firstSetting(*this, number.value_or(0), int32_t(i), area.value_or(0));
         toiletPCsList.emplace_back(stall);
     }
@@ -154,7 +154,7 @@ void LevelPC::setLevelProperties() {
     const int32_t rewarded = remoteRewardedVideo();
     for (const auto& record : levelProperties.strFirstValues) {
         if (record.size() < 7) {
-            Log::write("Eleman kaydı eksik: " + std::to_string(record.size()));
+            Log::warn("Eleman kaydı eksik: " + std::to_string(record.size()));
             continue;
         }
         const std::string& kind = record[0];
@@ -163,7 +163,7 @@ void LevelPC::setLevelProperties() {
         const auto number = KvFunc::stringToInt(record[3]);
         const auto type = KvFunc::stringToInt(record[4]);
         if (!position || !price || !number || !type) {
-            Log::write("Eleman kaydı okunamadı: " + kind);
+            Log::warn("Eleman kaydı okunamadı: " + kind);
             continue;
         }
         const std::string& payment = record[5];
@@ -185,7 +185,7 @@ void LevelPC::setLevelProperties() {
         if (kind == "toilet") {
             if (*position < 0 || size_t(*position) >= toiletPCsList.size() ||
                 !toiletPCsList[size_t(*position)]) {
-                Log::write("Toilet kaydı yok: " + std::to_string(*position));
+                Log::warn("Toilet kaydı yok: " + std::to_string(*position));
                 continue;
             }
             ToiletPC& stall = *toiletPCsList[size_t(*position)];
@@ -201,7 +201,7 @@ void LevelPC::setLevelProperties() {
         } else if (kind == "waitpoint") {
             if (*position < 0 || size_t(*position) >= waitPointPCsList.size() ||
                 !waitPointPCsList[size_t(*position)]) {
-                Log::write("WaitPoint kaydı yok: " + std::to_string(*position));
+                Log::warn("WaitPoint kaydı yok: " + std::to_string(*position));
                 continue;
             }
             WaitPointPC& spot = *waitPointPCsList[size_t(*position)];

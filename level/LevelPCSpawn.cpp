@@ -219,7 +219,7 @@ void LevelPC::createNextPerson(EnumGenericPersonProperties enumGenericPersonProp
     LevelHost* control = host();
     PersonPC* sample = control ? control->customerTemplate() : nullptr;
     if (!sample) {
-        Log::write("Person şablonu yok");
+        Log::warn("Person şablonu yok");
         return;
     }
     PersonPC* person = takeRetiredPerson();
@@ -231,7 +231,7 @@ void LevelPC::createNextPerson(EnumGenericPersonProperties enumGenericPersonProp
         made.setPosition(sample->node().position());
         person = made.getComponent<PersonPC>();
         if (!person) {
-            Log::write("Person şablonunda PersonPC yok");
+            Log::warn("Person şablonunda PersonPC yok");
             KvFunc::kvDestroyObject(&made);
             return;
         }
@@ -270,7 +270,7 @@ void LevelPC::buildRoutes(const Vec3& start, WaitPointPC& waitPoint, ToiletPC& t
     }
     if (chain.empty()) {
         // Level data without a row in front of this stall; walk straight in rather than fail.
-        Log::write("Toilet önünde yürüme noktası yok: " + std::to_string(toilet.toiletIndex));
+        Log::warn("Toilet önünde yürüme noktası yok: " + std::to_string(toilet.toiletIndex));
         chain.push_back(P);
     }
     const Vec3 F = chain.front();
@@ -312,7 +312,7 @@ void LevelPC::buildRoutes(const Vec3& start, WaitPointPC& waitPoint, ToiletPC& t
 void LevelPC::walkingPersonToToilet(WaitPointPC& waitPoint, ToiletPC& toilet) {
     PersonPC* customer = PersonPC::of(waitPoint.connectedPersonPC.get());
     if (!customer) {
-        Log::write("WaitPoint üzerinde Person yok: " + std::to_string(waitPoint.index));
+        Log::warn("WaitPoint üzerinde Person yok: " + std::to_string(waitPoint.index));
         return;
     }
     customer->stopWaiting();

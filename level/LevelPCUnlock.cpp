@@ -124,7 +124,7 @@ void LevelPC::openControlProperties(JsonLevelProperties::EnumOpenType /*openType
         } else {
             // Closed elements in an area without a camera position can never be reached; going on
             // would look at the same area for ever.
-            Log::write("Kamera pozisyonu yok, alan: " + std::to_string(area));
+            Log::warn("Kamera pozisyonu yok, alan: " + std::to_string(area));
             return;
         }
 
@@ -140,7 +140,7 @@ void LevelPC::setCameraIndexPosition(int32_t camIndex, bool isAnimation) {
     Log::write("index:: " + std::to_string(camIndex));
     if (camIndex < 0 || size_t(camIndex) >= cameraSetPositions.size() ||
         !cameraSetPositions[size_t(camIndex)]) {
-        Log::write("Kamera pozisyonu yok: " + std::to_string(camIndex));
+        Log::warn("Kamera pozisyonu yok: " + std::to_string(camIndex));
         return;
     }
     moveCamera(*cameraSetPositions[size_t(camIndex)], isAnimation && camIndex != 0);
@@ -184,7 +184,7 @@ void LevelPC::bubleSizeControl() {
     const Vec2 anchorSpan = Vec2(p1) - Vec2(p2);
     const Vec2 controlSpan = q1 - q2;
     if (controlSpan.x == 0) {
-        Log::write("Fark : bubble control points coincide");
+        Log::warn("Fark : bubble control points coincide");
         return;
     }
     bubbleSize = std::min(anchorSpan.x / controlSpan.x, 1.3f);

@@ -282,7 +282,7 @@ PrefabPtr LevelPrefab::builtIn(int ground) {
     LevelLayout layout;
     std::string error;
     if (!builtInLevelLayout(ground, layout, error)) {
-        Log::write("Level layout not readable: " + error);
+        Log::warn("Level layout not readable: " + error);
         return nullptr;
     }
     return make(layout);

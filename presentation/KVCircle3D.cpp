@@ -30,7 +30,7 @@ void KVCircle3D::onStart() {
 void KVCircle3D::create() {
     SceneNode* sample = samplePicie.get();
     if (!sample) {
-        Log::write("KVCircle3D: no piece template");
+        Log::warn("KVCircle3D: no piece template");
         return;
     }
     // The ring's own copy of the material: rings of other stalls must keep their own colours.

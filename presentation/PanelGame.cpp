@@ -147,7 +147,7 @@ std::vector<PanelGame::Tap> PanelGame::tapsAt(Vec2 screenPoint) const {
                                 : Tap{Tap::Target::Stall, index, nullptr, element});
             break;
         }
-        Log::write("Tap target without its element: " + tag);
+        Log::warn("Tap target without its element: " + tag);
     }
     return taps;
 }

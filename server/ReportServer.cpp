@@ -1,5 +1,6 @@
 #include "server/ReportServer.h"
 
+#include "server/DashboardPage.h"
 #include "server/HttpServer.h"
 
 #include <httplib.h>
@@ -92,6 +93,7 @@ void ReportServer::routes() {
         res.set_content(reply.body, type.c_str());
     });
 
+    DashboardPage::route(*http_);
     http_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         const StaticFiles::Lookup found = files_.find(req.path);
         if (found.outcome == StaticFiles::Outcome::refused) {

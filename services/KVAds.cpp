@@ -148,7 +148,7 @@ void KVAds::OnInitializationComplete() {
 }
 
 void KVAds::OnInitializationFailed(AdInitializationError error, const std::string& message) {
-    Log::write("Plexo Ads Initialization Failed: " + std::string(enumName(error)) + " - " + message);
+    Log::warn("Plexo Ads Initialization Failed: " + std::string(enumName(error)) + " - " + message);
 }
 
 void KVAds::OnAdLoaded(const std::string& /*adUnitId*/) {
@@ -160,11 +160,11 @@ void KVAds::OnAdLoaded(const std::string& /*adUnitId*/) {
 }
 
 void KVAds::OnAdFailedToLoad(const std::string& adUnitId, AdLoadError error, const std::string& message) {
-    Log::write("Error loading Ad Unit: " + adUnitId + " - " + std::string(enumName(error)) + " - " + message);
+    Log::warn("Error loading Ad Unit: " + adUnitId + " - " + std::string(enumName(error)) + " - " + message);
 }
 
 void KVAds::OnShowFailure(const std::string& adUnitId, AdShowError error, const std::string& message) {
-    Log::write("Error showing Ad Unit " + adUnitId + ": " + std::string(enumName(error)) + " - " + message);
+    Log::warn("Error showing Ad Unit " + adUnitId + ": " + std::string(enumName(error)) + " - " + message);
 }
 
 void KVAds::OnShowStart(const std::string& /*adUnitId*/) {}

@@ -80,7 +80,7 @@ void KvPrefs::firstSetting(PrefStore& store, int32_t version, bool isPrefs_NotDe
         const std::string reason = flag == PrefStore::ReadStatus::String ? "holds a string, not an integer"
                                    : why.empty()                         ? "cannot be read"
                                                                          : "cannot be read: " + why;
-        Log::write("Prefs: \"isMyPrefs\" " + reason + "; keeping the stored records");
+        Log::warn("Prefs: \"isMyPrefs\" " + reason + "; keeping the stored records");
         StoredRecord::setAside(store, isMyPrefsKey, reason);
         store.setInt(isMyPrefsKey, 1);
     }
@@ -130,7 +130,7 @@ void KvPrefs::firstSetting(PrefStore& store, int32_t version, bool isPrefs_NotDe
 
 bool KvPrefs::setGameJson() {
     if (!store_) {
-        Log::write("Prefs: setGameJson before firstSetting; nothing written");
+        Log::warn("Prefs: setGameJson before firstSetting; nothing written");
         return false;
     }
     const bool player = StoredRecord::save(*store_, gameStrKey, gameJson);

@@ -128,7 +128,7 @@ void onFramebufferSize(GLFWwindow* window, int width, int height) {
 }
 
 void onGlfwError(int code, const char* text) {
-    Log::write("window: GLFW error " + std::to_string(code) + ": " + (text ? text : ""));
+    Log::warn("window: GLFW error " + std::to_string(code) + ": " + (text ? text : ""));
 }
 
 GLFWwindow* openWindow(int width, int height, bool visible) {

@@ -34,6 +34,7 @@ std::optional<DesktopOptions> DesktopOptions::parse(CommandLine line, std::strin
         bool* flag = name == "--mute"                     ? &o.mute
                      : name == "--keep-running-unfocused" ? &o.keepRunningUnfocused
                      : name == "--report-frame-time"      ? &o.reportFrameTime
+                     : name == "--verbose"                ? &o.verbose
                                                           : nullptr;
         if (flag) {
             if (!line.flag(error))
@@ -125,6 +126,9 @@ std::string_view DesktopOptions::optionsHelp() {
            "  --frames N           stop after N frames\n"
            "  --report-frame-time  time N frames (default 600) unthrottled and print the figures\n"
            "  --font FILE          the font (default the system's DejaVu Sans)\n"
+           "  --verbose            every log line on standard error, not only warnings and errors\n"
+           "The game's log goes to stallkeeper.log in $XDG_STATE_HOME/stallkeeper (default\n"
+           "~/.local/state/stallkeeper), or in the --data-dir folder when one is given.\n"
            "With SK_REPORT_FIRST_FRAME set, the first frame's swap is logged on the monotonic clock.\n"
            "Without a display (no DISPLAY or WAYLAND_DISPLAY) the game plays headless. With --script in a\n"
            "window, the commands drive the game there and the window closes when they end.\n";

@@ -21,6 +21,8 @@ struct DesktopOptions {
     // Run this many frames (0: until the window closes); with reportFrameTime, unthrottled and timed.
     long frames = 0;
     bool reportFrameTime = false;
+    // Every log line on standard error too, not only warnings and errors.
+    bool verbose = false;
     int width = 540;
     int height = 960;
     std::string fontPath; // empty: the system's DejaVu Sans

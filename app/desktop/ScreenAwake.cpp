@@ -71,7 +71,7 @@ void ScreenAwake::update(bool wanted, bool focused, double now) {
 #endif
     if (!reported_) {
         reported_ = true;
-        Log::write("window: keeping the display awake is not supported here; it may dim while you play");
+        Log::warn("window: keeping the display awake is not supported here; it may dim while you play");
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/desktop/DesktopApp.h"
+#include "app/desktop/DesktopLog.h"
 #include "app/desktop/DesktopOptions.h"
 #include "app/desktop/LaunchTimer.h"
 #include "app/headless/Driver.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    const sk::DesktopLog log(options->play.dataDir, options->verbose);
     // Lives longer than the game's world, which reaches its services.
     sk::PlatformServices services = sk::openNativeServices(options->play, /*hasWindow=*/true);
     sk::LaunchTimer::mark("services open");

@@ -33,7 +33,7 @@ PlatformServices openNativeServices(const PlayOptions& options, bool hasWindow, 
         // Checked when the options were read; a failure here would only repeat that message.
         std::string error;
         if (!services.settings.overrideServer(*options.server, error))
-            Log::write("settings: " + error);
+            Log::warn("settings: " + error);
     }
     services.http = std::make_shared<CurlHttpClient>();
     services.device = std::make_unique<NativeDeviceFacts>(/*canOpenUrls=*/hasWindow);

@@ -64,7 +64,7 @@ PageDriver::PageDriver(World& world, PlatformServices& services, PlayDriver::Fra
     Log::addSink(log_);
     out_ = fopencookie(&written_, "w", cookie_io_functions_t{nullptr, &appendTo, nullptr, nullptr});
     if (!out_)
-        Log::write("web: the test driver could not open its answer stream; the page offers no driver");
+        Log::warn("web: the test driver could not open its answer stream; the page offers no driver");
 }
 
 PageDriver::~PageDriver() {

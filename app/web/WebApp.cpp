@@ -4,6 +4,7 @@
 #include "app/headless/LabelRects.h"
 #include "app/headless/ServiceWiring.h"
 #include "app/web/PageHooks.h"
+#include "engine/backends/web/BrowserConsoleLogSink.h"
 #include "engine/backends/web/FetchHttpClient.h"
 #include "engine/backends/web/WebAudioDevice.h"
 #include "engine/backends/web/WebDeviceFacts.h"
@@ -57,6 +58,10 @@ WebApp::~WebApp() {
 }
 
 bool WebApp::start() {
+    // The game's lines go to the console as debug messages; standard error (console.warn) stays for
+    // emscripten's runtime errors.
+    Log::setConsole(false);
+    Log::addSink(std::make_shared<BrowserConsoleLogSink>());
     if (!glfwInit()) {
         page::showError("The game could not start its window.");
         return false;
@@ -65,9 +70,12 @@ bool WebApp::start() {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    // The settings file is packed with the page; the page comes from the reporting server itself, so
+    // the reports go to the same origin. Read first: the canvas's pixel ratio comes from it.
+    services_.settings = GameSettings::load(settingsPath, "");
     double cssWidth = 0, cssHeight = 0;
     emscripten_get_element_css_size(canvasSelector, &cssWidth, &cssHeight);
-    const double ratio = emscripten_get_device_pixel_ratio();
+    const double ratio = pixelRatio();
     window_ =
         glfwCreateWindow(std::max(1, int(std::lround(cssWidth * ratio))),
                          std::max(1, int(std::lround(cssHeight * ratio))), "Stallkeeper", nullptr, nullptr);
@@ -82,7 +90,7 @@ bool WebApp::start() {
 
     font_ = readFile(fontPath);
     if (font_.empty())
-        Log::write(std::string("web: the font ") + fontPath + " is missing; texts will not show");
+        Log::warn(std::string("web: the font ") + fontPath + " is missing; texts will not show");
     std::string error;
     rendererReady_ = renderer_.init(font_, error);
     if (!rendererReady_) {
@@ -125,9 +133,6 @@ bool WebApp::start() {
     services_.haptics = std::make_shared<WebHaptics>();
     services_.store = openDefaultPrefStore({}, services_.storeCondition);
     services_.developmentBuild = page::hasSwitch("dev");
-    // The settings file is packed with the page; the page comes from the reporting server itself, so
-    // the reports go to the same origin.
-    services_.settings = GameSettings::load(settingsPath, "");
     services_.http = std::make_shared<FetchHttpClient>();
     services_.device = std::make_unique<WebDeviceFacts>();
     auto ads = std::make_shared<SimulatedAdService>(services_.device.get());
@@ -190,7 +195,7 @@ void WebApp::frame() {
 void WebApp::syncCanvasSize() {
     double cssWidth = 0, cssHeight = 0;
     emscripten_get_element_css_size(canvasSelector, &cssWidth, &cssHeight);
-    const double ratio = emscripten_get_device_pixel_ratio();
+    const double ratio = pixelRatio();
     const int width = std::max(1, int(std::lround(cssWidth * ratio)));
     const int height = std::max(1, int(std::lround(cssHeight * ratio)));
     if (width == framebufferWidth_ && height == framebufferHeight_)
@@ -199,6 +204,10 @@ void WebApp::syncCanvasSize() {
     framebufferWidth_ = width;
     framebufferHeight_ = height;
     world_.setViewportSize(Vec2(float(width), float(height)));
+}
+
+double WebApp::pixelRatio() const {
+    return std::min(emscripten_get_device_pixel_ratio(), services_.settings.webMaxPixelRatio);
 }
 
 Vec2 WebApp::toFramebuffer(double clientX, double clientY) const {
@@ -282,7 +291,7 @@ EM_BOOL WebApp::onVisibility(int, const EmscriptenVisibilityChangeEvent* event, 
 
 EM_BOOL WebApp::onContextLost(int, const void*, void* self) {
     auto& app = *static_cast<WebApp*>(self);
-    Log::write("web: the WebGL context was lost; drawing stops until it is back");
+    Log::warn("web: the WebGL context was lost; drawing stops until it is back");
     app.contextLost_ = true;
     app.renderer_.abandonContext();
     return EM_TRUE; // asks the browser to restore it
@@ -294,7 +303,7 @@ EM_BOOL WebApp::onContextRestored(int, const void*, void* self) {
     app.rendererReady_ = app.renderer_.init(app.font_, error);
     app.contextLost_ = false;
     if (!app.rendererReady_)
-        Log::write("web: the renderer did not come back with the WebGL context: " + error);
+        Log::warn("web: the renderer did not come back with the WebGL context: " + error);
     return EM_TRUE;
 }
 

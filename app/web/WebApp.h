@@ -41,6 +41,8 @@ class WebApp {
 
     // Keeps the canvas's backing store at its CSS size times the device pixel ratio.
     void syncCanvasSize();
+    // The device's pixel ratio, capped by the settings' webMaxPixelRatio.
+    double pixelRatio() const;
     // A point in the page's client coordinates (CSS pixels) as framebuffer pixels, origin bottom left.
     Vec2 toFramebuffer(double clientX, double clientY) const;
     void press(Vec2 position);

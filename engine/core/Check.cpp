@@ -16,7 +16,7 @@ void CheckFailure::report(std::string_view message, const char* file, int line) 
     text += ":";
     text += std::to_string(line);
     text += ")";
-    Log::write(text);
+    Log::error(text);
 }
 
 void CheckFailure::abortAfter(std::string_view message, const char* file, int line) {

@@ -28,7 +28,7 @@ World::~World() {
 
 void World::addSubsystem(std::unique_ptr<Subsystem> subsystem) {
     if (!subsystem) {
-        Log::write("World::addSubsystem: no subsystem given; nothing was added");
+        Log::warn("World::addSubsystem: no subsystem given; nothing was added");
         return;
     }
     subsystems_.push_back(std::move(subsystem));
@@ -86,7 +86,7 @@ SceneNode& World::copyNode(const SceneNode& original, SceneNode* parent) {
         if (!cloned) {
             const std::string message = "instantiate: a component of node \"" + original.name() +
                                         "\" cannot be copied; the copy goes without it";
-            Log::write(message);
+            Log::warn(message);
 #ifndef NDEBUG
             // A copy without its game components looks right and misbehaves later: stop where it is made.
             std::fprintf(stderr, "%s (make the template a prefab root)\n", message.c_str());

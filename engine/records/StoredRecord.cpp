@@ -13,12 +13,12 @@ std::string StoredRecord::setAside(PrefStore& store, std::string_view key, std::
         backup = std::string(key) + std::string(damagedSuffix) + "." + std::to_string(n);
     const bool copied = n <= 1000 && store.copyKey(key, backup);
     if (!copied || !store.deleteKey(key)) {
-        Log::write("Damaged record \"" + std::string(key) + "\" (" + std::string(reason) +
-                   ") could not be set aside; left in place");
+        Log::warn("Damaged record \"" + std::string(key) + "\" (" + std::string(reason) +
+                  ") could not be set aside; left in place");
         return copied ? backup : "";
     }
-    Log::write("Damaged record \"" + std::string(key) + "\" (" + std::string(reason) + ") kept as \"" +
-               backup + "\"; starting afresh");
+    Log::warn("Damaged record \"" + std::string(key) + "\" (" + std::string(reason) + ") kept as \"" +
+              backup + "\"; starting afresh");
     return backup;
 }
 

@@ -54,6 +54,14 @@ class MemberReader {
                 skip(name);
         }
     }
+    void number(const char* name, double& field, double lowest, double highest) {
+        if (const Json* m = find(name)) {
+            if (m->is_number() && m->get<double>() >= lowest && m->get<double>() <= highest)
+                field = m->get<double>();
+            else
+                skip(name);
+        }
+    }
     void flag(const char* name, bool& field) {
         if (const Json* m = find(name)) {
             if (m->is_boolean())
@@ -115,7 +123,7 @@ GameSettings GameSettings::load(const std::string& repositoryFile, const std::st
     if (readFile(repositoryFile, text))
         settings.apply(text, repositoryFile);
     else
-        Log::write("Settings: cannot read " + repositoryFile + "; built-in defaults, reporting off");
+        Log::warn("Settings: cannot read " + repositoryFile + "; built-in defaults, reporting off");
     if (!userFile.empty() && readFile(userFile, text))
         settings.apply(text, userFile);
     return settings;
@@ -148,7 +156,7 @@ std::string GameSettings::userFile() {
 bool GameSettings::apply(std::string_view text, std::string_view origin) {
     const Json document = Json::parse(text, nullptr, false);
     if (!document.is_object()) {
-        Log::write("Settings: " + std::string(origin) + " is not a JSON object; ignored");
+        Log::warn("Settings: " + std::string(origin) + " is not a JSON object; ignored");
         return false;
     }
     std::vector<std::string> skipped;
@@ -163,6 +171,7 @@ bool GameSettings::apply(std::string_view text, std::string_view origin) {
     }
     read.text("appId", appId);
     read.integer("version", version);
+    read.number("webMaxPixelRatio", webMaxPixelRatio, 0.5, 8);
     if (const Json* failures = read.object("adFailures")) {
         MemberReader failRead(*failures, skipped, "adFailures.");
         failRead.flag("initialise", adFailInitialise);
@@ -171,8 +180,8 @@ bool GameSettings::apply(std::string_view text, std::string_view origin) {
     }
     if (skipped.empty())
         return true;
-    Log::write("Settings: " + std::string(origin) + ": kept the earlier value of " + joined(skipped) +
-               " (wrong kind or form)");
+    Log::warn("Settings: " + std::string(origin) + ": kept the earlier value of " + joined(skipped) +
+              " (wrong kind or form)");
     return false;
 }
 
@@ -260,6 +269,7 @@ std::string GameSettings::toJson() const {
     out["adGameIds"] = {{"android", androidGameId}, {"ios", iosGameId}};
     out["appId"] = appId;
     out["version"] = version;
+    out["webMaxPixelRatio"] = webMaxPixelRatio;
     out["adFailures"] = {{"initialise", adFailInitialise}, {"load", adFailLoad}, {"show", adFailShow}};
     return out.dump(2);
 }

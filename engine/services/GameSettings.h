@@ -25,6 +25,9 @@ class GameSettings {
     // The store's identifier of the game ("market://details?id=" + appId).
     std::string appId;
     int32_t version = 1;
+    // The most device pixels per CSS pixel the browser's canvas draws at: a phone at ratio 3 draws
+    // fewer than half its pixels at 2, which software GL needs to keep its frame rate.
+    double webMaxPixelRatio = 2;
     // Failures the simulated ad service reports, so each of its callback paths can be played.
     bool adFailInitialise = false;
     bool adFailLoad = false;

@@ -64,7 +64,7 @@ void JsonLinesAnalytics::append(const std::string& line) {
     if (fd >= 0 && ::close(fd) != 0)
         written = false;
     if (!written && healthy_)
-        Log::write("analytics: cannot write " + path_);
+        Log::warn("analytics: cannot write " + path_);
     healthy_ = written;
 }
 

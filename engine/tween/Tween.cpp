@@ -15,7 +15,7 @@ namespace {
 
 double sanitizeSeconds(float seconds, const char* what) {
     if (!std::isfinite(seconds)) {
-        Log::write(std::string("Tween: ") + what + " is not a number of seconds; 0 is used");
+        Log::warn(std::string("Tween: ") + what + " is not a number of seconds; 0 is used");
         return 0;
     }
     return std::max(0.0f, seconds);
@@ -89,9 +89,9 @@ void Tween::invoke(const Callback& fn, const char* what) {
     try {
         fn();
     } catch (const std::exception& e) {
-        Log::write(std::string("Tween: ") + what + " failed: " + e.what());
+        Log::warn(std::string("Tween: ") + what + " failed: " + e.what());
     } catch (...) {
-        Log::write(std::string("Tween: ") + what + " failed");
+        Log::warn(std::string("Tween: ") + what + " failed");
     }
 }
 
@@ -110,7 +110,7 @@ void Tween::start() {
     try {
         driver_.begin();
     } catch (...) {
-        Log::write("Tween: reading the start value failed; the tween is stopped");
+        Log::warn("Tween: reading the start value failed; the tween is stopped");
         phase_ = Phase::Killed;
     }
 }
@@ -122,7 +122,7 @@ void Tween::render(double time) {
     try {
         driver_.apply(ease(float(t)));
     } catch (...) {
-        Log::write("Tween: writing a value failed; the tween is stopped");
+        Log::warn("Tween: writing a value failed; the tween is stopped");
         phase_ = Phase::Killed;
     }
 }

@@ -30,7 +30,7 @@ std::shared_ptr<TweenSequence> TweenSequence::create(SceneNode& owner) {
 bool TweenSequence::canAdd(const char* what) const {
     if (!started())
         return true;
-    Log::write(std::string("TweenSequence: ") + what + " ignored, the sequence has already started or ended");
+    Log::warn(std::string("TweenSequence: ") + what + " ignored, the sequence has already started or ended");
     return false;
 }
 
@@ -44,7 +44,7 @@ namespace {
 
 double sanitizeTime(float atTime, const char* what) {
     if (!std::isfinite(atTime)) {
-        Log::write(std::string("TweenSequence: ") + what + " at a time that is not a number; 0 is used");
+        Log::warn(std::string("TweenSequence: ") + what + " at a time that is not a number; 0 is used");
         return 0;
     }
     return std::max(0.0f, atTime);
@@ -56,12 +56,12 @@ TweenSequence& TweenSequence::insert(float atTime, const TweenPtr& tween) {
     if (!canAdd("adding a tween"))
         return *this;
     if (!tween) {
-        Log::write("TweenSequence: a missing tween was not added");
+        Log::warn("TweenSequence: a missing tween was not added");
         return *this;
     }
     if (!tween->isActive() || tween->isNested() || tween->contains(this)) {
-        Log::write("TweenSequence: a tween that has ended, is in a sequence already or holds this sequence "
-                   "was not added");
+        Log::warn("TweenSequence: a tween that has ended, is in a sequence already or holds this sequence "
+                  "was not added");
         return *this;
     }
     const double at = sanitizeTime(atTime, "a tween");
@@ -81,7 +81,7 @@ TweenSequence& TweenSequence::appendInterval(float seconds) {
     if (!canAdd("an interval"))
         return *this;
     if (!std::isfinite(seconds)) {
-        Log::write("TweenSequence: an interval that is not a number of seconds was not added");
+        Log::warn("TweenSequence: an interval that is not a number of seconds was not added");
         return *this;
     }
     setDuration(exactDuration() + std::max(0.0f, seconds));

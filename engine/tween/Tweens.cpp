@@ -134,7 +134,7 @@ TweenPtr Tweens::punchScale(SceneNode& node, Vec3 punch, float seconds, int vibr
 
 TweenPtr Tweens::color(SceneNode& owner, const std::shared_ptr<Material>& material, Rgba to, float seconds) {
     if (!material) {
-        Log::write("Tweens::color: no material; nothing is animated");
+        Log::warn("Tweens::color: no material; nothing is animated");
         auto ended = std::make_shared<Tween>(seconds);
         ended->kill();
         return ended;

@@ -63,11 +63,13 @@ TEST_F(GameSettingsTest, TheShippedFileReadsCleanly) {
     EXPECT_TRUE(s.formValuesUsable());
     EXPECT_NE(s.reportBaseUrl(), "");
     EXPECT_NE(s.appId, "");
+    EXPECT_EQ(s.webMaxPixelRatio, 2);
 }
 
 TEST_F(GameSettingsTest, TheUserCopyOverridesMemberByMember) {
     const std::string user =
-        write("user.json", R"({"serverUrl": "", "adGameIds": {"ios": "i-2"}, "version": 4})");
+        write("user.json",
+              R"({"serverUrl": "", "adGameIds": {"ios": "i-2"}, "version": 4, "webMaxPixelRatio": 1.5})");
     const GameSettings s = GameSettings::load(write("repo.json", repositoryText), user);
     // An empty server URL turns reporting off.
     EXPECT_EQ(s.serverUrl, "");
@@ -75,6 +77,7 @@ TEST_F(GameSettingsTest, TheUserCopyOverridesMemberByMember) {
     EXPECT_EQ(s.iosGameId, "i-2");
     EXPECT_EQ(s.androidGameId, "a-1");
     EXPECT_EQ(s.version, 4);
+    EXPECT_EQ(s.webMaxPixelRatio, 1.5);
     EXPECT_EQ(s.appId, "org.example.game");
     EXPECT_TRUE(log.lines().empty());
 }
@@ -97,6 +100,9 @@ TEST_F(GameSettingsTest, DamageKeepsTheEarlierValuesWithOneLogLinePerFile) {
         {"form values too short", R"({"formValues": ["1234", "60592"]})", "formValues"},
         {"form values equal", R"({"formValues": ["60592", "60592"]})", "formValues"},
         {"form values not texts", R"({"formValues": [31847, 60592]})", "formValues"},
+        {"pixel ratio a text", R"({"webMaxPixelRatio": "2"})", "webMaxPixelRatio"},
+        {"pixel ratio zero", R"({"webMaxPixelRatio": 0})", "webMaxPixelRatio"},
+        {"pixel ratio past any screen", R"({"webMaxPixelRatio": 1e9})", "webMaxPixelRatio"},
     };
     const std::string repository = write("repo.json", repositoryText);
     for (const Case& c : cases) {
@@ -108,6 +114,7 @@ TEST_F(GameSettingsTest, DamageKeepsTheEarlierValuesWithOneLogLinePerFile) {
         EXPECT_EQ(s.version, 3);
         EXPECT_EQ(s.appId, "org.example.game");
         EXPECT_FALSE(s.adFailShow);
+        EXPECT_EQ(s.webMaxPixelRatio, 2);
         ASSERT_EQ(capture.lines().size(), 1u);
         EXPECT_NE(capture.lines()[0].find(c.logged), std::string::npos) << capture.lines()[0];
     }

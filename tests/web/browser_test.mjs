@@ -29,7 +29,16 @@ function check(ok, reason) {
 }
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.svg': 'image/svg+xml' };
+                '.data': 'application/octet-stream', '.svg': 'image/svg+xml', '.json': 'application/json',
+                '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+
+// The build's files by their plain names (files.json: the hashed name each has in build/web-dist).
+const built = (name) => {
+  const listing = JSON.parse(fs.readFileSync(path.join(dist, 'files.json'), 'utf8'));
+  return listing.files[name];
+};
+// The canvas draws at most at the settings' pixel ratio (config/settings.json).
+const maxPixelRatio = JSON.parse(fs.readFileSync(path.join(root, 'config', 'settings.json'), 'utf8')).webMaxPixelRatio;
 
 // "/" and "/name" from the web build; "/check/name" is the store check page and its program.
 function resolveRequest(url) {
@@ -362,7 +371,7 @@ async function testNoWebGL2(browser, base) {
       };
     });
     let programRequested = false;
-    page.on('request', (r) => { if (r.url().endsWith('/stallkeeper.js')) programRequested = true; });
+    page.on('request', (r) => { if (r.url().endsWith('/' + built('stallkeeper.js'))) programRequested = true; });
     await page.goto(base + '/');
     await waitFor(page, () => window.stallkeeperError, null, 'the missing-WebGL2 message');
     const text = await page.locator('#status').innerText();
@@ -399,8 +408,10 @@ async function testBlockedStorage(browser, base) {
 
 // ---- The play-through, driven by the page's test commands ("?test") -----------------------------
 
-// A phone: 390 x 844 CSS pixels at device pixel ratio 3, a 1170 x 2532 framebuffer.
+// A phone: 390 x 844 CSS pixels at device pixel ratio 3; the canvas draws at the settings' cap (2: a
+// 780 x 1688 framebuffer).
 const phone = { width: 390, height: 844, ratio: 3 };
+const phoneDrawn = Math.min(phone.ratio, maxPixelRatio);
 const walkingToStall = 3; // a customer sent to a stall (the game's person modes)
 const blankType = 10; // a customer who takes any stall type
 const blankDirection = 0;
@@ -455,7 +466,7 @@ async function touch(page, game, target) {
   const after = await pointerState(page);
   check(after.downs === downs + 1, `one touch on ${target} gave ${after.downs - downs} presses`);
   // The program reports presses in framebuffer pixels from the bottom left; the aim counts from the top.
-  const want = [aim.pixel[0], phone.height * phone.ratio - aim.pixel[1]];
+  const want = [aim.pixel[0], phone.height * phoneDrawn - aim.pixel[1]];
   check(Math.abs(after.last[0] - want[0]) <= 3 && Math.abs(after.last[1] - want[1]) <= 3,
         `the touch on ${target} arrived at (${after.last.map(Math.round)}), aimed at (${want.map(Math.round)})`);
 }
@@ -571,8 +582,9 @@ async function testPlayThrough(browser, base, report) {
     const url = base + '/?test&seed=7';
     await openGame(page, () => page.goto(url));
     const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-    check(size[0] === phone.width * phone.ratio && size[1] === phone.height * phone.ratio,
-          `the canvas backing store is ${size}, not the phone's 1170 x 2532`);
+    check(maxPixelRatio === 2, `the settings cap the canvas at ratio ${maxPixelRatio}, not 2`);
+    check(size[0] === phone.width * phoneDrawn && size[1] === phone.height * phoneDrawn,
+          `the canvas backing store is ${size} at device ratio ${phone.ratio}, not twice the CSS size (780 x 1688)`);
     const game = driverOf(page);
     let s = await game.waitUntil(playingAndShown, 5, 0.1);
     check(playingAndShown(s), `the level does not play after 5 s: ${JSON.stringify(s.hud)}`);
@@ -782,13 +794,14 @@ async function testDriverCalls(browser, base) {
 }
 
 async function main() {
-  for (const f of ['index.html', 'stallkeeper.js', 'stallkeeper.wasm', 'stallkeeper.data'])
-    check(fs.existsSync(path.join(dist, f)), `build/web-dist/${f} is missing (scripts/web --build-only builds it)`);
+  check(fs.existsSync(path.join(dist, 'files.json')), 'build/web-dist/files.json is missing (scripts/web --build-only builds it)');
+  for (const f of ['index.html', built('stallkeeper.js'), built('stallkeeper.wasm'), built('stallkeeper.data')])
+    check(f && fs.existsSync(path.join(dist, f)), `build/web-dist/${f} is missing (scripts/web --build-only builds it)`);
   check(fs.existsSync(path.join(checkBuild, 'store_check.js')), 'the store check program is not built');
 
   const report = [];
   for (const f of ['stallkeeper.js', 'stallkeeper.wasm', 'stallkeeper.data']) {
-    const body = fs.readFileSync(path.join(dist, f));
+    const body = fs.readFileSync(path.join(dist, built(f)));
     report.push(`${f}: ${(zlib.gzipSync(body, { level: 9 }).length / 1024).toFixed(1)} KB gzipped`);
   }
 

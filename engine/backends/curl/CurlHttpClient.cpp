@@ -89,7 +89,7 @@ bool CurlHttpClient::start() {
     lib_ = CurlLibrary::open(libraryName_, error);
     if (!lib_) {
         startError_ = "reporting is off: " + libraryName_ + " cannot be loaded";
-        Log::write("HTTP: " + libraryName_ + " cannot be loaded (" + error + "); reporting is off");
+        Log::warn("HTTP: " + libraryName_ + " cannot be loaded (" + error + "); reporting is off");
         return false;
     }
     multi_ = lib_->multi_init();

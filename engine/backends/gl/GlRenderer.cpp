@@ -612,7 +612,7 @@ struct GlRenderer::State {
             if (why)
                 *why = error;
             else
-                Log::write(error);
+                Log::warn(error);
             return nullptr;
         }
         q.mvp = glGetUniformLocation(q.program, "uMvp");
@@ -1228,7 +1228,7 @@ bool GlRenderer::readPixels(int width, int height, std::vector<uint8_t>& rgba) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
     if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
-        Log::write("renderer: reading pixels failed with GL error " + std::to_string(e));
+        Log::warn("renderer: reading pixels failed with GL error " + std::to_string(e));
         return false;
     }
     rgba.resize(bottomFirst.size());

@@ -35,19 +35,19 @@ std::vector<uint8_t> encodePng(int w, int h, const std::vector<uint8_t>& rgba) {
 
 bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
     if (!sizeMatches(w, h, rgba)) {
-        Log::write("png: " + std::to_string(w) + " x " + std::to_string(h) + " does not match " +
-                   std::to_string(rgba.size()) + " bytes");
+        Log::warn("png: " + std::to_string(w) + " x " + std::to_string(h) + " does not match " +
+                  std::to_string(rgba.size()) + " bytes");
         return false;
     }
     const std::vector<uint8_t> bytes = encodePng(w, h, rgba);
     std::FILE* f = bytes.empty() ? nullptr : std::fopen(path.c_str(), "wb");
     if (!f) {
-        Log::write("png: cannot write " + path);
+        Log::warn("png: cannot write " + path);
         return false;
     }
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (std::fclose(f) != 0 || !ok) {
-        Log::write("png: cannot write " + path);
+        Log::warn("png: cannot write " + path);
         return false;
     }
     return true;

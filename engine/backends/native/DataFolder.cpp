@@ -17,8 +17,9 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
-// $HOME, or the account's home folder when the variable is not set.
-std::string homeFolder() {
+} // namespace
+
+std::string DataFolder::homeFolder() {
     std::string home = environment("HOME");
     if (!home.empty())
         return home;
@@ -30,8 +31,6 @@ std::string homeFolder() {
         return found->pw_dir;
     return "";
 }
-
-} // namespace
 
 std::string DataFolder::locate(std::string_view override) {
     namespace fs = std::filesystem;
@@ -45,6 +44,19 @@ std::string DataFolder::locate(std::string_view override) {
     if (home.empty())
         return "";
     return (fs::path(home) / ".local" / "share" / appFolder).string();
+}
+
+std::string DataFolder::locateState(std::string_view override) {
+    namespace fs = std::filesystem;
+    if (!override.empty())
+        return std::string(override);
+    const std::string xdg = environment("XDG_STATE_HOME");
+    if (!xdg.empty() && fs::path(xdg).is_absolute())
+        return (fs::path(xdg) / appFolder).string();
+    const std::string home = homeFolder();
+    if (home.empty())
+        return "";
+    return (fs::path(home) / ".local" / "state" / appFolder).string();
 }
 
 bool DataFolder::create(const std::string& folder, std::string& error) {

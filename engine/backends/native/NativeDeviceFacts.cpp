@@ -137,7 +137,7 @@ bool NativeDeviceFacts::probeOnline() const {
 
 bool NativeDeviceFacts::openUrl(std::string_view url) {
     if (!isOpenableUrl(url)) {
-        Log::write("Open URL: refused a link that is not https or a store link");
+        Log::warn("Open URL: refused a link that is not https or a store link");
         return false;
     }
     const std::string link(url);
@@ -168,7 +168,7 @@ bool NativeDeviceFacts::openUrl(std::string_view url) {
     const int spawned = posix_spawnp(&pid, program, nullptr, &attributes, argv, env.data());
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
-        Log::write("Open URL: could not start xdg-open for " + link);
+        Log::warn("Open URL: could not start xdg-open for " + link);
         return false;
     }
     openers_.push_back(pid);

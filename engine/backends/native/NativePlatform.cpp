@@ -25,7 +25,7 @@ std::unique_ptr<PrefStore> openLocked(std::string_view dataDir, std::string& err
     inUse = false;
     const std::string folder = DataFolder::locate(dataDir);
     if (!DataFolder::create(folder, error)) {
-        Log::write("Store: " + error);
+        Log::warn("Store: " + error);
         return nullptr;
     }
     std::unique_ptr<DataFolderLock> lock;
@@ -38,7 +38,7 @@ std::unique_ptr<PrefStore> openLocked(std::string_view dataDir, std::string& err
     case DataFolderLock::Result::Failed:
         // A folder on a file system without locks still keeps the player's progress; only two games
         // at once are no longer kept apart.
-        Log::write("Store: " + error + "; going on without a lock on the data folder");
+        Log::warn("Store: " + error + "; going on without a lock on the data folder");
         break;
     }
     const std::string file = storeFile(folder);
@@ -103,15 +103,15 @@ std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view dataDir,
         // A second game on the folder plays on the player's progress as it stands, but keeps nothing:
         // writing the same store would lose the running game's updates, and refusing to start would
         // leave a player who merely opened the game twice with nothing to play.
-        Log::write("Store: " + error +
-                   "; this one plays on a copy of the stored settings and progress that "
-                   "lasts only for this run (close the other game to keep progress)");
+        Log::warn("Store: " + error +
+                  "; this one plays on a copy of the stored settings and progress that "
+                  "lasts only for this run (close the other game to keep progress)");
         if (condition)
             condition->markCopy();
         return copyForThisRun(DataFolder::locate(dataDir));
     }
     // What is stored may still be readable (a read-only folder, a full disk): the game plays on that.
-    Log::write("Store: settings and progress last only for this run (" + error + ")");
+    Log::warn("Store: settings and progress last only for this run (" + error + ")");
     if (condition)
         condition->markNotSaved();
     return copyForThisRun(DataFolder::locate(dataDir));

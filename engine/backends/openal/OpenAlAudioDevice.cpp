@@ -91,14 +91,14 @@ std::shared_ptr<AudioDevice> OpenAlAudioDevice::create() {
     if (state->device)
         state->context = alcCreateContext(state->device, nullptr);
     if (!state->context || !alcMakeContextCurrent(state->context)) {
-        Log::write("sound: no audio device, playing silently");
+        Log::warn("sound: no audio device, playing silently");
         return std::make_shared<SilentAudioDevice>();
     }
     alGetError();
     alGenSources(ALsizei(state->sources.size()), state->sources.data());
     if (alGetError() != AL_NO_ERROR) {
         state->sources.fill(0);
-        Log::write("sound: no audio voices, playing silently");
+        Log::warn("sound: no audio voices, playing silently");
         return std::make_shared<SilentAudioDevice>();
     }
     for (ALuint s : state->sources)

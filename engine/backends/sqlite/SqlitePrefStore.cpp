@@ -102,14 +102,14 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path, 
         if (resultCode)
             *resultCode = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
-        Log::write("Store: cannot open " + path + ": " + error);
+        Log::warn("Store: cannot open " + path + ": " + error);
         return nullptr;
     }
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(db, path, false));
     if (!store->prepare(error)) {
         if (resultCode)
             *resultCode = sqlite3_extended_errcode(db);
-        Log::write("Store: cannot open " + path + ": " + error);
+        Log::warn("Store: cannot open " + path + ": " + error);
         return nullptr;
     }
     return store;
@@ -165,7 +165,7 @@ bool SqlitePrefStore::prepare(std::string& error) {
     if (!execute(db_, "PRAGMA journal_mode=WAL", error, &mode))
         return false;
     if (mode != "wal")
-        Log::write("Store: write-ahead journal not available for " + path_ + ", using " + mode);
+        Log::warn("Store: write-ahead journal not available for " + path_ + ", using " + mode);
     // A write that returned outlives a killed process (it is in the log, which the next open reads);
     // a power cut may lose the writes since the log's last sync (at a checkpoint), never the file's
     // consistency. Snapshots are written during play, where a disk sync each time would cost frames.
@@ -240,18 +240,18 @@ void SqlitePrefStore::keepDamagedCopy(int resultCode) const {
     }
     sqlite3_close_v2(target);
     if (done)
-        Log::write("Store: unreadable data in " + path_ + " (" + sqlite3_errstr(resultCode) +
-                   "); a copy of the file is kept as " + copy);
+        Log::warn("Store: unreadable data in " + path_ + " (" + sqlite3_errstr(resultCode) +
+                  "); a copy of the file is kept as " + copy);
     else
-        Log::write("Store: unreadable data in " + path_ + " (" + sqlite3_errstr(resultCode) +
-                   "); no copy of the file could be made");
+        Log::warn("Store: unreadable data in " + path_ + " (" + sqlite3_errstr(resultCode) +
+                  "); no copy of the file could be made");
 }
 
 void SqlitePrefStore::logFailure(std::string_view what) const {
     // A store opened for looking answers to a tool, which reports what it could not read itself.
     if (readOnly_)
         return;
-    Log::write("Store: could not " + std::string(what) + " in " + path_ + ": " + sqlite3_errmsg(db_));
+    Log::warn("Store: could not " + std::string(what) + " in " + path_ + ": " + sqlite3_errmsg(db_));
 }
 
 namespace {
@@ -309,8 +309,7 @@ template <class Bind>
 bool SqlitePrefStore::write(sqlite3_stmt* statement, std::string_view key, std::string_view what,
                             Bind bindRest) {
     if (!statement) {
-        Log::write("Store: could not " + quoted(what, key) + " in " + path_ +
-                   ": it is open for reading only");
+        Log::warn("Store: could not " + quoted(what, key) + " in " + path_ + ": it is open for reading only");
         return false;
     }
     StatementReset reset{statement};
@@ -379,7 +378,7 @@ bool SqlitePrefStore::deleteKey(std::string_view key) {
 
 bool SqlitePrefStore::deleteAll() {
     if (!deleteAll_) {
-        Log::write("Store: could not delete every key in " + path_ + ": it is open for reading only");
+        Log::warn("Store: could not delete every key in " + path_ + ": it is open for reading only");
         return false;
     }
     StatementReset reset{deleteAll_};

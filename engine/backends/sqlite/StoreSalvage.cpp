@@ -192,15 +192,15 @@ StoreSalvage::Result StoreSalvage::run(const std::string& path, std::string_view
     if (!keptBefore)
         result.copy = keepCopy(path);
     if (result.copy.empty()) {
-        Log::write(what + "; no copy of the file could be made, so it is left as it is and " +
-                   std::to_string(result.restored) + " readable keys are played on for this run only");
+        Log::warn(what + "; no copy of the file could be made, so it is left as it is and " +
+                  std::to_string(result.restored) + " readable keys are played on for this run only");
         return result;
     }
     const std::string fresh = path + ".salvage";
     std::error_code ec;
     if (!writeFresh(fresh, rows)) {
-        Log::write(what + "; the file is kept as " + result.copy +
-                   ", but no fresh store could be written beside it");
+        Log::warn(what + "; the file is kept as " + result.copy +
+                  ", but no fresh store could be written beside it");
         return result;
     }
     // The old log must not be read into the fresh file.
@@ -209,14 +209,13 @@ StoreSalvage::Result StoreSalvage::run(const std::string& path, std::string_view
     fs::rename(fresh, path, ec);
     if (ec) {
         fs::remove(fresh, ec);
-        Log::write(what + "; the file is kept as " + result.copy + ", but it could not be replaced");
+        Log::warn(what + "; the file is kept as " + result.copy + ", but it could not be replaced");
         return result;
     }
     syncFolder(path);
     result.replaced = true;
-    Log::write(what + "; " + std::to_string(result.restored) + " readable keys carried into a fresh store, " +
-               (keptBefore ? "the damaged file already kept as " : "the damaged file kept as ") +
-               result.copy);
+    Log::warn(what + "; " + std::to_string(result.restored) + " readable keys carried into a fresh store, " +
+              (keptBefore ? "the damaged file already kept as " : "the damaged file kept as ") + result.copy);
     return result;
 }
 

@@ -156,15 +156,15 @@ bool reportWrite(int code, std::string_view key, const char* what) {
     case 0:
         return true;
     case 1:
-        Log::write(std::string("LocalStoragePrefStore: cannot ") + what + " a key that is not UTF-8 text");
+        Log::warn(std::string("LocalStoragePrefStore: cannot ") + what + " a key that is not UTF-8 text");
         return false;
     case 2:
-        Log::write("LocalStoragePrefStore: cannot store a value that is not UTF-8 text under \"" +
-                   std::string(key) + "\"");
+        Log::warn("LocalStoragePrefStore: cannot store a value that is not UTF-8 text under \"" +
+                  std::string(key) + "\"");
         return false;
     default:
-        Log::write(std::string("LocalStoragePrefStore: the browser refused to ") + what + " \"" +
-                   std::string(key) + "\" (storage full or blocked)");
+        Log::warn(std::string("LocalStoragePrefStore: the browser refused to ") + what + " \"" +
+                  std::string(key) + "\" (storage full or blocked)");
         return false;
     }
 }
@@ -204,8 +204,8 @@ void LocalStoragePrefStore::reportDamaged(std::string_view key) const {
     if (reportedDamaged_.count(key))
         return;
     reportedDamaged_.emplace(key);
-    Log::write("LocalStoragePrefStore: \"" + storedName(key) +
-               "\" holds neither an integer nor a text; it reads as missing");
+    Log::warn("LocalStoragePrefStore: \"" + storedName(key) +
+              "\" holds neither an integer nor a text; it reads as missing");
 }
 
 std::string LocalStoragePrefStore::getString(std::string_view key, std::string_view defaultValue) const {
@@ -251,7 +251,7 @@ bool LocalStoragePrefStore::deleteAll() {
     // Only our own names: other pages of the same site keep theirs.
     const auto names = listStoredNames();
     if (!names) {
-        Log::write("LocalStoragePrefStore: the browser refused to delete the store (storage blocked)");
+        Log::warn("LocalStoragePrefStore: the browser refused to delete the store (storage blocked)");
         return false;
     }
     bool ok = true;

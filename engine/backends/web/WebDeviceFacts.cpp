@@ -99,7 +99,7 @@ bool WebDeviceFacts::probeOnline() const {
 
 bool WebDeviceFacts::openUrl(std::string_view url) {
     if (!isOpenableUrl(url)) {
-        Log::write("Open URL: refused a link that is not https or a store link");
+        Log::warn("Open URL: refused a link that is not https or a store link");
         return false;
     }
     return sk_facts_open(url.data(), static_cast<int>(url.size())) != 0;

@@ -31,7 +31,7 @@ std::unique_ptr<PrefStore> copyForThisTab() {
 std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view,
                                                 const std::shared_ptr<StoreCondition>& condition) {
     if (!LocalStoragePrefStore::available()) {
-        Log::write(
+        Log::warn(
             "Store: this page may not use localStorage; settings and progress last only until it closes");
         if (condition)
             condition->markNotSaved();
@@ -41,15 +41,15 @@ std::unique_ptr<PrefStore> openDefaultPrefStore(std::string_view,
     case 1:
         // As a second game on a desktop's data folder: the player's progress as it stands, kept
         // nowhere, so the first tab's later writes are never undone by this one's.
-        Log::write(
+        Log::warn(
             "Store: another tab of this game holds the store; this one plays on a copy of the stored "
             "settings and progress that lasts only for this tab (close the other tab to keep progress)");
         if (condition)
             condition->markCopy();
         return copyForThisTab();
     case 2:
-        Log::write("Store: this browser cannot lock the store; going on without a lock (a second tab of the "
-                   "game would write over this one's progress)");
+        Log::warn("Store: this browser cannot lock the store; going on without a lock (a second tab of the "
+                  "game would write over this one's progress)");
         break;
     default:
         break;
