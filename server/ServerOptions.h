@@ -17,10 +17,17 @@ struct ServerOptions {
     std::string adSettings;
     std::string settings;
     int last = 10;
+    // Page origins whose posts are taken besides the server's own (repeatable --allow-origin).
+    std::vector<std::string> allowOrigins;
+    // How long a request's headers and then its body may take to arrive.
+    int headerDeadlineMs = 10000;
+    int bodyDeadlineMs = 20000;
 
     // False, with `error` set, for an unknown option, a missing value or a value out of range.
     static bool parse(const std::vector<std::string>& args, ServerOptions& options, std::string& error);
     static const char* usage();
+    // "scheme://host[:port]" with scheme http or https and nothing after.
+    static bool validOrigin(const std::string& origin);
 };
 
 } // namespace sk::server

@@ -7,10 +7,14 @@
 #include "server/ReportServer.h"
 #include "server/ServerOptions.h"
 
+#include <nlohmann/json.hpp>
+
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace sk;
@@ -41,6 +45,38 @@ int report(const ServerOptions& options) {
     return 0;
 }
 
+// Each connection holds a descriptor; the soft limit (often 1,024) would refuse clients long before
+// memory runs short.
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// The page origins the settings file lists under "allowedOrigins" (none when the key is absent).
+bool settingsOrigins(const std::string& path, std::vector<std::string>& origins, std::string& error) {
+    std::ifstream in(path);
+    const auto settings = nlohmann::json::parse(in, nullptr, false);
+    if (settings.is_discarded() || !settings.is_object() || !settings.contains("allowedOrigins"))
+        return true;
+    const auto& listed = settings["allowedOrigins"];
+    if (!listed.is_array()) {
+        error = path + ": allowedOrigins is not a list of origins";
+        return false;
+    }
+    for (const auto& origin : listed) {
+        if (!origin.is_string() || !ServerOptions::validOrigin(origin.get<std::string>())) {
+            error = path + ": allowedOrigins holds " + origin.dump() +
+                    ", not an origin such as https://example.org";
+            return false;
+        }
+        origins.push_back(origin.get<std::string>());
+    }
+    return true;
+}
+
 int serve(const ServerOptions& options) {
     const GameSettings settings = GameSettings::load(options.settings, "");
     if (!settings.formValuesUsable()) {
@@ -54,22 +90,31 @@ int serve(const ServerOptions& options) {
         std::cerr << "stallkeeper-server: " << error << "\n";
         return 2;
     }
+    std::vector<std::string> allowed = options.allowOrigins;
+    if (!settingsOrigins(options.settings, allowed, error)) {
+        std::cerr << "stallkeeper-server: " << error << "\n";
+        return 2;
+    }
     auto store = RecordStore::open(options.db, true, error);
     if (!store) {
         std::cerr << "stallkeeper-server: " << error << "\n";
         return 2;
     }
+    raiseOpenFileLimit();
 
-    // Ctrl+C and a terminate request stop the server from a thread of its own: httplib's stop() is not
-    // safe inside a signal handler.
+    // Ctrl+C and a terminate request stop the server from a thread of its own: stopping is not safe
+    // inside a signal handler.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    HttpLimits limits;
+    limits.headerDeadline = std::chrono::milliseconds(options.headerDeadlineMs);
+    limits.bodyDeadline = std::chrono::milliseconds(options.bodyDeadlineMs);
     ReportServer server(*store, FormCheck(settings.formValues), std::move(adSettings),
-                        StaticFiles(options.webRoot));
+                        StaticFiles(options.webRoot), OriginPolicy(allowed), limits);
     const int port = server.bind(options.host, options.port);
     if (port < 0) {
         std::cerr << "stallkeeper-server: cannot listen on " << options.host << ":" << options.port << "\n";

@@ -1,6 +1,6 @@
 // The maker's server as a client meets it: the raw bytes of one connection (request lines, headers,
-// bodies, several requests kept alive) through cpp-httplib's parsing and the server's own routes, form
-// check, record store and static files. A memory stream stands where the socket would be.
+// sized and chunked bodies, several requests kept alive) through the server's HTTP parser and its own
+// routes, form check, record store and static files, without a socket.
 
 #include "FuzzCheck.h"
 
@@ -8,6 +8,7 @@
 #include "server/FormCheck.h"
 #include "server/RecordStore.h"
 #include "server/ReportServer.h"
+#include "server/ServerLog.h"
 #include "server/StaticFiles.h"
 
 #include <cstddef>
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Server server;
     // The server says why it refuses each record on standard error; over millions of inputs that would
     // only fill the run's log.
-    static const bool quiet = (std::cerr.setstate(std::ios::failbit), true);
+    static const bool quiet = (std::cerr.setstate(std::ios::failbit), server::ServerLog::silence(true), true);
     (void)quiet;
     // A fresh store now and then, so the records accepted over a long run do not fill memory.
     if (server.runs++ % 4096 == 0)
