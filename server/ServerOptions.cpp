@@ -1,5 +1,9 @@
 #include "server/ServerOptions.h"
 
+#include "engine/services/CappedFile.h"
+
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 
@@ -115,6 +119,31 @@ bool ServerOptions::parse(const std::vector<std::string>& args, ServerOptions& o
                 return false;
             }
         }
+    }
+    return true;
+}
+
+bool ServerOptions::settingsOrigins(const std::string& path, std::vector<std::string>& origins,
+                                    std::string& error) {
+    std::string text;
+    std::string why;
+    if (!CappedFile::read(path, CappedFile::textLimit, text, why))
+        return true;
+    const auto settings = nlohmann::json::parse(text, nullptr, false);
+    if (settings.is_discarded() || !settings.is_object() || !settings.contains("allowedOrigins"))
+        return true;
+    const auto& listed = settings["allowedOrigins"];
+    if (!listed.is_array()) {
+        error = path + ": allowedOrigins is not a list of origins";
+        return false;
+    }
+    for (const auto& origin : listed) {
+        if (!origin.is_string() || !validOrigin(origin.get<std::string>())) {
+            error = path + ": allowedOrigins holds " + origin.dump(-1, ' ', true) +
+                    ", not an origin such as https://example.org";
+            return false;
+        }
+        origins.push_back(origin.get<std::string>());
     }
     return true;
 }

@@ -28,6 +28,11 @@ struct ServerOptions {
     static const char* usage();
     // "scheme://host[:port]" with scheme http or https and nothing after.
     static bool validOrigin(const std::string& origin);
+    // Adds the origins a settings file lists under "allowedOrigins" (none when the key is absent or
+    // the file unreadable: the form values' check speaks for those). False, with `error` set, when the
+    // key holds anything but a list of origins.
+    static bool settingsOrigins(const std::string& path, std::vector<std::string>& origins,
+                                std::string& error);
 };
 
 } // namespace sk::server

@@ -7,11 +7,8 @@
 #include "server/ReportServer.h"
 #include "server/ServerOptions.h"
 
-#include <nlohmann/json.hpp>
-
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -55,28 +52,6 @@ void raiseOpenFileLimit() {
     }
 }
 
-// The page origins the settings file lists under "allowedOrigins" (none when the key is absent).
-bool settingsOrigins(const std::string& path, std::vector<std::string>& origins, std::string& error) {
-    std::ifstream in(path);
-    const auto settings = nlohmann::json::parse(in, nullptr, false);
-    if (settings.is_discarded() || !settings.is_object() || !settings.contains("allowedOrigins"))
-        return true;
-    const auto& listed = settings["allowedOrigins"];
-    if (!listed.is_array()) {
-        error = path + ": allowedOrigins is not a list of origins";
-        return false;
-    }
-    for (const auto& origin : listed) {
-        if (!origin.is_string() || !ServerOptions::validOrigin(origin.get<std::string>())) {
-            error = path + ": allowedOrigins holds " + origin.dump() +
-                    ", not an origin such as https://example.org";
-            return false;
-        }
-        origins.push_back(origin.get<std::string>());
-    }
-    return true;
-}
-
 int serve(const ServerOptions& options) {
     const GameSettings settings = GameSettings::load(options.settings, "");
     if (!settings.formValuesUsable()) {
@@ -91,7 +66,7 @@ int serve(const ServerOptions& options) {
         return 2;
     }
     std::vector<std::string> allowed = options.allowOrigins;
-    if (!settingsOrigins(options.settings, allowed, error)) {
+    if (!ServerOptions::settingsOrigins(options.settings, allowed, error)) {
         std::cerr << "stallkeeper-server: " << error << "\n";
         return 2;
     }

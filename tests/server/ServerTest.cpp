@@ -420,5 +420,64 @@ TEST(ServerOptions, ParsesServeAndReport) {
     }
 }
 
+TEST(ServerOptions, TakesPageOriginsAndDeadlines) {
+    ServerOptions o;
+    std::string error;
+    ASSERT_TRUE(ServerOptions::parse({"--allow-origin", "http://127.0.0.1:8000", "--allow-origin",
+                                      "https://stallkeeper.example", "--header-deadline-ms", "250",
+                                      "--body-deadline-ms", "900"},
+                                     o, error))
+        << error;
+    EXPECT_EQ(o.allowOrigins,
+              (std::vector<std::string>{"http://127.0.0.1:8000", "https://stallkeeper.example"}));
+    EXPECT_EQ(o.headerDeadlineMs, 250);
+    EXPECT_EQ(o.bodyDeadlineMs, 900);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--allow-origin", "127.0.0.1:8000"},
+                                                {"--allow-origin", "http://a.example/path"},
+                                                {"--allow-origin", "ftp://a.example"},
+                                                {"--allow-origin", "http://"},
+                                                {"--header-deadline-ms", "0"},
+                                                {"--body-deadline-ms", "x"},
+                                                {"report", "--allow-origin", "http://a.example"}}) {
+        ServerOptions b;
+        error.clear();
+        EXPECT_FALSE(ServerOptions::parse(bad, b, error)) << bad[1];
+        EXPECT_NE(error, "");
+    }
+}
+
+TEST(ServerOptions, ReadsTheSettingsFilesAllowedOrigins) {
+    const std::string file = (fs::temp_directory_path() / "sk-server-origins.json").string();
+    struct Case {
+        const char* name;
+        const char* text;
+        bool ok;
+        std::vector<std::string> origins;
+    };
+    const Case cases[] = {
+        {"listed",
+         R"({"formValues": ["31847", "60592"], "allowedOrigins": ["https://a.example"]})",
+         true,
+         {"https://a.example"}},
+        {"no such key", R"({"formValues": ["31847", "60592"]})", true, {}},
+        {"not JSON (the form values' check reports it)", "{", true, {}},
+        {"not a list", R"({"allowedOrigins": "https://a.example"})", false, {}},
+        {"not an origin", R"({"allowedOrigins": ["https://a.example/page"]})", false, {}},
+        {"not a string", R"({"allowedOrigins": [5]})", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file) << c.text;
+        std::vector<std::string> origins;
+        std::string error;
+        EXPECT_EQ(ServerOptions::settingsOrigins(file, origins, error), c.ok) << error;
+        EXPECT_EQ(error.empty(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(origins, c.origins);
+        }
+    }
+    fs::remove(file);
+}
+
 } // namespace
 } // namespace sk::server
