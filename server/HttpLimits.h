@@ -17,8 +17,9 @@ struct HttpLimits {
     std::chrono::milliseconds bodyDeadline{20000};
     // A reply the client does not take within this is dropped with its connection.
     std::chrono::milliseconds writeDeadline{30000};
-    // Requests answered on one connection before it is closed.
-    unsigned maxRequestsPerConnection = 1000;
+    // Requests answered on one connection before it is closed (the client then opens another). High,
+    // since the game's one connection per device is the common case.
+    unsigned maxRequestsPerConnection = 100000;
 };
 
 } // namespace sk::server
