@@ -31,6 +31,8 @@ namespace {
 // of it, holds `outside`.
 constexpr std::string_view served = "sk-fuzz-served";
 constexpr std::string_view outside = "sk-fuzz-outside";
+// Dotfiles inside the root hold this; they are never served either.
+constexpr std::string_view hidden = "sk-fuzz-hidden";
 
 // A web root with a page, a folder with its own index, and a link out of the root.
 std::string makeWebRoot() {
@@ -45,6 +47,11 @@ std::string makeWebRoot() {
     std::ofstream(base + "/web/index.html") << served << " index";
     std::ofstream(base + "/web/sub/index.html") << served << " sub";
     std::ofstream(base + "/web/game.wasm") << served << " wasm";
+    std::ofstream(base + "/web/game.wasm.br") << served << " wasm, brotli";
+    std::ofstream(base + "/web/game.wasm.gz") << served << " wasm, gzip";
+    std::ofstream(base + "/web/.env") << hidden;
+    fs::create_directories(base + "/web/.git");
+    std::ofstream(base + "/web/.git/config") << hidden;
     std::ofstream(base + "/secret.txt") << outside;
     fs::create_symlink(base + "/secret.txt", base + "/web/leak.txt");
     fs::create_directory_symlink(base, base + "/web/up");
@@ -105,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(answer.empty() || answer.rfind("HTTP/1.1 ", 0) == 0, "what is written starts with a status line");
     require(storedRows(*server.store) - before <= int64_t(oks), "a record is stored only when answered 200");
     require(answer.find(outside) == std::string::npos, "no file outside the web root is served");
+    require(answer.find(hidden) == std::string::npos, "no dotfile is served");
     require(answer.find("ad settings unavailable") == std::string::npos, "the ad settings are read");
     return 0;
 }

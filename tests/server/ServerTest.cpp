@@ -209,8 +209,8 @@ TEST_F(ServerTest, StoresEachRecordAndAnswersTheOpeningWithTheAdSettings) {
 }
 
 // The bytes a client gets back for `request` sent on a socket of its own, read until `expected` bytes
-// came, the server closed, or nothing came for 2 s. The client keeps its side open as it reads: the
-// server takes a half-closed socket for a client gone and answers it nothing.
+// came, the server closed, or nothing came for 2 s. The client keeps its side open as it reads, as a
+// browser does.
 std::string overSocket(int port, const std::string& request, size_t expected) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -242,7 +242,7 @@ TEST_F(ServerTest, AConnectionsBytesFromMemoryAreAnsweredAsOnASocket) {
                              std::to_string(body.size()) + "\r\n\r\n" + body;
     const std::string cases[] = {
         post,
-        // Several requests in one send: as on a socket, those read ahead with the first are lost.
+        // Several requests in one send: each answered in turn, up to the one that asks to close.
         post + "GET /sub/ HTTP/1.1\r\nHost: x\r\n\r\nGET /link.txt HTTP/1.1\r\n\r\n" +
             "GET / HTTP/1.1\r\nConnection: close\r\n\r\nGET / HTTP/1.1\r\n\r\n",
         "GET /nothing HTTP/1.1\r\n\r\n",
