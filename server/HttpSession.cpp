@@ -62,10 +62,11 @@ void HttpSession::parse() {
     HttpRequest request = HttpWire::request(*parser_);
     head_ = request.method == "HEAD";
     keepAlive_ = parser_->get().keep_alive() && served_ + 1 < limits_.maxRequestsPerConnection;
-    // The reply may come from another thread (a store's writer); it is taken back onto this strand.
+    // The reply may come from another thread (a store's writer); it is taken back onto this strand, or
+    // written at once when it is given here.
     handler_(std::move(request), [self = shared_from_this()](HttpReply reply) {
-        asio::post(self->stream_.get_executor(),
-                   [self, reply = std::move(reply)]() mutable { self->answer(std::move(reply)); });
+        asio::dispatch(self->stream_.get_executor(),
+                       [self, reply = std::move(reply)]() mutable { self->answer(std::move(reply)); });
     });
 }
 
