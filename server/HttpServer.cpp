@@ -103,9 +103,11 @@ void HttpServer::stop() {
 
 std::string HttpServer::answerConnection(std::string_view request) {
     beast::flat_buffer buffer;
-    const auto space = buffer.prepare(request.size());
-    std::memcpy(space.data(), request.data(), request.size());
-    buffer.commit(request.size());
+    if (!request.empty()) {
+        const auto space = buffer.prepare(request.size());
+        std::memcpy(space.data(), request.data(), request.size());
+        buffer.commit(request.size());
+    }
 
     std::string out;
     std::optional<HttpWire::Parser> parser;
