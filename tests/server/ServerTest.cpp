@@ -233,6 +233,20 @@ std::string overSocket(int port, const std::string& request, size_t expected) {
     return answer;
 }
 
+// A post of `body` in 1,000-byte chunks.
+std::string chunked(const std::string& body) {
+    std::string request = std::string("POST ") + ReportServer::livePath +
+                          " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t at = 0; at < body.size(); at += 1000) {
+        const std::string piece = body.substr(at, 1000);
+        std::ostringstream size;
+        size << std::hex << piece.size();
+        request += size.str() + "\r\n" + piece + "\r\n";
+    }
+    return request + "0\r\n\r\n";
+}
+
 TEST_F(ServerTest, AConnectionsBytesFromMemoryAreAnsweredAsOnASocket) {
     start();
     const std::string body = record("pellinor_game_playing", {{"extra_type", "11"}}).encoded();
@@ -247,6 +261,9 @@ TEST_F(ServerTest, AConnectionsBytesFromMemoryAreAnsweredAsOnASocket) {
             "GET / HTTP/1.1\r\nConnection: close\r\n\r\nGET / HTTP/1.1\r\n\r\n",
         "GET /nothing HTTP/1.1\r\n\r\n",
         "BREW / HTCPCP/1.0\r\n\r\n",
+        // A chunked record, then a chunked body past the cap: refused where it passes, the rest unread.
+        chunked(body) + "GET /sub/ HTTP/1.1\r\n\r\n",
+        chunked(std::string(20000, 'a')) + "GET /sub/ HTTP/1.1\r\n\r\n",
     };
     for (const std::string& request : cases) {
         const auto storedBefore = store->last(100).size();
