@@ -271,6 +271,24 @@ TEST_F(HttpTransportTest, SeveralPostsOnOneKeptAliveConnection) {
     EXPECT_EQ(stored(), 5u);
 }
 
+TEST_F(HttpTransportTest, AClientThatAsksBeforeSendingItsBodyIsToldToGoOnOnlyWithinTheCap) {
+    start();
+    const std::string body = record("pellinor_rate_us");
+    const std::string headers = std::string("POST ") + ReportServer::livePath +
+                                " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                "Expect: 100-continue\r\nContent-Length: ";
+    Client within(port);
+    ASSERT_TRUE(within.send(headers + std::to_string(body.size()) + "\r\n\r\n"));
+    EXPECT_EQ(within.reply(), "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_TRUE(within.send(body));
+    EXPECT_EQ(statusOf(within.reply()), 200);
+
+    Client past(port);
+    ASSERT_TRUE(past.send(headers + "1000000\r\n\r\n"));
+    EXPECT_EQ(statusOf(past.reply()), 413);
+    EXPECT_EQ(stored(), 1u);
+}
+
 TEST_F(HttpTransportTest, SlowClientsDoNotKeepANormalClientWaiting) {
     start();
     std::vector<std::unique_ptr<Client>> slow;
