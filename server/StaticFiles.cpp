@@ -84,8 +84,8 @@ Range parseRange(std::string_view header, std::size_t size) {
     header = trimmed(header);
     if (header.substr(0, 6) != "bytes=" || header.find(',') != std::string_view::npos)
         return range;
-    const std::string_view spec = trimmed(header.substr(6));
-    const std::size_t dash = spec.find('-');
+    const std::string_view wanted = trimmed(header.substr(6));
+    const std::size_t dash = wanted.find('-');
     if (dash == std::string_view::npos)
         return range;
     const auto number = [](std::string_view digits, std::size_t& out) {
@@ -95,8 +95,8 @@ Range parseRange(std::string_view header, std::size_t size) {
         out = std::stoull(std::string(digits));
         return true;
     };
-    const std::string_view from = spec.substr(0, dash);
-    const std::string_view to = spec.substr(dash + 1);
+    const std::string_view from = wanted.substr(0, dash);
+    const std::string_view to = wanted.substr(dash + 1);
     std::size_t a = 0;
     std::size_t b = 0;
     if (from.empty()) {
