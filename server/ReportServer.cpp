@@ -2,8 +2,6 @@
 
 #include "server/ServerLog.h"
 
-#include <boost/asio/post.hpp>
-
 #include <algorithm>
 #include <thread>
 
@@ -37,8 +35,11 @@ ReportServer::ReportServer(RecordStore& store, FormCheck check, AdSettingsFile a
 
 ReportServer::~ReportServer() {
     stop();
-    // Records being stored finish (and their replies are dropped) before anything they use goes.
-    storing_.join();
+    // Records still in the store's queue are answered (their replies dropped) before the connections
+    // those answers go to are.
+    std::unique_lock lock(pendingMutex_);
+    settled_.wait(lock, [this] { return pending_ == 0; });
+    lock.unlock();
     http_.reset();
 }
 
@@ -69,35 +70,46 @@ void ReportServer::takeRecord(const HttpRequest& request, const char* channel, H
                         record.reason);
         return respond(HttpReply::text(record.status, record.reason));
     }
-    boost::asio::post(storing_, [this, channel, record = std::move(record), respond = std::move(respond)] {
-        try {
-            store(record, channel, respond);
-        } catch (const std::exception& error) {
-            ServerLog::line(std::string("cannot store a record: ") + error.what());
-            respond(HttpReply::text(503, "not stored"));
-        }
-    });
+    // Read before storing, on this I/O thread, so the store's writer thread does no file work.
+    std::string settings;
+    std::string error;
+    const bool opening = record.table == "pellinor_app_opening";
+    const bool settingsRead = !opening || adSettings_.read(settings, error);
+    if (!settingsRead)
+        ServerLog::line("ad settings: " + error);
+    {
+        std::lock_guard lock(pendingMutex_);
+        ++pending_;
+    }
+    const std::string table = record.table;
+    // Answered on the writer thread once the batch has committed or failed; the session takes the reply
+    // back onto its connection's strand.
+    store_.append({record.table, channel, std::move(record.fields), RecordStore::nowUtc()},
+                  [this, table, opening, settingsRead, settings = std::move(settings),
+                   respond = std::move(respond)](bool stored) mutable {
+                      respond(reply(table, stored, opening, settingsRead, std::move(settings)));
+                      std::lock_guard lock(pendingMutex_);
+                      if (--pending_ == 0)
+                          settled_.notify_all();
+                  });
 }
 
-void ReportServer::store(const CheckedRecord& record, const char* channel,
-                         const HttpServer::Respond& respond) {
-    std::string error;
-    if (!store_.add(record.table, channel, record.fields, RecordStore::nowUtc(), error)) {
-        ServerLog::line("cannot store a " + record.table + " record: " + error);
+HttpReply ReportServer::reply(const std::string& table, bool stored, bool opening, bool settingsRead,
+                              std::string settings) {
+    if (!stored) {
+        ServerLog::line("cannot store a " + table + " record");
         // Not stored, so never a success.
-        return respond(HttpReply::text(503, "not stored"));
+        return HttpReply::text(503, "not stored");
     }
-    if (record.table != "pellinor_app_opening")
-        return respond(HttpReply::text(200, "ok"));
-    std::string settings;
-    if (!adSettings_.read(settings, error)) {
-        ServerLog::line("ad settings: " + error);
-        return respond(HttpReply::text(500, "ad settings unavailable"));
-    }
-    HttpReply reply;
-    reply.with("Content-Type", "application/json");
-    reply.body = std::move(settings);
-    respond(std::move(reply));
+    if (!opening)
+        return HttpReply::text(200, "ok");
+    // The record is kept even when the settings cannot be given.
+    if (!settingsRead)
+        return HttpReply::text(500, "ad settings unavailable");
+    HttpReply answer;
+    answer.with("Content-Type", "application/json");
+    answer.body = std::move(settings);
+    return answer;
 }
 
 HttpReply ReportServer::summary(const HttpRequest& request) const {

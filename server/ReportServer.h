@@ -13,10 +13,11 @@
 #include "server/StaticFiles.h"
 #include "server/SummaryApi.h"
 
-#include <boost/asio/thread_pool.hpp>
-
+#include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,8 +71,9 @@ class ReportServer {
 
     void route(HttpRequest request, HttpServer::Respond respond);
     void takeRecord(const HttpRequest& request, const char* channel, HttpServer::Respond respond);
-    // On a storing thread: the record stored, then its reply (503 when the store failed).
-    void store(const CheckedRecord& record, const char* channel, const HttpServer::Respond& respond);
+    // The reply to a record once the store has answered: 503 when not stored, never a success.
+    static HttpReply reply(const std::string& table, bool stored, bool opening, bool settingsRead,
+                           std::string settings);
     HttpReply summary(const HttpRequest& request) const;
 
     RecordStore& store_;
@@ -81,8 +83,10 @@ class ReportServer {
     OriginPolicy origins_;
     std::vector<Entry> routes_;
     std::unique_ptr<SummaryApi> summary_;
-    // Stores records off the I/O threads, so a slow disk holds no connection but its own.
-    boost::asio::thread_pool storing_{2};
+    // Records handed to the store and not yet answered; the server outlives none of them.
+    std::mutex pendingMutex_;
+    std::condition_variable settled_;
+    std::size_t pending_ = 0;
     std::unique_ptr<HttpServer> http_;
 };
 
