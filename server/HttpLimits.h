@@ -10,7 +10,8 @@ namespace sk::server {
 struct HttpLimits {
     // Every body, whatever its transfer encoding, is cut off past this.
     std::size_t maxBodyBytes = 16 * 1024;
-    std::size_t maxHeaderBytes = 8 * 1024;
+    // Room for a long Range list (answered with the whole file) and large cookies, still bounded.
+    std::size_t maxHeaderBytes = 64 * 1024;
     // From the first byte awaited (on a kept-alive connection: from the last reply) to the end of the
     // headers; then from there to the end of the body.
     std::chrono::milliseconds headerDeadline{10000};

@@ -409,6 +409,31 @@ TEST_F(HttpTransportTest, OneByteRangeAtMostAndOnlyOnTheFileItself) {
     EXPECT_EQ(res->body, "gzipped list");
 }
 
+TEST_F(HttpTransportTest, ALongRangeListGetsTheWholeFileAndOnlyHeadersPastTheCapAreRefused) {
+    const std::string content(100000, 'x');
+    write("web/big.bin", content);
+    start();
+    // Thousands of one-byte ranges (a header of tens of KB) are one request like any with several.
+    std::string ranges = "bytes=0-0";
+    for (int i = 1; i < 2700; ++i) {
+        const std::string at = std::to_string(i * 37);
+        ranges.append(",").append(at).append("-").append(at);
+    }
+    ASSERT_GT(ranges.size(), 8u * 1024);
+    Client many(port);
+    ASSERT_TRUE(many.send("GET /big.bin HTTP/1.1\r\nHost: x\r\nRange: " + ranges + "\r\n\r\n"));
+    const std::string whole = many.reply();
+    EXPECT_EQ(statusOf(whole), 200) << whole.substr(0, 200);
+    EXPECT_EQ(whole.substr(whole.find("\r\n\r\n") + 4), content);
+    EXPECT_EQ(whole.find("Content-Range"), std::string::npos);
+
+    Client huge(port);
+    ASSERT_TRUE(huge.send("GET /big.bin HTTP/1.1\r\nHost: x\r\nCookie: " +
+                          std::string(HttpLimits{}.maxHeaderBytes, 'c') + "\r\n\r\n"));
+    EXPECT_EQ(statusOf(huge.reply()), 431);
+    EXPECT_TRUE(huge.closedWithin(5000ms));
+}
+
 TEST_F(HttpTransportTest, APrecompressedCopyIsSentByWhatTheClientAccepts) {
     start();
     struct Case {
