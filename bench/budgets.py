@@ -2,7 +2,7 @@
 """Measures the speed and memory budgets that need the built program rather than a benchmark, several
 runs each, and prints min and median.
 
-    bench/budgets.py [--build build/release] [--runs N] autoplay|memory|launch|drawn|scale|server|all
+    bench/budgets.py [--build build/release] [--runs N] [--db URL] autoplay|memory|launch|drawn|scale|server|all
 
 autoplay  simulated over wall-clock time of `autoplay --levels 1` on definition 6 (the busiest level)
 memory    VmHWM of the headless game after 180 s of level 6
@@ -12,7 +12,8 @@ scale     the frame cost per customer alive with 8 copies of the busiest level i
           with one copy (sk_bench's BM_ScaleBusiestLevelCopies, pinned to one core when taskset is there)
 server    the maker's server under load next to nginx (bench/server_load.py): posts per second and p99 at
           128 and 1,024 connections, normal p99 beside 1,000 slow clients, resident memory after a 1 GB
-          chunked body and a 2,700-range request (at most 3 runs; each takes about half a minute)
+          chunked body and a 2,700-range request (at most 3 runs; each takes about half a minute); --db
+          postgresql://... measures the PostgreSQL backend
 
 Each run gets a fresh data folder whose player record is on level 6 (or 12 for odd autoplay runs, the
 same definition a cycle later), so no run sees another's state.
@@ -151,12 +152,12 @@ def scale(exe, runs):
     summary("per-customer frame cost, 8 copies over 1", ratios, "%", "at most 125 %")
 
 
-def server(exe, runs):
+def server(exe, runs, db=""):
     program = os.path.join(os.path.dirname(os.path.dirname(exe)), "server", "stallkeeper-server")
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "server_load.py")
     rows = []
     for _ in range(max(1, min(runs, 3))):
-        out = subprocess.run([sys.executable, script, "--server", program, "--json"], text=True,
+        out = subprocess.run([sys.executable, script, "--server", program, "--json"] + (["--db", db] if db else []), text=True,
                              capture_output=True, check=True).stdout
         rows.append(json.loads(out))
     by = lambda row, n: next(r for r in row["posts"] if r["connections"] == n)
@@ -176,13 +177,17 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--db", default="", help="server: the records database (default: a fresh SQLite file)")
     parser.add_argument("what", choices=["autoplay", "memory", "launch", "drawn", "scale", "server", "all"])
     args = parser.parse_args()
     exe = os.path.join(args.build, "app", "stallkeeper")
     if not os.access(exe, os.X_OK):
         sys.exit(f"{exe}: not built (cmake --build {args.build})")
     for what in ["autoplay", "memory", "launch", "drawn", "scale", "server"] if args.what == "all" else [args.what]:
-        globals()[what](exe, args.runs)
+        if what == "server":
+            server(exe, args.runs, args.db)
+        else:
+            globals()[what](exe, args.runs)
 
 
 if __name__ == "__main__":
