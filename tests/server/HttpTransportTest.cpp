@@ -19,8 +19,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -125,6 +127,49 @@ class Client {
 int statusOf(const std::string& reply) {
     return reply.size() >= 12 && reply.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(reply.substr(9, 3)) : 0;
 }
+
+// A store whose commits wait until released, counting what they wrote.
+class HeldStore : public RecordStore {
+  public:
+    HeldStore() { startWriting(); }
+    ~HeldStore() override {
+        release();
+        stopWriting();
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        gate_.notify_all();
+    }
+    std::size_t written() {
+        std::lock_guard lock(mutex_);
+        return written_;
+    }
+
+    bool select(const std::string&, const std::vector<std::string>&, Rows&,
+                std::string& error) const override {
+        error = "not readable";
+        return false;
+    }
+    std::string fieldSql(std::string_view, std::string_view) const override { return "NULL"; }
+    std::string integerSql(const std::string&) const override { return "NULL"; }
+
+  protected:
+    bool writeBatch(const std::vector<NewRecord>& batch) override {
+        std::unique_lock lock(mutex_);
+        gate_.wait(lock, [this] { return !held_; });
+        written_ += batch.size();
+        return true;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable gate_;
+    bool held_ = true;
+    std::size_t written_ = 0;
+};
 
 // A scratch folder with a records database and a small web build; the server on a free port.
 class HttpTransportTest : public ::testing::Test {
@@ -372,6 +417,36 @@ TEST_F(HttpTransportTest, AStoreThatFailsIsAnsweredUnavailableNeverOk) {
     const std::string reply = client.reply();
     EXPECT_EQ(statusOf(reply), 503) << reply;
     EXPECT_EQ(reply.find("\r\n\r\nok"), std::string::npos);
+}
+
+TEST_F(HttpTransportTest, PostsWaitingForTheirCommitHoldNoIoThreadAndAreAnsweredAfterIt) {
+    HeldStore held;
+    ReportServer waiting(held, FormCheck(agreed), AdSettingsFile(folder + "/ad-settings.json"),
+                         StaticFiles(folder + "/web"));
+    port = waiting.bind("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { waiting.serve(); });
+    // More posts waiting on the store than there are I/O threads.
+    const std::size_t posts = 2 * ReportServer::ioThreads() + 1;
+    std::vector<std::unique_ptr<Client>> clients;
+    for (std::size_t i = 0; i < posts; ++i) {
+        clients.push_back(std::make_unique<Client>(port));
+        ASSERT_TRUE(clients.back()->send(postRequest(record("pellinor_rate_us"))));
+    }
+    for (auto& client : clients)
+        EXPECT_EQ(client->reply(100ms), "") << "answered before its batch committed";
+    Client page(port);
+    ASSERT_TRUE(page.send("GET /digits.txt HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(statusOf(page.reply(2000ms)), 200);
+    held.release();
+    for (auto& client : clients) {
+        const std::string reply = client->reply();
+        EXPECT_EQ(statusOf(reply), 200) << reply;
+        EXPECT_NE(reply.find("\r\n\r\nok"), std::string::npos);
+    }
+    EXPECT_EQ(held.written(), posts);
+    waiting.stop();
+    serving.join();
 }
 
 TEST_F(HttpTransportTest, OneByteRangeAtMostAndOnlyOnTheFileItself) {
