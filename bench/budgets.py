@@ -2,7 +2,7 @@
 """Measures the speed and memory budgets that need the built program rather than a benchmark, several
 runs each, and prints min and median.
 
-    bench/budgets.py [--build build/release] [--runs N] [--cpu N] autoplay|levels12|memory|launch|drawn|scale|all
+    bench/budgets.py [--build build/release] [--runs N] [--cpu N] [--db URL] autoplay|levels12|memory|launch|drawn|scale|server|all
 
 autoplay  simulated over wall-clock time of `autoplay --levels 1` on definition 6 (the busiest level)
 levels12  the median of the twelve rows' speeds of `autoplay --levels 12 --seed 1` (each run on a fresh
@@ -14,6 +14,10 @@ drawn     the desktop program's own frame times on level 6 under Xvfb (software 
 scale     the frame cost per customer alive with 8 copies of the busiest level in one world over that
           with one copy (sk_bench's BM_ScaleBusiestLevelCopies, pinned to one core when taskset is there:
           --cpu, 5 unless told)
+server    the maker's server under load next to nginx (bench/server_load.py): posts per second and p99 at
+          128 and 1,024 connections, normal p99 beside 1,000 slow clients, resident memory after a 1 GB
+          chunked body and a 2,700-range request (at most 3 runs; each takes about half a minute); --db
+          postgresql://... measures the PostgreSQL backend
 
 Each run gets a fresh data folder whose player record is on level 6 (or 12 for odd autoplay runs, the
 same definition a cycle later), so no run sees another's state.
@@ -184,20 +188,45 @@ def scale(exe, runs):
     summary("per-customer frame cost, 8 copies over 1", ratios, "%", "at most 125 %")
 
 
+def server(exe, runs, db=""):
+    program = os.path.join(os.path.dirname(os.path.dirname(exe)), "server", "stallkeeper-server")
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "server_load.py")
+    rows = []
+    for _ in range(max(1, min(runs, 3))):
+        out = subprocess.run([sys.executable, script, "--server", program, "--json"] + (["--db", db] if db else []), text=True,
+                             capture_output=True, check=True).stdout
+        rows.append(json.loads(out))
+    by = lambda row, n: next(r for r in row["posts"] if r["connections"] == n)
+    floor = lambda row, n: next((r for r in row["nginx"] if r["connections"] == n), {"rate": 0})
+    summary("server posts/s at 128 over nginx's", [100.0 * by(r, 128)["rate"] / max(1, floor(r, 128)["rate"])
+                                                   for r in rows], "%", "at least 50 %")
+    summary("server p99 at 128 connections", [by(r, 128)["p99_ms"] for r in rows], "ms", "at most 50 ms")
+    summary("server p99 at 1,024 connections", [by(r, 1024)["p99_ms"] for r in rows], "ms", "at most 200 ms")
+    summary("normal p99 beside 1,000 slow clients over alone",
+            [r["slow"]["with_1000_slow"]["p99_ms"] / r["slow"]["without"]["p99_ms"] for r in rows], "x", "at most 2 x")
+    summary("resident growth after a 1 GB chunked body and a 2,700-range request",
+            [(max(r["memory"]["after_1gb_chunked_kb"], r["memory"]["after_ranges_kb"]) - r["memory"]["idle_kb"]) / 1024
+             for r in rows], "MB", "at most 10 MB")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cpu", default="5", help="the core the scaling benchmark is pinned to")
-    parser.add_argument("what", choices=["autoplay", "levels12", "memory", "launch", "drawn", "scale", "all"])
+    parser.add_argument("--db", default="", help="server: the records database (default: a fresh SQLite file)")
+    parser.add_argument("what", choices=["autoplay", "levels12", "memory", "launch", "drawn", "scale", "server", "all"])
     args = parser.parse_args()
     global CPU
     CPU = args.cpu
     exe = os.path.join(args.build, "app", "stallkeeper")
     if not os.access(exe, os.X_OK):
         sys.exit(f"{exe}: not built (cmake --build {args.build})")
-    for what in ["autoplay", "memory", "launch", "drawn", "scale"] if args.what == "all" else [args.what]:
-        globals()[what](exe, args.runs)
+    for what in ["autoplay", "memory", "launch", "drawn", "scale", "server"] if args.what == "all" else [args.what]:
+        if what == "server":
+            server(exe, args.runs, args.db)
+        else:
+            globals()[what](exe, args.runs)
 
 
 if __name__ == "__main__":

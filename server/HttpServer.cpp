@@ -1,20 +1,140 @@
 #include "server/HttpServer.h"
 
-#include "server/MemoryStream.h"
+#include "server/HttpSession.h"
+#include "server/HttpWire.h"
+#include "server/ServerLog.h"
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/http/error.hpp>
+
+#include <cstring>
+#include <exception>
+#include <future>
+#include <thread>
+#include <vector>
 
 namespace sk::server {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// Above any system's maximum: the kernel lowers it to its own (net.core.somaxconn).
+constexpr int listenBacklog = 65535;
+
+} // namespace
+
+HttpServer::HttpServer(Handler handler, HttpLimits limits)
+    : handler_(std::move(handler)), limits_(limits), acceptor_(io_) {}
+
+HttpServer::~HttpServer() {
+    stop();
+}
+
+int HttpServer::bind(const std::string& host, int port) {
+    beast::error_code error;
+    const auto address = asio::ip::make_address(host, error);
+    if (error)
+        return -1;
+    const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    acceptor_.open(endpoint.protocol(), error);
+    if (!error)
+        acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+    if (!error)
+        acceptor_.bind(endpoint, error);
+    if (!error)
+        acceptor_.listen(listenBacklog, error);
+    if (error) {
+        acceptor_.close(error);
+        return -1;
+    }
+    return acceptor_.local_endpoint(error).port();
+}
+
+void HttpServer::accept() {
+    acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted || !acceptor_.is_open())
+            return;
+        if (error) {
+            // Out of descriptors, most likely: try again shortly rather than spin.
+            auto timer = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(50));
+            timer->async_wait([this, timer](beast::error_code) { accept(); });
+            return;
+        }
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::make_shared<HttpSession>(std::move(socket), handler_, limits_)->start();
+        accept();
+    });
+}
+
+bool HttpServer::serve(unsigned threads) {
+    if (!acceptor_.is_open() || stopped_)
+        return false;
+    accept();
+    // A handler that throws (out of memory, most likely) costs its connection, never the server.
+    const auto run = [this] {
+        for (;;) {
+            try {
+                io_.run();
+                return;
+            } catch (const std::exception& error) {
+                ServerLog::line(std::string("request failed: ") + error.what());
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < std::max(1u, threads); ++i)
+        pool.emplace_back(run);
+    running_ = true;
+    run();
+    for (std::thread& thread : pool)
+        thread.join();
+    running_ = false;
+    return true;
+}
+
+void HttpServer::stop() {
+    stopped_ = true;
+    io_.stop();
+}
 
 std::string HttpServer::answerConnection(std::string_view request) {
-    MemoryStream stream(request);
-    bool closed = false;
-    // As the socket's loop: one request after another until the client or the server closes, or the
-    // kept-alive count is used up (the last request is told the connection closes).
-    for (size_t i = 0; i < keep_alive_max_count_ && !closed && !stream.drained(); ++i) {
-        if (!process_request(stream, i + 1 == keep_alive_max_count_, closed, {}))
-            break;
-        stream.nextRequest();
+    beast::flat_buffer buffer;
+    if (!request.empty()) {
+        const auto space = buffer.prepare(request.size());
+        std::memcpy(space.data(), request.data(), request.size());
+        buffer.commit(request.size());
     }
-    return stream.written();
+
+    std::string out;
+    std::optional<HttpWire::Parser> parser;
+    for (unsigned served = 0; served < limits_.maxRequestsPerConnection; ++served) {
+        HttpWire::reset(parser, limits_);
+        const beast::error_code error = HttpWire::feed(*parser, buffer);
+        if (error == beast::http::error::need_more) {
+            // The client closed within a request: as on a socket, that one gets no answer.
+            if (HttpWire::wantsContinue(*parser))
+                out += HttpWire::continueLine;
+            break;
+        }
+        if (error) {
+            out += HttpWire::serialize(HttpWire::refusal(error), false, false);
+            break;
+        }
+        HttpRequest parsed = HttpWire::request(*parser);
+        const bool head = parsed.method == "HEAD";
+        const bool keepAlive = parser->get().keep_alive() && served + 1 < limits_.maxRequestsPerConnection;
+        std::promise<HttpReply> replied;
+        auto reply = replied.get_future();
+        handler_(std::move(parsed), [&replied](HttpReply r) { replied.set_value(std::move(r)); });
+        out += HttpWire::serialize(reply.get(), head, keepAlive);
+        if (!keepAlive)
+            break;
+    }
+    return out;
 }
 
 } // namespace sk::server

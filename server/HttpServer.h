@@ -1,19 +1,57 @@
 #pragma once
-// cpp-httplib's server, which can also take one connection's bytes from memory: the same request
-// parsing, routing and answers as on a socket, for the fuzz target and tests.
+// The server's HTTP/1.1 over Beast and Asio: an acceptor and a few I/O threads, each connection a
+// session on its own strand, so idle and slow clients cost memory, not threads. It can also take one
+// connection's bytes from memory through the same parser and answers, for the fuzz target and tests.
 
-#include <httplib.h>
+#include "server/HttpLimits.h"
+#include "server/HttpReply.h"
+#include "server/HttpRequest.h"
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace sk::server {
 
-class HttpServer : public httplib::Server {
+class HttpServer {
   public:
+    // Takes each request's reply; may be called later and from any thread.
+    using Respond = std::function<void(HttpReply)>;
+    using Handler = std::function<void(HttpRequest, Respond)>;
+
+    HttpServer(Handler handler, HttpLimits limits);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Binds and listens (backlog at the system's maximum); port 0 takes a free one. The bound port, or
+    // -1 when binding failed.
+    int bind(const std::string& host, int port);
+    // Serves on `threads` I/O threads until stop() (from another thread). False when nothing is bound.
+    bool serve(unsigned threads);
+    void stop();
+    bool isRunning() const { return running_; }
+
     // What the server writes back to a client that sent `request` and then closed its side: each
     // request of the connection answered in turn, as many as a kept-alive socket would take.
     std::string answerConnection(std::string_view request);
+
+    const HttpLimits& limits() const { return limits_; }
+
+  private:
+    void accept();
+
+    Handler handler_;
+    HttpLimits limits_;
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stopped_{false};
 };
 
 } // namespace sk::server

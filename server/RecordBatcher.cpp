@@ -17,11 +17,16 @@ RecordBatcher::~RecordBatcher() {
 }
 
 void RecordBatcher::append(NewRecord record, RecordStore::Done done) {
+    bool idle = false;
     {
         std::lock_guard lock(mutex_);
+        idle = queue_.empty();
         queue_.push_back({std::move(record), std::move(done)});
     }
-    wake_.notify_one();
+    // The writer waits only on an empty queue; while it commits, later posts join the next batch
+    // without a wake-up each.
+    if (idle)
+        wake_.notify_one();
 }
 
 void RecordBatcher::run() {

@@ -1,115 +1,140 @@
 #include "server/ReportServer.h"
 
 #include "server/DashboardPage.h"
-#include "server/HttpServer.h"
+#include "server/ServerLog.h"
 
-#include <httplib.h>
-
-#include <fstream>
-#include <future>
-#include <iostream>
-#include <sstream>
+#include <algorithm>
+#include <thread>
 
 namespace sk::server {
-namespace {
 
-void answer(httplib::Response& res, int status, const std::string& text) {
-    res.status = status;
-    res.set_content(text, "text/plain; charset=utf-8");
-}
-
-std::string queryOf(const std::string& target) {
-    const size_t mark = target.find('?');
-    return mark == std::string::npos ? "" : target.substr(mark + 1);
-}
-
-SummaryApi::Headers headersOf(const httplib::Request& req) {
-    return SummaryApi::Headers(req.headers.begin(), req.headers.end());
-}
-
-} // namespace
-
-ReportServer::ReportServer(RecordStore& store, FormCheck check, AdSettingsFile adSettings, StaticFiles files)
+ReportServer::ReportServer(RecordStore& store, FormCheck check, AdSettingsFile adSettings, StaticFiles files,
+                           OriginPolicy origins, HttpLimits limits)
     : store_(store), check_(std::move(check)), adSettings_(std::move(adSettings)), files_(std::move(files)),
-      http_(std::make_unique<HttpServer>()) {
-    // Larger bodies are refused (413) before they are read into memory.
-    http_->set_payload_max_length(check_.maxBodyBytes());
-    routes();
+      origins_(std::move(origins)) {
+    // Larger bodies are refused (413) as soon as they pass the cap, chunked or not.
+    limits.maxBodyBytes = check_.maxBodyBytes();
+    routes_ = {
+        {"POST", livePath,
+         [this](const HttpRequest& r, HttpServer::Respond respond) {
+             takeRecord(r, "live", std::move(respond));
+         }},
+        {"POST", developmentPath,
+         [this](const HttpRequest& r, HttpServer::Respond respond) {
+             takeRecord(r, "development", std::move(respond));
+         }},
+        {"GET", SummaryApi::path, now([this](const HttpRequest& r) { return summary(r); })},
+        {"GET", nullptr, now([this](const HttpRequest& r) { return pageOrFile(r); })},
+        {"HEAD", nullptr, now([this](const HttpRequest& r) { return files_.answer(r); })},
+    };
+    http_ = std::make_unique<HttpServer>(
+        [this](HttpRequest request, HttpServer::Respond respond) {
+            route(std::move(request), std::move(respond));
+        },
+        limits);
 }
 
 ReportServer::~ReportServer() {
     stop();
+    // Records still in the store's queue are answered (their replies dropped) before the connections
+    // those answers go to are.
+    std::unique_lock lock(pendingMutex_);
+    settled_.wait(lock, [this] { return pending_ == 0; });
+    lock.unlock();
+    http_.reset();
 }
 
-void ReportServer::routes() {
-    const auto takeRecord = [this](const char* channel) {
-        return [this, channel](const httplib::Request& req, httplib::Response& res) {
-            const CheckedRecord record = check_.check(req.get_header_value("Content-Type"), req.body);
-            if (!record.ok()) {
-                // The reason only: a refused record's fields are not written anywhere.
-                std::cerr << "refused " << req.path << ": " << record.status << " " << record.reason << "\n";
-                answer(res, record.status, record.reason);
-                return;
-            }
-            // Answered only once the batch holding the record has committed: 503 when it did not.
-            auto stored = std::make_shared<std::promise<bool>>();
-            auto committed = stored->get_future();
-            store_.append({record.table, channel, record.fields, RecordStore::nowUtc()},
-                          [stored](bool ok) { stored->set_value(ok); });
-            if (!committed.get()) {
-                answer(res, 503, "not stored");
-                return;
-            }
-            std::string error;
-            if (record.table != "pellinor_app_opening") {
-                answer(res, 200, "ok");
-                return;
-            }
-            std::string settings;
-            if (!adSettings_.read(settings, error)) {
-                std::cerr << "ad settings: " << error << "\n";
-                answer(res, 500, "ad settings unavailable");
-                return;
-            }
-            res.status = 200;
-            res.set_content(settings, "application/json");
-        };
-    };
-    http_->Post(livePath, takeRecord("live"));
-    http_->Post(developmentPath, takeRecord("development"));
+unsigned ReportServer::ioThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
 
-    http_->Get(SummaryApi::path, [this](const httplib::Request& req, httplib::Response& res) {
-        const SummaryApi::Reply reply =
-            summary_ ? summary_->answer("GET", req.path, queryOf(req.target), headersOf(req))
-                     : SummaryApi::Reply{404, {}, "not found"};
-        res.status = reply.status;
-        for (const auto& [name, value] : reply.headers)
-            if (name != "Content-Type")
-                res.set_header(name, value);
-        std::string type = "text/plain; charset=utf-8";
-        for (const auto& [name, value] : reply.headers)
-            if (name == "Content-Type")
-                type = value;
-        res.set_content(reply.body, type.c_str());
-    });
+void ReportServer::route(HttpRequest request, HttpServer::Respond respond) {
+    // A table of exact paths first, then each method's catch-all (a null path).
+    for (const Entry& entry : routes_)
+        if (entry.path && request.method == entry.method && request.path == entry.path)
+            return entry.route(request, std::move(respond));
+    for (const Entry& entry : routes_)
+        if (!entry.path && request.method == entry.method)
+            return entry.route(request, std::move(respond));
+    respond(HttpReply::text(404, "not found"));
+}
 
-    DashboardPage::route(*http_);
-    http_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        const StaticFiles::Lookup found = files_.find(req.path);
-        if (found.outcome == StaticFiles::Outcome::refused) {
-            answer(res, 400, "bad path");
-            return;
-        }
-        std::ifstream in(found.path, std::ios::binary);
-        if (found.outcome == StaticFiles::Outcome::missing || !in) {
-            answer(res, 404, "not found");
-            return;
-        }
-        std::ostringstream content;
-        content << in.rdbuf();
-        res.status = 200;
-        res.set_content(content.str(), StaticFiles::contentType(found.path).c_str());
-    });
+void ReportServer::takeRecord(const HttpRequest& request, const char* channel, HttpServer::Respond respond) {
+    if (!origins_.admits(request.header("Origin"), request.header("Host"))) {
+        ServerLog::line("refused " + request.path + ": 403 a page of another origin");
+        return respond(HttpReply::text(403, "origin not allowed"));
+    }
+    CheckedRecord record = check_.check(request.header("Content-Type"), request.body);
+    if (!record.ok()) {
+        // The reason only: a refused record's fields are not written anywhere.
+        ServerLog::line("refused " + request.path + ": " + std::to_string(record.status) + " " +
+                        record.reason);
+        return respond(HttpReply::text(record.status, record.reason));
+    }
+    // Read before storing, on this I/O thread, so the store's writer thread does no file work.
+    std::string settings;
+    std::string error;
+    const bool opening = record.table == "pellinor_app_opening";
+    const bool settingsRead = !opening || adSettings_.read(settings, error);
+    if (!settingsRead)
+        ServerLog::line("ad settings: " + error);
+    {
+        std::lock_guard lock(pendingMutex_);
+        ++pending_;
+    }
+    const std::string table = record.table;
+    // Answered on the writer thread once the batch has committed or failed; the session takes the reply
+    // back onto its connection's strand.
+    store_.append({record.table, channel, std::move(record.fields), RecordStore::nowUtc()},
+                  [this, table, opening, settingsRead, settings = std::move(settings),
+                   respond = std::move(respond)](bool stored) mutable {
+                      respond(reply(table, stored, opening, settingsRead, std::move(settings)));
+                      std::lock_guard lock(pendingMutex_);
+                      if (--pending_ == 0)
+                          settled_.notify_all();
+                  });
+}
+
+HttpReply ReportServer::reply(const std::string& table, bool stored, bool opening, bool settingsRead,
+                              std::string settings) {
+    if (!stored) {
+        ServerLog::line("cannot store a " + table + " record");
+        // Not stored, so never a success.
+        return HttpReply::text(503, "not stored");
+    }
+    if (!opening)
+        return HttpReply::text(200, "ok");
+    // The record is kept even when the settings cannot be given.
+    if (!settingsRead)
+        return HttpReply::text(500, "ad settings unavailable");
+    HttpReply answer;
+    answer.with("Content-Type", "application/json");
+    answer.body = std::move(settings);
+    return answer;
+}
+
+HttpReply ReportServer::pageOrFile(const HttpRequest& request) const {
+    // The maker's dashboard is built into the server; every other GET is a file of the web root.
+    if (std::optional<DashboardPage::Reply> page = DashboardPage::answer(request.path)) {
+        HttpReply reply;
+        reply.status = page->status;
+        reply.headers = std::move(page->headers);
+        reply.with("Content-Type", page->contentType);
+        reply.body = std::move(page->body);
+        return reply;
+    }
+    return files_.answer(request);
+}
+
+HttpReply ReportServer::summary(const HttpRequest& request) const {
+    if (!summary_)
+        return HttpReply::text(404, "not found");
+    SummaryApi::Reply answer = summary_->answer(request.method, request.path, request.query, request.headers);
+    HttpReply reply;
+    reply.status = answer.status;
+    reply.headers = std::move(answer.headers);
+    reply.body = std::move(answer.body);
+    return reply;
 }
 
 void ReportServer::enableSummary(std::string token) {
@@ -117,13 +142,15 @@ void ReportServer::enableSummary(std::string token) {
 }
 
 int ReportServer::bind(const std::string& host, int port) {
-    if (port == 0)
-        return http_->bind_to_any_port(host);
-    return http_->bind_to_port(host, port) ? port : -1;
+    const int bound = http_->bind(host, port);
+    if (bound > 0)
+        origins_.allow("http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+                       std::to_string(bound));
+    return bound;
 }
 
 bool ReportServer::serve() {
-    return http_->listen_after_bind();
+    return http_->serve(ioThreads());
 }
 
 void ReportServer::stop() {
@@ -136,7 +163,7 @@ std::string ReportServer::answerConnection(std::string_view request) {
 }
 
 bool ReportServer::isRunning() const {
-    return http_ && http_->is_running();
+    return http_ && http_->isRunning();
 }
 
 } // namespace sk::server

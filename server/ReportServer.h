@@ -4,24 +4,34 @@
 
 #include "server/AdSettingsFile.h"
 #include "server/FormCheck.h"
+#include "server/HttpLimits.h"
+#include "server/HttpReply.h"
+#include "server/HttpRequest.h"
+#include "server/HttpServer.h"
+#include "server/OriginPolicy.h"
 #include "server/RecordStore.h"
 #include "server/StaticFiles.h"
 #include "server/SummaryApi.h"
 
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sk::server {
-
-class HttpServer;
 
 class ReportServer {
   public:
     static constexpr const char* livePath = "/appss/index.php/app/kv_data/add/";
     static constexpr const char* developmentPath = "/vormelt/index.php/app/kv_data/add/";
 
-    ReportServer(RecordStore& store, FormCheck check, AdSettingsFile adSettings, StaticFiles files);
+    // `limits.maxBodyBytes` is the form check's cap whatever it says.
+    ReportServer(RecordStore& store, FormCheck check, AdSettingsFile adSettings, StaticFiles files,
+                 OriginPolicy origins = {}, HttpLimits limits = {});
     ~ReportServer();
     ReportServer(const ReportServer&) = delete;
     ReportServer& operator=(const ReportServer&) = delete;
@@ -29,7 +39,8 @@ class ReportServer {
     // Answers /api/summary for requests that carry `token` (none: the API answers 404). Before serve().
     void enableSummary(std::string token);
 
-    // Binds `host`; port 0 takes a free one. The bound port, or -1 when binding failed.
+    // Binds `host`; port 0 takes a free one. The bound port, or -1 when binding failed. The address it
+    // then prints is one of the server's own origins.
     int bind(const std::string& host, int port);
     // Serves until stop() (from another thread). False when it could not serve.
     bool serve();
@@ -40,14 +51,43 @@ class ReportServer {
     // the same parsing, routing and checks as when serving, without a socket (the fuzz target's way in).
     std::string answerConnection(std::string_view request);
 
+    // I/O threads: a few, since a connection costs none while it waits.
+    static unsigned ioThreads();
+
   private:
-    void routes();
+    // A route answers its request through `respond`, now or later from any thread.
+    using Route = std::function<void(const HttpRequest&, HttpServer::Respond)>;
+    struct Entry {
+        const char* method;
+        const char* path;
+        Route route;
+    };
+    // A route whose answer is at hand (the dashboard and summary pages plug in through this).
+    template <class Answer>
+    static Route now(Answer answer) {
+        return
+            [answer](const HttpRequest& request, HttpServer::Respond respond) { respond(answer(request)); };
+    }
+
+    void route(HttpRequest request, HttpServer::Respond respond);
+    void takeRecord(const HttpRequest& request, const char* channel, HttpServer::Respond respond);
+    // The reply to a record once the store has answered: 503 when not stored, never a success.
+    static HttpReply reply(const std::string& table, bool stored, bool opening, bool settingsRead,
+                           std::string settings);
+    HttpReply summary(const HttpRequest& request) const;
+    HttpReply pageOrFile(const HttpRequest& request) const;
 
     RecordStore& store_;
     FormCheck check_;
     AdSettingsFile adSettings_;
     StaticFiles files_;
+    OriginPolicy origins_;
+    std::vector<Entry> routes_;
     std::unique_ptr<SummaryApi> summary_;
+    // Records handed to the store and not yet answered; the server outlives none of them.
+    std::mutex pendingMutex_;
+    std::condition_variable settled_;
+    std::size_t pending_ = 0;
     std::unique_ptr<HttpServer> http_;
 };
 

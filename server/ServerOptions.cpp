@@ -1,6 +1,9 @@
 #include "server/ServerOptions.h"
 
 #include "engine/backends/native/DataFolder.h"
+#include "engine/services/CappedFile.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -22,9 +25,24 @@ bool number(const std::string& text, int low, int high, int& out) {
 
 } // namespace
 
+bool ServerOptions::validOrigin(const std::string& origin) {
+    const std::size_t scheme = origin.find("://");
+    if (scheme == std::string::npos || scheme == 0 || origin.size() == scheme + 3)
+        return false;
+    const std::string name = origin.substr(0, scheme);
+    if (name != "http" && name != "https")
+        return false;
+    // scheme://host[:port], nothing after: an origin has no path.
+    const std::string rest = origin.substr(scheme + 3);
+    return std::all_of(rest.begin(), rest.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
+    });
+}
+
 const char* ServerOptions::usage() {
     return "usage: stallkeeper-server [--host ADDR] [--port N] [--db FILE] [--web-root DIR]\n"
-           "                          [--ad-settings FILE] [--settings FILE]\n"
+           "                          [--ad-settings FILE] [--settings FILE] [--allow-origin ORIGIN]...\n"
+           "                          [--header-deadline-ms N] [--body-deadline-ms N]\n"
            "       stallkeeper-server report [--db FILE] [--last N]\n"
            "  --host         address to listen on (default 127.0.0.1)\n"
            "  --port         port, 0 for any free one (default 8765)\n"
@@ -35,6 +53,10 @@ const char* ServerOptions::usage() {
            "server/ad-settings.json)\n"
            "  --settings     the game's settings file with the agreed form values (default "
            "config/settings.json)\n"
+           "  --allow-origin a web page origin whose posts are taken (besides the server's own and the\n"
+           "                 settings file's allowedOrigins), as scheme://host:port; repeatable\n"
+           "  --header-deadline-ms  time for a request's headers to arrive (default 10000)\n"
+           "  --body-deadline-ms    time for its body to arrive after them (default 20000)\n"
            "  --last         records the report lists (default 10)\n";
 }
 
@@ -83,7 +105,8 @@ bool ServerOptions::parse(const std::vector<std::string>& args, ServerOptions& o
             continue;
         }
         const bool serveOnly = arg == "--host" || arg == "--port" || arg == "--web-root" ||
-                               arg == "--ad-settings" || arg == "--settings";
+                               arg == "--ad-settings" || arg == "--settings" || arg == "--allow-origin" ||
+                               arg == "--header-deadline-ms" || arg == "--body-deadline-ms";
         const bool known = serveOnly || arg == "--db" || arg == "--last";
         if (!known) {
             error = "unknown option '" + arg + "'";
@@ -118,7 +141,44 @@ bool ServerOptions::parse(const std::vector<std::string>& args, ServerOptions& o
             options.adSettings = value;
         } else if (arg == "--settings") {
             options.settings = value;
+        } else if (arg == "--allow-origin") {
+            if (!validOrigin(value)) {
+                error = "--allow-origin takes an origin such as http://127.0.0.1:8000";
+                return false;
+            }
+            options.allowOrigins.push_back(value);
+        } else if (arg == "--header-deadline-ms" || arg == "--body-deadline-ms") {
+            int& deadline = arg == "--header-deadline-ms" ? options.headerDeadlineMs : options.bodyDeadlineMs;
+            if (!number(value, 1, 600000, deadline)) {
+                error = arg + " takes 1 to 600000";
+                return false;
+            }
         }
+    }
+    return true;
+}
+
+bool ServerOptions::settingsOrigins(const std::string& path, std::vector<std::string>& origins,
+                                    std::string& error) {
+    std::string text;
+    std::string why;
+    if (!CappedFile::read(path, CappedFile::textLimit, text, why))
+        return true;
+    const auto settings = nlohmann::json::parse(text, nullptr, false);
+    if (settings.is_discarded() || !settings.is_object() || !settings.contains("allowedOrigins"))
+        return true;
+    const auto& listed = settings["allowedOrigins"];
+    if (!listed.is_array()) {
+        error = path + ": allowedOrigins is not a list of origins";
+        return false;
+    }
+    for (const auto& origin : listed) {
+        if (!origin.is_string() || !validOrigin(origin.get<std::string>())) {
+            error = path + ": allowedOrigins holds " + origin.dump(-1, ' ', true) +
+                    ", not an origin such as https://example.org";
+            return false;
+        }
+        origins.push_back(origin.get<std::string>());
     }
     return true;
 }

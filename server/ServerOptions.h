@@ -17,6 +17,11 @@ struct ServerOptions {
     std::string adSettings;
     std::string settings;
     int last = 10;
+    // Page origins whose posts are taken besides the server's own (repeatable --allow-origin).
+    std::vector<std::string> allowOrigins;
+    // How long a request's headers and then its body may take to arrive.
+    int headerDeadlineMs = 10000;
+    int bodyDeadlineMs = 20000;
 
     // False, with `error` set, for an unknown option, a missing value or a value out of range.
     static bool parse(const std::vector<std::string>& args, ServerOptions& options, std::string& error);
@@ -29,6 +34,13 @@ struct ServerOptions {
     // only the earlier default file (in the game's data folder) exists: that one is kept in use, and
     // `note` says where it is and how to move it. `create` makes the data folder when missing.
     static std::string defaultDatabase(bool create, std::string& note);
+    // "scheme://host[:port]" with scheme http or https and nothing after.
+    static bool validOrigin(const std::string& origin);
+    // Adds the origins a settings file lists under "allowedOrigins" (none when the key is absent or
+    // the file unreadable: the form values' check speaks for those). False, with `error` set, when the
+    // key holds anything but a list of origins.
+    static bool settingsOrigins(const std::string& path, std::vector<std::string>& origins,
+                                std::string& error);
 };
 
 } // namespace sk::server

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace sk;
@@ -36,6 +37,16 @@ int report(const ServerOptions& options) {
     return 0;
 }
 
+// Each connection holds a descriptor; the soft limit (often 1,024) would refuse clients long before
+// memory runs short.
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 int serve(const ServerOptions& options) {
     const GameSettings settings = GameSettings::load(options.settings, "");
     if (!settings.formValuesUsable()) {
@@ -49,9 +60,14 @@ int serve(const ServerOptions& options) {
         std::cerr << "stallkeeper-server: " << error << "\n";
         return 2;
     }
-    // Ctrl+C and a terminate request stop the server from a thread of its own: httplib's stop() is not
-    // safe inside a signal handler. Blocked before the store starts its writer thread, which inherits
-    // the mask (else a terminate request could end the process there, without a clean stop).
+    std::vector<std::string> allowed = options.allowOrigins;
+    if (!ServerOptions::settingsOrigins(options.settings, allowed, error)) {
+        std::cerr << "stallkeeper-server: " << error << "\n";
+        return 2;
+    }
+    // Ctrl+C and a terminate request stop the server from a thread of its own: stopping is not safe
+    // inside a signal handler. Blocked before the store starts its writer thread, which inherits the
+    // mask (else a terminate request could end the process there, without a clean stop).
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -62,9 +78,13 @@ int serve(const ServerOptions& options) {
         std::cerr << "stallkeeper-server: " << error << "\n";
         return 2;
     }
+    raiseOpenFileLimit();
 
+    HttpLimits limits;
+    limits.headerDeadline = std::chrono::milliseconds(options.headerDeadlineMs);
+    limits.bodyDeadline = std::chrono::milliseconds(options.bodyDeadlineMs);
     ReportServer server(*store, FormCheck(settings.formValues), std::move(adSettings),
-                        StaticFiles(options.webRoot));
+                        StaticFiles(options.webRoot), OriginPolicy(allowed), limits);
     const char* token = std::getenv(SummaryApi::tokenSetting);
     if (token && *token)
         server.enableSummary(token);

@@ -1,6 +1,6 @@
 // The maker's server as a client meets it: the raw bytes of one connection (request lines, headers,
-// bodies, several requests kept alive) through cpp-httplib's parsing and the server's own routes, form
-// check, record store and static files. A memory stream stands where the socket would be.
+// sized and chunked bodies, several requests kept alive) through the server's HTTP parser and its own
+// routes, form check, record store and static files, without a socket.
 
 #include "FuzzCheck.h"
 
@@ -8,6 +8,7 @@
 #include "server/FormCheck.h"
 #include "server/RecordStore.h"
 #include "server/ReportServer.h"
+#include "server/ServerLog.h"
 #include "server/StaticFiles.h"
 
 #include <cstddef>
@@ -30,6 +31,8 @@ namespace {
 // of it, holds `outside`.
 constexpr std::string_view served = "sk-fuzz-served";
 constexpr std::string_view outside = "sk-fuzz-outside";
+// Dotfiles inside the root hold this; they are never served either.
+constexpr std::string_view hidden = "sk-fuzz-hidden";
 
 // A web root with a page, a folder with its own index, and a link out of the root.
 std::string makeWebRoot() {
@@ -44,6 +47,11 @@ std::string makeWebRoot() {
     std::ofstream(base + "/web/index.html") << served << " index";
     std::ofstream(base + "/web/sub/index.html") << served << " sub";
     std::ofstream(base + "/web/game.wasm") << served << " wasm";
+    std::ofstream(base + "/web/game.wasm.br") << served << " wasm, brotli";
+    std::ofstream(base + "/web/game.wasm.gz") << served << " wasm, gzip";
+    std::ofstream(base + "/web/.env") << hidden;
+    fs::create_directories(base + "/web/.git");
+    std::ofstream(base + "/web/.git/config") << hidden;
     std::ofstream(base + "/secret.txt") << outside;
     fs::create_symlink(base + "/secret.txt", base + "/web/leak.txt");
     fs::create_directory_symlink(base, base + "/web/up");
@@ -80,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Server server;
     // The server says why it refuses each record on standard error; over millions of inputs that would
     // only fill the run's log.
-    static const bool quiet = (std::cerr.setstate(std::ios::failbit), true);
+    static const bool quiet = (std::cerr.setstate(std::ios::failbit), server::ServerLog::silence(true), true);
     (void)quiet;
     // A fresh store now and then, so the records accepted over a long run do not fill memory.
     if (server.runs++ % 4096 == 0)
@@ -104,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(answer.empty() || answer.rfind("HTTP/1.1 ", 0) == 0, "what is written starts with a status line");
     require(storedRows(*server.store) - before <= int64_t(oks), "a record is stored only when answered 200");
     require(answer.find(outside) == std::string::npos, "no file outside the web root is served");
+    require(answer.find(hidden) == std::string::npos, "no dotfile is served");
     require(answer.find("ad settings unavailable") == std::string::npos, "the ad settings are read");
     return 0;
 }

@@ -209,8 +209,8 @@ TEST_F(ServerTest, StoresEachRecordAndAnswersTheOpeningWithTheAdSettings) {
 }
 
 // The bytes a client gets back for `request` sent on a socket of its own, read until `expected` bytes
-// came, the server closed, or nothing came for 2 s. The client keeps its side open as it reads: the
-// server takes a half-closed socket for a client gone and answers it nothing.
+// came, the server closed, or nothing came for 2 s. The client keeps its side open as it reads, as a
+// browser does.
 std::string overSocket(int port, const std::string& request, size_t expected) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -233,6 +233,20 @@ std::string overSocket(int port, const std::string& request, size_t expected) {
     return answer;
 }
 
+// A post of `body` in 1,000-byte chunks.
+std::string chunked(const std::string& body) {
+    std::string request = std::string("POST ") + ReportServer::livePath +
+                          " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t at = 0; at < body.size(); at += 1000) {
+        const std::string piece = body.substr(at, 1000);
+        std::ostringstream size;
+        size << std::hex << piece.size();
+        request += size.str() + "\r\n" + piece + "\r\n";
+    }
+    return request + "0\r\n\r\n";
+}
+
 TEST_F(ServerTest, AConnectionsBytesFromMemoryAreAnsweredAsOnASocket) {
     start();
     const std::string body = record("pellinor_game_playing", {{"extra_type", "11"}}).encoded();
@@ -242,11 +256,14 @@ TEST_F(ServerTest, AConnectionsBytesFromMemoryAreAnsweredAsOnASocket) {
                              std::to_string(body.size()) + "\r\n\r\n" + body;
     const std::string cases[] = {
         post,
-        // Several requests in one send: as on a socket, those read ahead with the first are lost.
+        // Several requests in one send: each answered in turn, up to the one that asks to close.
         post + "GET /sub/ HTTP/1.1\r\nHost: x\r\n\r\nGET /link.txt HTTP/1.1\r\n\r\n" +
             "GET / HTTP/1.1\r\nConnection: close\r\n\r\nGET / HTTP/1.1\r\n\r\n",
         "GET /nothing HTTP/1.1\r\n\r\n",
         "BREW / HTCPCP/1.0\r\n\r\n",
+        // A chunked record, then a chunked body past the cap: refused where it passes, the rest unread.
+        chunked(body) + "GET /sub/ HTTP/1.1\r\n\r\n",
+        chunked(std::string(20000, 'a')) + "GET /sub/ HTTP/1.1\r\n\r\n",
     };
     for (const std::string& request : cases) {
         const auto storedBefore = store->last(100).size();
@@ -418,6 +435,65 @@ TEST(ServerOptions, ParsesServeAndReport) {
         EXPECT_FALSE(ServerOptions::parse(bad, b, error));
         EXPECT_NE(error, "");
     }
+}
+
+TEST(ServerOptions, TakesPageOriginsAndDeadlines) {
+    ServerOptions o;
+    std::string error;
+    ASSERT_TRUE(ServerOptions::parse({"--allow-origin", "http://127.0.0.1:8000", "--allow-origin",
+                                      "https://stallkeeper.example", "--header-deadline-ms", "250",
+                                      "--body-deadline-ms", "900"},
+                                     o, error))
+        << error;
+    EXPECT_EQ(o.allowOrigins,
+              (std::vector<std::string>{"http://127.0.0.1:8000", "https://stallkeeper.example"}));
+    EXPECT_EQ(o.headerDeadlineMs, 250);
+    EXPECT_EQ(o.bodyDeadlineMs, 900);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--allow-origin", "127.0.0.1:8000"},
+                                                {"--allow-origin", "http://a.example/path"},
+                                                {"--allow-origin", "ftp://a.example"},
+                                                {"--allow-origin", "http://"},
+                                                {"--header-deadline-ms", "0"},
+                                                {"--body-deadline-ms", "x"},
+                                                {"report", "--allow-origin", "http://a.example"}}) {
+        ServerOptions b;
+        error.clear();
+        EXPECT_FALSE(ServerOptions::parse(bad, b, error)) << bad[1];
+        EXPECT_NE(error, "");
+    }
+}
+
+TEST(ServerOptions, ReadsTheSettingsFilesAllowedOrigins) {
+    const std::string file = (fs::temp_directory_path() / "sk-server-origins.json").string();
+    struct Case {
+        const char* name;
+        const char* text;
+        bool ok;
+        std::vector<std::string> origins;
+    };
+    const Case cases[] = {
+        {"listed",
+         R"({"formValues": ["31847", "60592"], "allowedOrigins": ["https://a.example"]})",
+         true,
+         {"https://a.example"}},
+        {"no such key", R"({"formValues": ["31847", "60592"]})", true, {}},
+        {"not JSON (the form values' check reports it)", "{", true, {}},
+        {"not a list", R"({"allowedOrigins": "https://a.example"})", false, {}},
+        {"not an origin", R"({"allowedOrigins": ["https://a.example/page"]})", false, {}},
+        {"not a string", R"({"allowedOrigins": [5]})", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file) << c.text;
+        std::vector<std::string> origins;
+        std::string error;
+        EXPECT_EQ(ServerOptions::settingsOrigins(file, origins, error), c.ok) << error;
+        EXPECT_EQ(error.empty(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(origins, c.origins);
+        }
+    }
+    fs::remove(file);
 }
 
 } // namespace
