@@ -2,7 +2,7 @@
 """Measures the speed and memory budgets that need the built program rather than a benchmark, several
 runs each, and prints min and median.
 
-    bench/budgets.py [--build build/release] [--runs N] [--cpu N] [--db URL] autoplay|levels12|memory|launch|drawn|scale|server|all
+    bench/budgets.py [--build build/release] [--runs N] [--cpu N] [--db URL] [--baseline BUILD] autoplay|levels12|memory|launch|drawn|drawn-open|scale|server|all
 
 autoplay  simulated over wall-clock time of `autoplay --levels 1` on definition 6 (the busiest level)
 levels12  the median of the twelve rows' speeds of `autoplay --levels 12 --seed 1` (each run on a fresh
@@ -11,6 +11,9 @@ memory    VmHWM of the headless game after 180 s of level 6
 launch    CLOCK_MONOTONIC before exec to the desktop program's first swap, under Xvfb, next to the same for
           the bare-window floor (bench/sk_bare_window), the two started alternately
 drawn     the desktop program's own frame times on level 6 under Xvfb (software GL)
+drawn-open the same at 540x960 with every stall and spot of level 6 open and the camera on its last
+          area, resumed from a stored level in progress; --baseline B measures B's program alternately
+          with this one, each pinned to the core --cpu gives
 scale     the frame cost per customer alive with 8 copies of the busiest level in one world over that
           with one copy (sk_bench's BM_ScaleBusiestLevelCopies, pinned to one core when taskset is there:
           --cpu, 5 unless told)
@@ -168,6 +171,53 @@ def drawn(exe, runs):
     summary("drawn frame of level 6, p99", p99s, "ms", "at most 4 ms")
 
 
+# Level 6's last camera area (of four): from there every element of the level is on screen.
+LEVEL6_LAST_AREA = 3
+
+
+def open_level_folder(exe):
+    """A data folder holding level 6 in progress with every stall and spot open, the camera on its last area."""
+    folder = level_folder(exe, 6)
+    # A short headless start stores the level in progress, with as many stalls and spots as it has.
+    subprocess.run([exe, "play", "--headless", "--data-dir", folder, "--server", ""], input="wait 1\nquit\n",
+                   text=True, capture_output=True, check=True)
+    db = sqlite3.connect(os.path.join(folder, "prefs.db"))
+    (text,) = db.execute("SELECT value FROM prefs WHERE key='lastLevel'").fetchone()
+    level = json.loads(text)
+    level["toiletOpenType"] = [2] * len(level["toiletOpenType"])
+    level["waitPointOpenType"] = [2] * len(level["waitPointOpenType"])
+    level["camerePositionIndex"] = LEVEL6_LAST_AREA
+    db.execute("UPDATE prefs SET value=? WHERE key='lastLevel'", (json.dumps(level, separators=(",", ":")),))
+    db.commit()
+    db.close()
+    return folder
+
+
+def drawn_open(exe, runs, baseline=None):
+    programs = [("this build", exe)] + ([("baseline", baseline)] if baseline else [])
+    pin = ["taskset", "-c", CPU] if shutil.which("taskset") else []
+    p99s = {name: [] for name, _ in programs}
+    medians = {name: [] for name, _ in programs}
+    with Xvfb() as x:
+        env = dict(os.environ, DISPLAY=x.display)
+        for _ in range(runs):
+            for name, program in programs:
+                folder = open_level_folder(program)
+                out = subprocess.run(pin + [program, "--data-dir", folder, "--mute", "--server", "", "--size",
+                                            "540x960", "--frames", "3600", "--report-frame-time"],
+                                     env=env, capture_output=True, text=True).stdout
+                match = re.search(r"median ([0-9.]+) ms, 95% ([0-9.]+) ms, 99% ([0-9.]+) ms", out)
+                if not match:
+                    sys.exit(f"drawn-open: no frame report from {program}:\n" + out)
+                medians[name].append(float(match.group(1)))
+                p99s[name].append(float(match.group(3)))
+                shutil.rmtree(folder)
+    for name, _ in programs:
+        summary(f"drawn frame of level 6 every element open, median ({name})", medians[name], "ms", "none")
+        summary(f"drawn frame of level 6 every element open, p99 ({name})", p99s[name], "ms",
+                "at most 4 ms, not above the baseline")
+
+
 def scale(exe, runs):
     bench = os.path.join(os.path.dirname(os.path.dirname(exe)), "bench", "sk_bench")
     if not os.access(bench, os.X_OK):
@@ -215,14 +265,22 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cpu", default="5", help="the core the scaling benchmark is pinned to")
     parser.add_argument("--db", default="", help="server: the records database (default: a fresh SQLite file)")
-    parser.add_argument("what", choices=["autoplay", "levels12", "memory", "launch", "drawn", "scale", "server", "all"])
+    parser.add_argument("--baseline", help="drawn-open: another build folder whose program runs alternately")
+    parser.add_argument("what", choices=["autoplay", "levels12", "memory", "launch", "drawn", "drawn-open", "scale",
+                                         "server", "all"])
     args = parser.parse_args()
     global CPU
     CPU = args.cpu
     exe = os.path.join(args.build, "app", "stallkeeper")
     if not os.access(exe, os.X_OK):
         sys.exit(f"{exe}: not built (cmake --build {args.build})")
-    for what in ["autoplay", "memory", "launch", "drawn", "scale", "server"] if args.what == "all" else [args.what]:
+    if args.what == "drawn-open":
+        baseline = os.path.join(args.baseline, "app", "stallkeeper") if args.baseline else None
+        if baseline and not os.access(baseline, os.X_OK):
+            sys.exit(f"{baseline}: not built")
+        drawn_open(exe, args.runs, baseline)
+        return
+    for what in ["autoplay", "memory", "launch", "drawn", "drawn_open", "scale", "server"] if args.what == "all" else [args.what]:
         if what == "server":
             server(exe, args.runs, args.db)
         else:

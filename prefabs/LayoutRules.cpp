@@ -401,7 +401,44 @@ class BuiltChecker {
         any = true;
     }
 
-    // The label's rectangle on screen: its plate's box and its text, as wide as the text measures.
+    // Grows `box` by a mesh's world box on screen; false when a corner lies behind the camera.
+    static bool growByMesh(const Camera& cam, LabelBox& box, bool& any, const SceneNode& node) {
+        const auto* mesh = node.getComponent<MeshRenderer>();
+        if (!mesh)
+            return true;
+        const Bounds b = mesh->worldBounds();
+        for (int c = 0; c < 8; ++c) {
+            const Vec3 p(c & 1 ? b.max().x : b.min().x, c & 2 ? b.max().y : b.min().y,
+                         c & 4 ? b.max().z : b.min().z);
+            const Vec3 s = cam.worldToScreenPoint(p);
+            if (s.z <= cam.nearClip)
+                return false;
+            grow(box.rect, any, Vec2(s));
+        }
+        return true;
+    }
+
+    // Grows `box` by a camera-facing text line as wide as `text` measures; false behind the camera.
+    bool growByText(const Camera& cam, LabelBox& box, bool& any, const SceneNode& textNode,
+                    const std::string& text) const {
+        const auto* t = textNode.getComponent<WorldText>();
+        if (!t)
+            return true;
+        const Vec3 s = cam.worldToScreenPoint(textNode.position());
+        if (s.z <= cam.nearClip)
+            return false;
+        // Pixels per world unit at the text's depth: the text faces the camera.
+        const float perUnit =
+            world_.viewportSize().y / (2 * s.z * std::tan(cam.fieldOfView * 0.5f * 0.017453292f));
+        const Vec2 half(TextMetrics::current().lineWidth(text, t->size) * perUnit * 0.5f,
+                        t->size * perUnit * 0.5f);
+        grow(box.rect, any, Vec2(s) - half);
+        grow(box.rect, any, Vec2(s) + half);
+        return true;
+    }
+
+    // The label's rectangle on screen: its plate's box and its text, as wide as the text measures, and
+    // on a price label its coin.
     std::optional<LabelBox> measureLabel(const Camera& cam, const Element& e, const char* path,
                                          const char* name, const std::string& text) const {
         const SceneNode* label = e.node->find(path);
@@ -410,30 +447,15 @@ class BuiltChecker {
         LabelBox box{&e, name, {}, false};
         bool any = false;
         if (const SceneNode* plate = label->find("Plate"))
-            if (const auto* mesh = plate->getComponent<MeshRenderer>()) {
-                const Bounds b = mesh->worldBounds();
-                for (int c = 0; c < 8; ++c) {
-                    const Vec3 p(c & 1 ? b.max().x : b.min().x, c & 2 ? b.max().y : b.min().y,
-                                 c & 4 ? b.max().z : b.min().z);
-                    const Vec3 s = cam.worldToScreenPoint(p);
-                    if (s.z <= cam.nearClip)
-                        return box;
-                    grow(box.rect, any, Vec2(s));
-                }
-            }
+            if (!growByMesh(cam, box, any, *plate))
+                return box;
         if (const SceneNode* textNode = label->find("Text"))
-            if (const auto* t = textNode->getComponent<WorldText>()) {
-                const Vec3 s = cam.worldToScreenPoint(textNode->position());
-                if (s.z <= cam.nearClip)
+            if (!growByText(cam, box, any, *textNode, text))
+                return box;
+        if (const SceneNode* coin = label->find("Coin"))
+            for (const auto& piece : coin->children())
+                if (!growByMesh(cam, box, any, *piece))
                     return box;
-                // Pixels per world unit at the text's depth: the text faces the camera.
-                const float perUnit =
-                    world_.viewportSize().y / (2 * s.z * std::tan(cam.fieldOfView * 0.5f * 0.017453292f));
-                const Vec2 half(TextMetrics::current().lineWidth(text, t->size) * perUnit * 0.5f,
-                                t->size * perUnit * 0.5f);
-                grow(box.rect, any, Vec2(s) - half);
-                grow(box.rect, any, Vec2(s) + half);
-            }
         box.seen = any;
         return box;
     }

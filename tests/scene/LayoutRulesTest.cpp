@@ -138,6 +138,10 @@ TEST(LayoutRulesLabels, RefuseCollidingOfferLabelsNamingThem) {
         {"two spots crowded together",
          [](LevelLayout& l) { l.spots[1].position = l.spots[0].position + Vec3(1.0f, 0, 0); }, "spot 0",
          "spot 1"},
+        // Plates 1.3 wide clear each other at 1.6 apart; the coin beside the next spot's price does not.
+        {"two spots whose prices clear but for the coin",
+         [](LevelLayout& l) { l.spots[1].position = l.spots[0].position + Vec3(1.6f, 0, 0); }, "spot 0",
+         "spot 1"},
         {"a stall moved up against its neighbour",
          [](LevelLayout& l) { l.stalls[3].position = l.stalls[2].position + Vec3(0.9f, 0, 0); }, "stall 2",
          "stall 3"},

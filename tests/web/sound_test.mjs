@@ -192,8 +192,12 @@ async function testSoundAndVibration(browser, base, report) {
 }
 
 async function main() {
-  for (const f of ['index.html', 'stallkeeper.js', 'stallkeeper.wasm', 'stallkeeper.data'])
-    check(fs.existsSync(path.join(dist, f)), `build/web-dist/${f} is missing (scripts/web --build-only builds it)`);
+  // The program's files carry their hashes in their names; files.json maps the plain names to them.
+  const listed = path.join(dist, 'files.json');
+  check(fs.existsSync(listed), 'build/web-dist/files.json is missing (scripts/web --build-only builds it)');
+  const files = JSON.parse(fs.readFileSync(listed, 'utf8')).files;
+  for (const f of ['index.html', files['stallkeeper.js'], files['stallkeeper.wasm'], files['stallkeeper.data']])
+    check(f && fs.existsSync(path.join(dist, f)), `build/web-dist/${f} is missing (scripts/web --build-only builds it)`);
   const report = [];
   const server = await serve();
   const base = `http://127.0.0.1:${server.address().port}`;
