@@ -9,6 +9,7 @@
   var tokenField = document.getElementById('token');
   var byField = document.getElementById('by');
   var status = document.getElementById('status');
+  var adRequests = document.getElementById('ad-requests');
   var plots = {};
   window.dashboardCharts = {};
 
@@ -30,13 +31,16 @@
     Object.keys(plots).forEach(function (name) { plots[name].destroy(); });
     plots = {};
     window.dashboardCharts = {};
+    adRequests.textContent = '';
+    adRequests.removeAttribute('data-value');
     document.querySelectorAll('figure.chart').forEach(function (f) {
       f.textContent = '';
       f.removeAttribute('data-values');
     });
   }
 
-  function count(v) { return typeof v === 'number' && isFinite(v) && v >= 0 ? v : 0; }
+  // A count the server does not know (null) stays unknown: a gap, not a zero bar.
+  function count(v) { return typeof v === 'number' && isFinite(v) && v >= 0 ? v : null; }
   function list(v) { return Array.isArray(v) ? v : []; }
 
   // One chart over categories (days, levels, outcomes): x is their index, the axis shows their labels.
@@ -108,6 +112,12 @@
       var shows = ads[kind] || {};
       return { label: kind, values: outcomes.map(function (o) { return count(shows[o]); }) };
     }), true);
+    // The one thing known of every ad: that it was asked for.
+    var requests = count(summary.adRequests);
+    if (requests !== null) {
+      adRequests.setAttribute('data-value', String(requests));
+      adRequests.textContent = requests + ' ad requests; only rewarded videos watched to the end are reported.';
+    }
     var rating = list(summary.rating);
     draw('rating', 'outcome', rating.map(function (r) { return String(r.outcome); }), [
       { label: 'count', values: rating.map(function (r) { return count(r.count); }) }
