@@ -1,6 +1,6 @@
 #pragma once
-// The game's log lines on the browser's console: what the game did as debug messages (hidden unless
-// asked for), its warnings and errors as warnings; emscripten's own runtime errors keep their path.
+// The game's log lines on the browser's console, every level as debug messages (hidden unless asked
+// for); emscripten's own runtime errors keep their path.
 
 #include "engine/core/LogSink.h"
 
