@@ -234,6 +234,7 @@ struct GlRenderer::State {
     // The mesh programs: lit per pixel (curved shapes) and per face (flat-faced shapes).
     struct MeshProgram {
         GLuint program = 0;
+        bool failed = false;
     };
     std::array<MeshProgram, 2> meshPrograms{};
     MeshProgram* mesh_ = nullptr; // the one in use
@@ -575,10 +576,12 @@ struct GlRenderer::State {
     // Draws the gathered runs, one call each, in the order they were gathered.
     void flushMeshes() {
         for (const MeshRun& run : runs) {
-            MeshProgram& program = meshPrograms[faceted(run.shape) ? 1 : 0];
-            if (&program != mesh_) {
-                glUseProgram(program.program);
-                mesh_ = &program;
+            MeshProgram* program = meshProgram(faceted(run.shape));
+            if (!program)
+                continue;
+            if (program != mesh_) {
+                glUseProgram(program->program);
+                mesh_ = program;
             }
             glFrontFace(run.mirrored ? GL_CCW : GL_CW);
             const GpuMesh& m = meshes[shapeIndex(run.shape)];
@@ -600,22 +603,53 @@ struct GlRenderer::State {
 
     static bool faceted(MeshShape shape) { return shape == MeshShape::Box || shape == MeshShape::Plane; }
 
-    // Links both mesh programs, with the light (which never changes) set once.
-    bool linkMeshPrograms(std::string& error) {
-        for (int facetedProgram = 0; facetedProgram < 2; ++facetedProgram) {
-            MeshProgram& m = meshPrograms[size_t(facetedProgram)];
-            m.program = link(meshVertexShader, meshFragmentShader,
-                             versionHeader({{"FACETED", facetedProgram}}), error);
-            if (!m.program)
-                return false;
-            glUseProgram(m.program);
-            const Vec3 toLight = Lighting::toLight();
-            glUniform3fv(glGetUniformLocation(m.program, "uToLight"), 1, glm::value_ptr(toLight));
-            glUniform1f(glGetUniformLocation(m.program, "uAmbient"), Lighting::ambient);
-            glUniform1f(glGetUniformLocation(m.program, "uDiffuse"), Lighting::diffuse);
+    // The mesh program for flat-faced or curved shapes, with the light (which never changes) set,
+    // linked the first time it is asked for, so that a first frame without meshes compiles none;
+    // null (with one log line) when it cannot be.
+    MeshProgram* meshProgram(bool facetedProgram) {
+        MeshProgram& m = meshPrograms[facetedProgram ? 1 : 0];
+        if (m.program || m.failed)
+            return m.program ? &m : nullptr;
+        std::string error;
+        m.program = link(meshVertexShader, meshFragmentShader,
+                         versionHeader({{"FACETED", facetedProgram ? 1 : 0}}), error);
+        if (!m.program) {
+            m.failed = true;
+            Log::write(error);
+            return nullptr;
         }
-        glUseProgram(0);
-        return true;
+        glUseProgram(m.program);
+        const Vec3 toLight = Lighting::toLight();
+        glUniform3fv(glGetUniformLocation(m.program, "uToLight"), 1, glm::value_ptr(toLight));
+        glUniform1f(glGetUniformLocation(m.program, "uAmbient"), Lighting::ambient);
+        glUniform1f(glGetUniformLocation(m.program, "uDiffuse"), Lighting::diffuse);
+        // Whatever was in use is no longer.
+        quad_ = nullptr;
+        mesh_ = &m;
+        return &m;
+    }
+
+    // Links one program not linked yet, the mesh programs first; false when none is left.
+    bool linkNextProgram() {
+        for (bool facetedProgram : {false, true}) {
+            const MeshProgram& m = meshPrograms[facetedProgram ? 1 : 0];
+            if (!m.program && !m.failed) {
+                meshProgram(facetedProgram);
+                return true;
+            }
+        }
+        for (int mode = 0; mode < quadModes; ++mode)
+            for (bool rounded : {false, true}) {
+                const QuadProgram& q = quadPrograms[size_t(mode * 2 + (rounded ? 1 : 0))];
+                if (!q.program && !q.failed) {
+                    quadProgram(mode, rounded);
+                    // quadProgram leaves its program in use without telling the draw state.
+                    quad_ = nullptr;
+                    mesh_ = nullptr;
+                    return true;
+                }
+            }
+        return false;
     }
 
     // Meshes choose their program per shape (drawMesh).
@@ -940,18 +974,10 @@ bool GlRenderer::init(std::string& error) {
         error = "renderer: no font prepared";
         return false;
     }
-    if (!s.linkMeshPrograms(error)) {
-        for (auto& m : s.meshPrograms)
-            glDeleteProgram(m.program);
-        s.meshPrograms = {};
-        return false;
-    }
     // The flat colour program is made now: every screen has one, and a driver that cannot build the
-    // quad shaders is refused here rather than drawing only meshes.
+    // quad shaders is refused here rather than drawing nothing. The rest wait for their first use
+    // (or linkNextProgram).
     if (!s.quadProgram(0, false, &error)) {
-        for (auto& m : s.meshPrograms)
-            glDeleteProgram(m.program);
-        s.meshPrograms = {};
         s.quadPrograms = {};
         return false;
     }
@@ -1004,6 +1030,11 @@ void GlRenderer::render(World& world, int width, int height) {
     s.dropDeadSprites();
     s.layouts.endFrame();
     glBindVertexArray(0);
+}
+
+bool GlRenderer::linkNextProgram() {
+    State& s = *state_;
+    return s.ready && s.linkNextProgram();
 }
 
 bool GlRenderer::readPixels(int width, int height, std::vector<uint8_t>& rgba) {
