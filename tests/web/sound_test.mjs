@@ -192,8 +192,11 @@ async function testSoundAndVibration(browser, base, report) {
 }
 
 async function main() {
-  for (const f of ['index.html', 'stallkeeper.js', 'stallkeeper.wasm', 'stallkeeper.data'])
-    check(fs.existsSync(path.join(dist, f)), `build/web-dist/${f} is missing (scripts/web --build-only builds it)`);
+  // The program's files go by hashed names, which files.json gives.
+  check(fs.existsSync(path.join(dist, 'files.json')), 'build/web-dist/files.json is missing (scripts/web --build-only builds it)');
+  const listing = JSON.parse(fs.readFileSync(path.join(dist, 'files.json'), 'utf8'));
+  for (const f of ['index.html', listing.files['stallkeeper.js'], listing.files['stallkeeper.wasm'], listing.files['stallkeeper.data']])
+    check(f && fs.existsSync(path.join(dist, f)), `build/web-dist/${f} is missing (scripts/web --build-only builds it)`);
   const report = [];
   const server = await serve();
   const base = `http://127.0.0.1:${server.address().port}`;
