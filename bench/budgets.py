@@ -9,7 +9,8 @@ levels12  the median of the twelve rows' speeds of `autoplay --levels 12 --seed 
           folder); the rows without their speed are printed once, to compare with another build's
 memory    VmHWM of the headless game after 180 s of level 6
 launch    CLOCK_MONOTONIC before exec to the desktop program's first swap, under Xvfb, next to the same for
-          the bare-window floor (bench/sk_bare_window), the two started alternately
+          the bare-window floor (bench/sk_bare_window), the two started alternately; with --baseline,
+          that build's program too, in turn with them, next to the same floor
 drawn     the desktop program's own frame times on level 6 under Xvfb (software GL)
 drawn-open the same at 540x960 with every stall and spot of level 6 open and the camera on its last
           area, resumed from a stored level in progress; --baseline B measures B's program alternately
@@ -38,6 +39,7 @@ import tempfile
 import time
 
 CPU = "5"
+BASELINE = None
 
 def level_folder(exe, level):
     """A data folder whose stored player is on `level` with no level in progress."""
@@ -139,16 +141,33 @@ def launch(exe, runs):
         subprocess.run(game, env=env, capture_output=True)
         if has_floor:
             subprocess.run([floor_exe], env=env, capture_output=True)
+        baseline, base_times = None, []
+        if BASELINE:
+            base_exe = os.path.join(BASELINE, "app", "stallkeeper")
+            if not os.access(base_exe, os.X_OK):
+                sys.exit(f"{base_exe}: not built")
+            base_folder = level_folder(base_exe, 1)
+            baseline = [base_exe, "--data-dir", base_folder, "--mute", "--frames", "1"]
+            subprocess.run(baseline, env=env, capture_output=True)
         for _ in range(runs):
             if has_floor:
                 floors.append(first_frame([floor_exe], env, time.clock_gettime(time.CLOCK_MONOTONIC) * 1000.0))
             times.append(first_frame(game, env, time.clock_gettime(time.CLOCK_MONOTONIC) * 1000.0))
+            if baseline:
+                base_times.append(first_frame(baseline, env, time.clock_gettime(time.CLOCK_MONOTONIC) * 1000.0))
         shutil.rmtree(folder)
+        if baseline:
+            shutil.rmtree(base_folder)
     summary("launch to the first drawn frame", times, "ms", "at most 150 ms")
+    if baseline:
+        summary(f"the same for {BASELINE}", base_times, "ms", "none")
     if has_floor:
         summary("bare-window floor (sk_bare_window)", floors, "ms", "none")
         above = statistics.median(times) - statistics.median(floors)
         print(f"launch above the floor: {above:.1f} ms at the median (budget at most 15 ms)")
+        if baseline:
+            above = statistics.median(base_times) - statistics.median(floors)
+            print(f"{BASELINE} above the floor: {above:.1f} ms at the median")
     else:
         print(f"{floor_exe}: not built, no floor")
 
@@ -265,12 +284,13 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cpu", default="5", help="the core the scaling benchmark is pinned to")
     parser.add_argument("--db", default="", help="server: the records database (default: a fresh SQLite file)")
-    parser.add_argument("--baseline", help="drawn-open: another build folder whose program runs alternately")
+    parser.add_argument("--baseline", help="launch, drawn-open: another build folder, run in turn with this one")
     parser.add_argument("what", choices=["autoplay", "levels12", "memory", "launch", "drawn", "drawn-open", "scale",
                                          "server", "all"])
     args = parser.parse_args()
-    global CPU
+    global CPU, BASELINE
     CPU = args.cpu
+    BASELINE = args.baseline
     exe = os.path.join(args.build, "app", "stallkeeper")
     if not os.access(exe, os.X_OK):
         sys.exit(f"{exe}: not built (cmake --build {args.build})")

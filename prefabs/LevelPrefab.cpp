@@ -142,7 +142,7 @@ MeshPtr roomModel(const LevelLayout& layout) {
     }
     // The entrance at the front: two pillars and a lintel over the way in and out.
     const float frontZ = layout.floor.center.z - layout.floor.size.z / 2 + 4.0f;
-    const Rgba pillar(0.93f, 0.92f, 0.9f, 1), sign(0.25f, 0.55f, 0.85f, 1);
+    const Rgba pillar(0.93f, 0.92f, 0.9f, 1);
     for (float side : {-1.0f, 1.0f}) {
         b.box(B::place(Vec3(side * 7.6f, 1.3f, frontZ), Vec3(0.8f, 2.6f, 0.8f)), pillar);
         b.box(B::place(Vec3(side * 7.6f, 0.1f, frontZ), Vec3(0.9f, 0.2f, 0.9f)), shaded(pillar, 0.7f));

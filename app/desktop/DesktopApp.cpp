@@ -20,7 +20,7 @@
 #include "engine/scene/SilentAudioDevice.h"
 #include "engine/services/CappedFile.h"
 #include "engine/services/PlatformServices.h"
-#include "prefabs/GameScene.h"
+#include "prefabs/GameSceneBuilder.h"
 #include "prefabs/PreviewScene.h"
 
 #define GLFW_INCLUDE_ES3
@@ -32,7 +32,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -192,6 +191,8 @@ struct DesktopApp::Running {
     Ref<SceneNode> gameRoot;
     GLFWwindow* window = nullptr;
     WindowContext ctx;
+    // Programs nothing has drawn with yet are linked one a frame while this holds.
+    bool linkingPrograms = true;
 };
 
 int DesktopApp::run() {
@@ -240,11 +241,16 @@ bool DesktopApp::startUp(Running& r) {
     // The world's screen is the framebuffer: touches and the overlay are in its pixels. Until the
     // window is there, the one it is asked for; the frames set the one it got.
     world.setViewportSize(Vec2(expectedFramebuffer(options_.width, options_.height)));
-    if (options_.play.preview)
+    // The game's loading screen is shown before the rest of the scene is built; the preview has none
+    // and is built whole.
+    GameSceneBuilder game(world, services_);
+    if (options_.play.preview) {
         buildPreviewScene(world);
-    else
-        r.gameRoot = &buildGameScene(world, services_);
-    LaunchTimer::mark("scene built");
+        LaunchTimer::mark("scene built");
+    } else {
+        game.buildLoadingScreen();
+        LaunchTimer::mark("loading screen built");
+    }
 
     r.window = openWindow(options_.width, options_.height, true);
     if (!r.window) {
@@ -265,6 +271,21 @@ bool DesktopApp::startUp(Running& r) {
         return false;
     }
     LaunchTimer::mark("renderer ready");
+
+    if (!options_.play.preview) {
+        // The loading screen as the first frame, drawn before any world frame (the scene is not all
+        // there yet), so that what the game's start-up sees is what a single build gives.
+        glm::ivec2 size(0);
+        glfwGetFramebufferSize(r.window, &size.x, &size.y);
+        if (size.x > 0 && size.y > 0) {
+            world.setViewportSize(Vec2(size));
+            r.renderer->render(world, size.x, size.y);
+            glfwSwapBuffers(r.window);
+            LaunchTimer::firstFrameShown();
+        }
+        r.gameRoot = &game.buildRest();
+        LaunchTimer::mark("scene built");
+    }
 
     // A screenshot needs no sound, nor a muted game (nothing turns its sound back on); everything
     // else gets the real device when there is one. A machine without one gets the game's single
@@ -317,6 +338,14 @@ int DesktopApp::loop(Running& r) {
                      std::chrono::duration<double>(Clock::now() - began).count());
         renderer.render(world, size.x, size.y);
     };
+    // After each shown frame: one program the level will draw with is linked while the loading
+    // screen shows, instead of in the level's first frame.
+    auto swapped = [&] {
+        glfwSwapBuffers(window);
+        LaunchTimer::firstFrameShown();
+        if (r.linkingPrograms)
+            r.linkingPrograms = renderer.linkNextProgram();
+    };
     if (!options_.screenshot()) {
         std::signal(SIGINT, requestStop);
         std::signal(SIGTERM, requestStop);
@@ -336,7 +365,7 @@ int DesktopApp::loop(Running& r) {
             world.frame(1.0f / Time::headlessFrameRate);
             renderer.render(world, size.x, size.y);
             if (i + 1 < frames)
-                glfwSwapBuffers(window);
+                swapped();
         }
         if (frames == 0)
             renderer.render(world, size.x, size.y);
@@ -369,7 +398,7 @@ int DesktopApp::loop(Running& r) {
             world.frame(1.0f / Time::headlessFrameRate);
             if (size.x > 0 && size.y > 0) {
                 present(size);
-                glfwSwapBuffers(window);
+                swapped();
             }
             // Pictures are made as fast as the machine draws; a watched script keeps the display's rate.
             if (!options_.screenshot())
@@ -417,14 +446,9 @@ int DesktopApp::loop(Running& r) {
                 glFinish(); // count the drawing itself, not just handing it over
                 frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
             }
-            glfwSwapBuffers(window);
-            // For measuring launch time: the first swap on the monotonic clock the launcher reads too.
-            if (frameCount == 0 && std::getenv("SK_REPORT_FIRST_FRAME")) {
-                timespec ts{};
-                clock_gettime(CLOCK_MONOTONIC, &ts);
-                std::fprintf(stderr, "first frame at monotonic %.3f ms\n",
-                             double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6);
-            }
+            // For measuring launch time, the first swap (the preview's; the game's came before the
+            // loop) is reported on the monotonic clock the launcher reads too.
+            swapped();
             ++frameCount;
             if (options_.frames > 0 && frameCount >= options_.frames)
                 break;

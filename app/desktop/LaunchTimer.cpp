@@ -20,4 +20,15 @@ void LaunchTimer::mark(const char* step) {
                  double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6);
 }
 
+void LaunchTimer::firstFrameShown() {
+    static bool shown = false;
+    if (shown || !enabled())
+        return;
+    shown = true;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    std::fprintf(stderr, "first frame at monotonic %.3f ms\n",
+                 double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6);
+}
+
 } // namespace sk

@@ -148,10 +148,14 @@ bool WebApp::start() {
     world_.random().setSeed(seed);
     // "?preview": the preview scene, as --preview does natively.
     Ref<SceneNode> gameRoot;
-    if (page::hasSwitch("preview"))
+    if (page::hasSwitch("preview")) {
         buildPreviewScene(world_);
-    else
+    } else if (testDriver_) {
         gameRoot = &buildGameScene(world_, services_);
+    } else {
+        restToBuild_.emplace(world_, services_);
+        restToBuild_->buildLoadingScreen();
+    }
     if (testDriver_)
         testDriver_->offer(gameRoot, seed);
     // A tab opened in the background starts paused.
@@ -164,6 +168,21 @@ bool WebApp::start() {
 }
 
 void WebApp::frame() {
+    if (restToBuild_) {
+        if (!loadingScreenShown_) {
+            // The loading screen alone, before any world frame: the page shows it when this returns.
+            syncCanvasSize();
+            if (rendererReady_ && !contextLost_)
+                renderer_.render(world_, framebufferWidth_, framebufferHeight_);
+            loadingScreenShown_ = true;
+            return;
+        }
+        restToBuild_->buildRest();
+        restToBuild_.reset();
+        // The build is not play time: the first world frame counts from here, as it did from the end
+        // of a whole build.
+        lastFrameMs_ = emscripten_get_now();
+    }
     const double startMs = emscripten_get_now();
     // The world bounds a long gap (a stalled tab) itself.
     const float seconds = float(std::max(0.0, startMs - lastFrameMs_) / 1000.0);
@@ -177,8 +196,11 @@ void WebApp::frame() {
         keepingAwake_ = world_.screen().keepsAwake();
         page::keepScreenAwake(keepingAwake_);
     }
-    if (rendererReady_ && !contextLost_)
+    if (rendererReady_ && !contextLost_) {
         renderer_.render(world_, framebufferWidth_, framebufferHeight_);
+        if (linkingPrograms_)
+            linkingPrograms_ = renderer_.linkNextProgram();
+    }
     if (!audioAsked_) {
         audioAsked_ = true;
         WebAudioDevice::createContext();
@@ -301,6 +323,7 @@ EM_BOOL WebApp::onContextRestored(int, const void*, void* self) {
     auto& app = *static_cast<WebApp*>(self);
     std::string error;
     app.rendererReady_ = app.renderer_.init(app.font_, error);
+    app.linkingPrograms_ = true;
     app.contextLost_ = false;
     if (!app.rendererReady_)
         Log::warn("web: the renderer did not come back with the WebGL context: " + error);

@@ -6,11 +6,13 @@
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/core/World.h"
 #include "engine/services/PlatformServices.h"
+#include "prefabs/GameSceneBuilder.h"
 
 #include <emscripten/html5.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct GLFWwindow;
@@ -62,6 +64,8 @@ class WebApp {
     bool keepingAwake_ = false;
     // Whether the page has been asked to make its audio context (after the first drawn frame).
     bool audioAsked_ = false;
+    // Programs nothing has drawn with yet are linked one a frame while this holds (the loading screen).
+    bool linkingPrograms_ = true;
 
     // The one pointer the game follows: the first touch down, or the left mouse button.
     enum class Pointer { None, Touch, Mouse };
@@ -74,6 +78,11 @@ class WebApp {
 
     // A test page's driver ("?test"); none on a player's page. After the world, which it reaches.
     std::unique_ptr<PageDriver> testDriver_;
+    // A player's page shows the loading screen in its first frame and builds the rest of the game in
+    // the next, before that frame's world frame; empty once built (and for test and preview pages,
+    // which are built whole).
+    std::optional<GameSceneBuilder> restToBuild_;
+    bool loadingScreenShown_ = false;
 };
 
 } // namespace sk

@@ -242,6 +242,7 @@ struct GlRenderer::State {
     // The mesh programs: lit per pixel (curved shapes) and per face (flat-faced shapes).
     struct MeshProgram {
         GLuint program = 0;
+        bool failed = false;
     };
     std::array<MeshProgram, 2> meshPrograms{}; // flat, smooth
     MeshProgram* mesh_ = nullptr;              // the one in use
@@ -735,10 +736,12 @@ struct GlRenderer::State {
     void drawInstances(const MeshKind& kind, GLuint buffer, size_t first, size_t count, bool smooth = false) {
         if (count == 0)
             return;
-        MeshProgram& program = meshPrograms[smooth ? 1 : 0];
-        if (&program != mesh_) {
-            glUseProgram(program.program);
-            mesh_ = &program;
+        MeshProgram* program = meshProgram(smooth);
+        if (!program)
+            return;
+        if (program != mesh_) {
+            glUseProgram(program->program);
+            mesh_ = program;
             quad_ = nullptr;
         }
         glFrontFace(kind.mirrored ? GL_CCW : GL_CW);
@@ -802,24 +805,55 @@ struct GlRenderer::State {
             glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
-    // Links the mesh programs, with the light (which never changes) set once.
-    bool linkMeshPrograms(std::string& error) {
-        for (int smooth = 0; smooth < 2; ++smooth) {
-            MeshProgram& m = meshPrograms[size_t(smooth)];
-            m.program =
-                link(meshVertexShader, meshFragmentShader, versionHeader({{"FLAT", smooth ? 0 : 1}}), error);
-            if (!m.program)
-                return false;
-            glUseProgram(m.program);
-            const Vec3 toLight = Lighting::toLight(), key = Lighting::key(), sky = Lighting::sky(),
-                       ground = Lighting::ground();
-            glUniform3fv(glGetUniformLocation(m.program, "uToLight"), 1, glm::value_ptr(toLight));
-            glUniform3fv(glGetUniformLocation(m.program, "uKey"), 1, glm::value_ptr(key));
-            glUniform3fv(glGetUniformLocation(m.program, "uSky"), 1, glm::value_ptr(sky));
-            glUniform3fv(glGetUniformLocation(m.program, "uGround"), 1, glm::value_ptr(ground));
+    // The flat-shaded or smooth mesh program, with the light (which never changes) set, linked the
+    // first time it is asked for, so that a first frame without meshes compiles none; null (with one
+    // log line) when it cannot be.
+    MeshProgram* meshProgram(bool smooth) {
+        MeshProgram& m = meshPrograms[smooth ? 1 : 0];
+        if (m.program || m.failed)
+            return m.program ? &m : nullptr;
+        std::string error;
+        m.program =
+            link(meshVertexShader, meshFragmentShader, versionHeader({{"FLAT", smooth ? 0 : 1}}), error);
+        if (!m.program) {
+            m.failed = true;
+            Log::warn(error);
+            return nullptr;
         }
-        glUseProgram(0);
-        return true;
+        glUseProgram(m.program);
+        const Vec3 toLight = Lighting::toLight(), key = Lighting::key(), sky = Lighting::sky(),
+                   ground = Lighting::ground();
+        glUniform3fv(glGetUniformLocation(m.program, "uToLight"), 1, glm::value_ptr(toLight));
+        glUniform3fv(glGetUniformLocation(m.program, "uKey"), 1, glm::value_ptr(key));
+        glUniform3fv(glGetUniformLocation(m.program, "uSky"), 1, glm::value_ptr(sky));
+        glUniform3fv(glGetUniformLocation(m.program, "uGround"), 1, glm::value_ptr(ground));
+        // Whatever was in use is no longer.
+        quad_ = nullptr;
+        mesh_ = &m;
+        return &m;
+    }
+
+    // Links one program not linked yet, the mesh programs first; false when none is left.
+    bool linkNextProgram() {
+        for (bool smooth : {false, true}) {
+            const MeshProgram& m = meshPrograms[smooth ? 1 : 0];
+            if (!m.program && !m.failed) {
+                meshProgram(smooth);
+                return true;
+            }
+        }
+        for (int mode = 0; mode < quadModes; ++mode)
+            for (bool rounded : {false, true}) {
+                const QuadProgram& q = quadPrograms[size_t(mode * 2 + (rounded ? 1 : 0))];
+                if (!q.program && !q.failed) {
+                    quadProgram(mode, rounded);
+                    // quadProgram leaves its program in use without telling the draw state.
+                    quad_ = nullptr;
+                    mesh_ = nullptr;
+                    return true;
+                }
+            }
+        return false;
     }
 
     // Meshes choose their program per pass (drawInstances).
@@ -1153,18 +1187,10 @@ bool GlRenderer::init(std::string& error) {
         error = "renderer: no font prepared";
         return false;
     }
-    if (!s.linkMeshPrograms(error)) {
-        for (auto& m : s.meshPrograms)
-            glDeleteProgram(m.program);
-        s.meshPrograms = {};
-        return false;
-    }
     // The flat colour program is made now: every screen has one, and a driver that cannot build the
-    // quad shaders is refused here rather than drawing only meshes.
+    // quad shaders is refused here rather than drawing nothing. The rest wait for their first use
+    // (or linkNextProgram).
     if (!s.quadProgram(0, false, &error)) {
-        for (auto& m : s.meshPrograms)
-            glDeleteProgram(m.program);
-        s.meshPrograms = {};
         s.quadPrograms = {};
         return false;
     }
@@ -1218,6 +1244,11 @@ void GlRenderer::render(World& world, int width, int height) {
     s.dropDeadMeshes();
     s.layouts.endFrame();
     glBindVertexArray(0);
+}
+
+bool GlRenderer::linkNextProgram() {
+    State& s = *state_;
+    return s.ready && s.linkNextProgram();
 }
 
 bool GlRenderer::readPixels(int width, int height, std::vector<uint8_t>& rgba) {

@@ -30,6 +30,10 @@ class GlRenderer {
     // into the current framebuffer of the given size in pixels. What an opaque full-screen image of
     // the overlay hides (the scene, the overlay below it) is not drawn.
     void render(World& world, int framebufferWidth, int framebufferHeight);
+    // Links one program nothing has drawn with yet (each is otherwise linked at its first use), so a
+    // loading screen can spread the compiling over its frames; false when none is left or the renderer
+    // is not ready.
+    bool linkNextProgram();
     // Reads the back buffer (call before the swap) as RGBA8, top row first.
     bool readPixels(int width, int height, std::vector<uint8_t>& rgbaTopRowFirst);
 
