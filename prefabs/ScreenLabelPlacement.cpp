@@ -223,7 +223,9 @@ void ScreenLabelPlacement::placeBubbles(const Camera&, LevelPC*) {
     const Vec2 screen = world_.viewportSize();
     const float gap = gapPerMille * 0.001f * std::min(screen.x, screen.y);
     const ScreenRect top = HudPrefab::topBarOnScreen(screen);
-    const ScreenRect area{Vec2(gap, gap), Vec2(screen.x - gap, top.min.y - gap)};
+    // Between the bars: a bubble over the bottom bar would cover the hint and be cut by the edge.
+    const ScreenRect bottom = HudPrefab::bottomBarOnScreen(screen);
+    const ScreenRect area{Vec2(gap, bottom.max.y + gap), Vec2(screen.x - gap, top.min.y - gap)};
 
     // Each shown bubble at its own place: as its customer left it, this pass's last move taken back.
     for (const auto& c : parent->children()) {
@@ -248,7 +250,7 @@ void ScreenLabelPlacement::placeBubbles(const Camera&, LevelPC*) {
                                 [](const Bubble& b) { return !b.node.get() || b.node->isDestroyed(); }),
                  moved_.end());
 
-    // Inside the screen and below the top bar; then clear of the labels, the finish and the bubbles
+    // Inside the screen between the bars; then clear of the labels, the finish and the bubbles
     // placed before, by the smallest sideways step, kept inside.
     auto inside = [&](Vec2 m, const ScreenRect& r) {
         const ScreenRect at = moved(r, m);

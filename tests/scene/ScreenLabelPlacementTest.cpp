@@ -66,6 +66,7 @@ TEST(ScreenLabelPlacement, KeepsNumbersAndBubblesClearWithEveryElementOpen) {
             const auto& items = pass->placed();
             size_t numbers = 0;
             const ScreenRect top = HudPrefab::topBarOnScreen(screen);
+            const ScreenRect bottom = HudPrefab::bottomBarOnScreen(screen);
             for (size_t i = 0; i < items.size(); ++i) {
                 numbers += std::string(items[i].kind) == "number";
                 const ScreenRect& r = items[i].rect;
@@ -73,6 +74,8 @@ TEST(ScreenLabelPlacement, KeepsNumbersAndBubblesClearWithEveryElementOpen) {
                             r.max.y <= screen.y + 0.5f)
                     << named(items[i]) << " cut by an edge" << where;
                 EXPECT_FALSE(overlap(r, top)) << named(items[i]) << " under the top bar" << where;
+                if (std::string(items[i].kind) == "bubble")
+                    EXPECT_FALSE(overlap(r, bottom)) << named(items[i]) << " over the bottom bar" << where;
                 for (size_t j = i + 1; j < items.size(); ++j)
                     EXPECT_FALSE(overlap(r, items[j].rect))
                         << named(items[i]) << " overlaps " << named(items[j]) << where;
