@@ -20,7 +20,9 @@
 #include "prefabs/ScreenLabelPlacement.h"
 #include "prefabs/StallPrefab.h"
 #include "presentation/PanelAdmin.h"
+#include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
+#include "presentation/RefusalToast.h"
 #include "presentation/StoreNotice.h"
 #include "services/KVAds.h"
 #include "services/KVInternetSend.h"
@@ -80,8 +82,11 @@ SceneNode& buildGameScene(World& world, PlatformServices& services) {
 
     CameraPrefab::build(world);
     SceneNode& hud = HudPrefab::build(world);
-    if (SceneNode* bubbles = hud.find("BubbleParent"))
-        world.addSubsystem(std::make_unique<ScreenLabelPlacement>(world, *bubbles));
+    if (SceneNode* bubbles = hud.find("BubbleParent")) {
+        const PanelGame* panel = hud.getComponent<PanelGame>();
+        world.addSubsystem(std::make_unique<ScreenLabelPlacement>(
+            world, *bubbles, panel ? panel->refusalToast.get() : nullptr));
+    }
     HudPrefab::addMotionControl(root, hud);
     HudPrefab::addSound(root);
     addFirstTimeGuide(root, hud);
