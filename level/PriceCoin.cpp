@@ -1,12 +1,13 @@
 #include "level/PriceCoin.h"
 
 #include "engine/core/World.h"
-#include "engine/scene/WorldText.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
 #include "level/LevelPC.h"
+#include "presentation/PanelGame.h"
+#include "presentation/RefusalToast.h"
 
 #include <cmath>
 
@@ -25,8 +26,17 @@ constexpr float shakeSeconds = 0.45f;
 
 } // namespace
 
+const LevelPC* PriceCoin::level() const {
+    // The label sits under "Money" on the element's root, which the level holds somewhere above.
+    const SceneNode* money = node().parent();
+    const SceneNode* root = money ? money->parent() : nullptr;
+    const LevelPC* live = nullptr;
+    for (const SceneNode* n = root ? root->parent() : nullptr; n && !live; n = n->parent())
+        live = n->getComponent<LevelPC>();
+    return live;
+}
+
 std::optional<bool> PriceCoin::affordable() const {
-    // The label sits under "Money" on the element's root.
     const SceneNode* money = node().parent();
     const SceneNode* root = money ? money->parent() : nullptr;
     if (!root)
@@ -38,10 +48,7 @@ std::optional<bool> PriceCoin::affordable() const {
         price = spot->openedMoney;
     else
         return std::nullopt;
-    // The level the element belongs to holds it somewhere above.
-    const LevelPC* live = nullptr;
-    for (const SceneNode* n = root->parent(); n && !live; n = n->parent())
-        live = n->getComponent<LevelPC>();
+    const LevelPC* live = level();
     if (!live)
         return std::nullopt;
     return live->state().moneyTotal >= price;
@@ -94,21 +101,10 @@ void PriceCoin::refuse() {
         },
         1, shakeSeconds);
 
-    WorldText* text = refusal.get();
-    if (!text)
-        return;
-    SceneNode& line = text->node();
-    line.setActive(true);
-    // Shown again from the start at every refused tap: the sequence belongs to the line, so killing
-    // the line's tweens drops an earlier timer.
-    world().tweens().killTarget(line);
-    const Ref<SceneNode> lineRef(line);
-    auto timer = Tweens::sequence(line);
-    timer->appendInterval(refusalSeconds);
-    timer->appendCallback([lineRef] {
-        if (SceneNode* n = lineRef.get())
-            n->setActive(false);
-    });
+    const LevelPC* live = level();
+    const PanelGame* panel = live ? live->gamePanel() : nullptr;
+    if (RefusalToast* toast = panel ? panel->refusalToast.get() : nullptr)
+        toast->show();
 }
 
 void PriceCoin::refuseOn(SceneNode& element) {

@@ -1,7 +1,7 @@
 #pragma once
 // The coin on a price tag: dimmed while the level's money is short of the price, lit (with one pulse
 // as it turns) once the money reaches it; a tap on a price the money cannot pay shakes the tag and
-// says so for a moment. It belongs to the price label "Money/Money" of a stall or a spot.
+// has the HUD say so for a moment. It belongs to the price label "Money/Money" of a stall or a spot.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -11,18 +11,13 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace sk {
 
-class WorldText;
+class LevelPC;
 
 class PriceCoin : public Component {
   public:
-    // The text shown for a moment after a tap on a price the money cannot pay.
-    static constexpr std::string_view refusalText = "not enough money";
-    static constexpr float refusalSeconds = 1.2f;
-
     // The coin's face and rim (this label's own materials: each tag lights on its own).
     Ref<SceneNode> coin;
     MaterialPtr face;
@@ -30,11 +25,11 @@ class PriceCoin : public Component {
     // Moved by the shake; the tap box is not, so a tap lands where it always did.
     Ref<SceneNode> plate;
     Ref<SceneNode> priceText;
-    Ref<WorldText> refusal;
 
     // Whether the coin is lit: the money reaches the price. Nothing before the tag has been shown.
     std::optional<bool> lit() const { return lit_; }
-    // A tap on this price with too little money: shake and the refusal text.
+    // A tap on this price with too little money: the tag shakes in place and the HUD's refusal line
+    // shows.
     void refuse();
     // refuse() on the price label of a stall's or a spot's root node, when it has one.
     static void refuseOn(SceneNode& element);
@@ -44,6 +39,8 @@ class PriceCoin : public Component {
     void update(float dt) override;
 
   private:
+    // The live level the element belongs to; null outside one.
+    const LevelPC* level() const;
     // The element's price and the level's money, when both are known.
     std::optional<bool> affordable() const;
     void show(bool on);

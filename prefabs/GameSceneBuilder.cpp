@@ -20,7 +20,9 @@
 #include "prefabs/ScreenLabelPlacement.h"
 #include "prefabs/StallPrefab.h"
 #include "presentation/PanelAdmin.h"
+#include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
+#include "presentation/RefusalToast.h"
 #include "presentation/StoreNotice.h"
 #include "services/KVAds.h"
 #include "services/KVInternetSend.h"
@@ -84,8 +86,11 @@ SceneNode& GameSceneBuilder::buildLoadingScreen() {
     SceneNode& hud = HudPrefab::build(world);
     // Registered with the HUD, ahead of any subsystem the rest adds, so the subsystems run in the
     // order a single build gives them.
-    if (SceneNode* bubbles = hud.find("BubbleParent"))
-        world.addSubsystem(std::make_unique<ScreenLabelPlacement>(world, *bubbles));
+    if (SceneNode* bubbles = hud.find("BubbleParent")) {
+        const PanelGame* panel = hud.getComponent<PanelGame>();
+        world.addSubsystem(std::make_unique<ScreenLabelPlacement>(
+            world, *bubbles, panel ? panel->refusalToast.get() : nullptr));
+    }
     hud_ = hud;
     root_ = root;
     return root;

@@ -21,6 +21,7 @@
 #include "presentation/PanelAdmin.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
+#include "presentation/RefusalToast.h"
 #include "presentation/StoreNotice.h"
 
 #include <algorithm>
@@ -192,8 +193,21 @@ SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
         label(world, "TextMoneyTotal", money.node(), Vec2(40, 0), Vec2(280, 96), "0", 68, gold);
     image(uiNode(world, "BottomBar", gameUI, Vec2(0.5f, 0), Vec2(0), Vec2(barWidth, bottomBarHeight)),
           barTint);
-    label(world, "TextHint", *gameUI.find("BottomBar"), Vec2(0), Vec2(900, 60),
-          "Tap a customer, then a stall", 44);
+    SceneNode& bottomBar = *gameUI.find("BottomBar");
+    UIText& hint =
+        label(world, "TextHint", bottomBar, Vec2(0), Vec2(900, 60), "Tap a customer, then a stall", 44);
+
+    // A refused price says so here, in the hint's place: a HUD bar is clear of every label of the
+    // level at every screen shape, and a line this long would run over neighbouring stalls in the
+    // world. Hidden until a refusal; it takes no touches.
+    auto& refusal = bottomBar.addComponent<RefusalToast>();
+    UIRect& pill = centred(world, "Refusal", bottomBar, Vec2(0.5f), Vec2(0), Vec2(600, 112));
+    image(pill, Rgba(0.86f, 0.12f, 0.1f, 0.95f), 56);
+    label(world, "Text", pill.node(), Vec2(0), Vec2(560, 60), std::string(RefusalToast::text), 48);
+    pill.node().setActive(false);
+    refusal.panel = pill.node();
+    refusal.hint = hint;
+    panelGame.refusalToast = refusal;
 
     // What became of the saved progress: a banner under the top bar, hidden until there is news, gone
     // at a tap or after a few seconds. Only the banner takes touches.

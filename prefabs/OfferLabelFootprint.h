@@ -28,9 +28,6 @@ struct OfferLabelFootprint {
     // It is part of the price label's footprint, outside its tap box.
     Vec3 priceCoinOffset{0.92f, 0, 0.3f};
     float priceCoinSize = 0.46f;
-    // The short line a refused price shows for a moment, above the plate.
-    Vec3 refusalOffset{0, 0.9f, 0.45f};
-    float refusalTextSize = 0.66f;
 };
 
 // Builds "Money" under `root` with its price label (tapped through `priceTag`) and its two video labels

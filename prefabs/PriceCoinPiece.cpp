@@ -3,12 +3,9 @@
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
 #include "engine/scene/MeshRenderer.h"
-#include "engine/scene/WorldText.h"
 #include "level/PriceCoin.h"
 #include "prefabs/FixturePieces.h"
 #include "prefabs/OfferLabelFootprint.h"
-
-#include <string>
 
 namespace sk {
 
@@ -29,16 +26,6 @@ void addPriceCoin(SceneNode& label, const OfferLabelFootprint& f) {
     priceCoin.coin = coin;
     priceCoin.plate = label.find("Plate");
     priceCoin.priceText = label.find("Text");
-
-    SceneNode& line = world.createNode("Refusal", &label);
-    line.setLocalPosition(f.refusalOffset);
-    auto& text = line.addComponent<WorldText>();
-    text.text = std::string(PriceCoin::refusalText);
-    text.color = Rgba(0.86f, 0.12f, 0.1f, 1);
-    text.size = f.refusalTextSize;
-    text.faceCamera = true;
-    line.setActive(false);
-    priceCoin.refusal = text;
 }
 
 } // namespace sk

@@ -1,5 +1,5 @@
 #pragma once
-// The coin on a price label and the line that refuses a price the money cannot pay.
+// The coin on a price label, with the PriceCoin that lights it and shakes the tag at a refused tap.
 
 namespace sk {
 

@@ -13,6 +13,7 @@
 #include "level/LevelPC.h"
 #include "prefabs/HudPrefab.h"
 #include "prefabs/LevelPrefab.h"
+#include "presentation/RefusalToast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,8 +47,8 @@ bool shown(const SceneNode* n) {
 
 } // namespace
 
-ScreenLabelPlacement::ScreenLabelPlacement(World& world, SceneNode& bubbles)
-    : world_(world), bubbles_(&bubbles) {}
+ScreenLabelPlacement::ScreenLabelPlacement(World& world, SceneNode& bubbles, RefusalToast* refusal)
+    : world_(world), bubbles_(&bubbles), refusal_(refusal) {}
 
 bool ScreenLabelPlacement::bubbleRect(const SceneNode& bubble, ScreenRect& out) {
     bool any = false;
@@ -126,6 +127,13 @@ void ScreenLabelPlacement::onFrame(float dt) {
         }
         level = level_.get();
     }
+    // The refusal line stays where the HUD puts it; numbers and bubbles keep off it.
+    const RefusalToast* refusal = refusal_.get();
+    refusalShown_ = refusal && !refusal->isDestroyed() && refusal->screenRect(refusalRect_);
+    if (refusalShown_) {
+        placed_.push_back({"refusal", refusal->panel, refusalRect_});
+        obstacles_.push_back(refusalRect_);
+    }
     if (level)
         placeNumbers(*camera, *level);
     placeBubbles(*camera, level);
@@ -186,8 +194,9 @@ void ScreenLabelPlacement::placeNumbers(const Camera& camera, LevelPC& level) {
             r = moved(r, Vec2(0, lift));
         }
         // A number the top bar would cover, or an edge cut, is not shown: the stall is off the field.
+        // Nor is one under the refusal line, for the moment it shows.
         const bool inField = r.min.x >= field.min.x && r.max.x <= field.max.x && r.min.y >= field.min.y &&
-                             r.max.y <= field.max.y;
+                             r.max.y <= field.max.y && !(refusalShown_ && overlap(r, refusalRect_));
         number->color.a = inField ? 1.0f : 0.0f;
         if (!inField)
             continue;

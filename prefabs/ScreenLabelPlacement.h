@@ -2,7 +2,8 @@
 // The screen-space pass over the labels that may move: after every frame's updates and tweens, keeps
 // the customers' bubbles inside the screen and below the top bar, apart from one another and off the
 // finish plate (the tail's tip stays on its customer), and lifts a stall's number clear of the offer
-// labels its stall shows (a number the top bar would cover or an edge would cut is not drawn).
+// labels its stall shows (a number the top bar or the HUD's refusal line would cover, or an edge would
+// cut, is not drawn); the refusal line, while it shows, is one of what it saw.
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -15,6 +16,7 @@ namespace sk {
 
 class Camera;
 class LevelPC;
+class RefusalToast;
 class SceneNode;
 class World;
 
@@ -22,13 +24,13 @@ class ScreenLabelPlacement : public Subsystem {
   public:
     // One label or bubble on screen, for whoever checks that none collide.
     struct Placed {
-        const char* kind = ""; // "bubble", "number", "price", "video", "video-only"
-        Ref<SceneNode> owner;  // the bubble's node, or the stall's
+        const char* kind = ""; // "bubble", "number", "price", "video", "video-only", "refusal"
+        Ref<SceneNode> owner;  // the bubble's node, the stall's, or the refusal line's
         ScreenRect rect;
     };
 
-    // `bubbles` is the HUD's parent of the customers' bubbles.
-    ScreenLabelPlacement(World& world, SceneNode& bubbles);
+    // `bubbles` is the HUD's parent of the customers' bubbles; `refusal`, the HUD's refusal line.
+    ScreenLabelPlacement(World& world, SceneNode& bubbles, RefusalToast* refusal = nullptr);
 
     void onFrame(float dt) override;
 
@@ -49,6 +51,10 @@ class ScreenLabelPlacement : public Subsystem {
 
     World& world_;
     Ref<SceneNode> bubbles_;
+    Ref<RefusalToast> refusal_;
+    // The refusal line's rectangle while it shows.
+    bool refusalShown_ = false;
+    ScreenRect refusalRect_;
     Ref<LevelPC> level_;
     float searchIn_ = 0;
     std::vector<Placed> placed_;

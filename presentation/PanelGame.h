@@ -22,6 +22,7 @@ class UIText;
 class TouchControl;
 class HudGame;
 class KV_CatchReceiver;
+class RefusalToast;
 
 class PanelGame : public Component {
   public:
@@ -42,6 +43,8 @@ class PanelGame : public Component {
     std::vector<MaterialPtr> matRewardedVideos;
     std::vector<SpritePtr> smilePositiveSprites;
     std::vector<SpritePtr> smileNegativeSprites;
+    // The line in the bottom bar that says a tapped price is beyond the money.
+    Ref<RefusalToast> refusalToast;
     // Taps are translated only while true.
     bool isPlay = false;
 

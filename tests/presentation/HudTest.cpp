@@ -3,6 +3,7 @@
 #include "engine/physics/BoxVolume.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Material.h"
+#include "engine/scene/TextMetrics.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/TouchControl.h"
 #include "engine/ui/UIButton.h"
@@ -19,6 +20,7 @@
 #include "presentation/PanelAdmin.h"
 #include "presentation/PanelGame.h"
 #include "presentation/PanelMain.h"
+#include "presentation/RefusalToast.h"
 
 #include <gtest/gtest.h>
 
@@ -575,6 +577,66 @@ TEST_P(HudBars, MatchTheBuiltBars) {
 INSTANTIATE_TEST_SUITE_P(PortraitScreens, HudBars,
                          ::testing::Values(Vec2(1080, 1920), Vec2(1080, 2340), Vec2(1536, 2048),
                                            Vec2(390, 844)));
+
+class RefusalLine : public ::testing::TestWithParam<Vec2> {};
+
+// The line that refuses a price: inside the bottom bar (clear of the field's labels and of the edges)
+// all through its shake, its text within its pill, in the hint's place for its moment and no longer,
+// back where it began; a refusal during the moment starts it again.
+TEST_P(RefusalLine, ShowsInTheBottomBarForItsMomentInTheHintsPlace) {
+    const Vec2 screen = GetParam();
+    World world;
+    world.setViewportSize(screen);
+    SceneNode& hud = HudPrefab::build(world);
+    world.advance(0.05);
+    RefusalToast* toast = hud.getComponent<PanelGame>()->refusalToast.get();
+    ASSERT_NE(toast, nullptr);
+    SceneNode& pill = *toast->panel;
+    UIText& hint = *toast->hint;
+    const float hintAlpha = hint.color.a;
+    const UIText& text = *pill.find("Text")->getComponent<UIText>();
+    EXPECT_EQ(text.text, RefusalToast::text);
+    EXPECT_LE(TextMetrics::estimate().lineWidth(text.text, text.fontSize),
+              pill.find("Text")->getComponent<UIRect>()->size.x);
+    ScreenRect r;
+    EXPECT_FALSE(toast->screenRect(r)) << "shown before any refusal";
+    const Vec2 restAt = pill.getComponent<UIRect>()->anchoredPosition();
+
+    const ScreenRect bar = HudPrefab::bottomBarOnScreen(screen);
+    toast->show();
+    bool moved = false;
+    for (float t = 0; t < RefusalToast::showSeconds - 0.05f; t += 1.0f / 60) {
+        ASSERT_TRUE(toast->screenRect(r)) << "hidden " << t << " s into its moment";
+        EXPECT_TRUE(r.min.x >= bar.min.x && r.max.x <= bar.max.x && r.min.y >= bar.min.y &&
+                    r.max.y <= bar.max.y)
+            << "out of the bottom bar " << t << " s into its moment at " << screen.x << "x" << screen.y;
+        EXPECT_EQ(hint.color.a, 0) << "the hint shows through";
+        moved = moved || pill.getComponent<UIRect>()->anchoredPosition() != restAt;
+        world.frame(1.0f / 60);
+    }
+    EXPECT_TRUE(moved) << "it did not shake";
+    world.advance(0.1);
+    EXPECT_FALSE(toast->shown());
+    EXPECT_EQ(hint.color.a, hintAlpha);
+    EXPECT_TRUE(hint.node().activeSelf()) << "the refusal took the hint away";
+    EXPECT_EQ(pill.getComponent<UIRect>()->anchoredPosition(), restAt);
+
+    // A refusal during the moment starts it again; the guide's hiding the hint meanwhile stays.
+    toast->show();
+    world.advance(0.8f);
+    hint.node().setActive(false);
+    toast->show();
+    world.advance(0.8f);
+    EXPECT_TRUE(toast->shown()) << "a second refusal did not start the moment again";
+    world.advance(0.5f);
+    EXPECT_FALSE(toast->shown());
+    EXPECT_FALSE(hint.node().activeSelf()) << "the refusal brought back a hint the guide took away";
+    EXPECT_EQ(hint.color.a, hintAlpha) << "a refusal within the moment lost the hint's colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RefusalLine,
+                         ::testing::Values(Vec2(1080, 1920), Vec2(390, 844), Vec2(844, 390),
+                                           Vec2(1536, 2048)));
 
 void collect(SceneNode& node, std::vector<SceneNode*>& out) {
     out.push_back(&node);

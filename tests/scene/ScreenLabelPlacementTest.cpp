@@ -6,6 +6,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/services/MemoryPrefStore.h"
 #include "engine/services/PlatformServices.h"
+#include "fixtures/ToiletPC.h"
 #include "flow/LevelControl.h"
 #include "level/LevelPC.h"
 #include "prefabs/GameScene.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace sk {
 namespace {
@@ -29,30 +32,67 @@ std::string named(const ScreenLabelPlacement::Placed& p) {
            std::to_string(int(p.rect.max.x)) + "," + std::to_string(int(p.rect.max.y)) + "]";
 }
 
+// The game scene at a screen shape, started, on level n (the development key, as the browser test
+// presses it).
+struct Game {
+    ScopedLogCapture log;
+    World world;
+    PlatformServices services;
+    SceneNode* root = nullptr;
+
+    Game(Vec2 screen, int n) {
+        world.setViewportSize(screen);
+        services.store = std::make_unique<MemoryPrefStore>();
+        services.developmentBuild = true;
+        root = &buildGameScene(world, services);
+        world.advance(3);
+        for (int k = 1; k < n; ++k) {
+            world.input().tapKey(Key::Right);
+            world.advance(1);
+        }
+        world.advance(5);
+    }
+    LevelPC* level() const { return root->getComponent<LevelControl>()->currentLevel.get(); }
+};
+
+// Each item inside the screen, clear of the top bar and of every other; the number of stall numbers.
+size_t expectClear(const std::vector<ScreenLabelPlacement::Placed>& items, Vec2 screen,
+                   const std::string& where) {
+    size_t numbers = 0;
+    const ScreenRect top = HudPrefab::topBarOnScreen(screen);
+    const ScreenRect bottom = HudPrefab::bottomBarOnScreen(screen);
+    for (size_t i = 0; i < items.size(); ++i) {
+        numbers += std::string(items[i].kind) == "number";
+        const ScreenRect& r = items[i].rect;
+        EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.max.x <= screen.x + 0.5f &&
+                    r.max.y <= screen.y + 0.5f)
+            << named(items[i]) << " cut by an edge" << where;
+        EXPECT_FALSE(overlap(r, top)) << named(items[i]) << " under the top bar" << where;
+        if (std::string(items[i].kind) == "bubble")
+            EXPECT_FALSE(overlap(r, bottom)) << named(items[i]) << " over the bottom bar" << where;
+        for (size_t j = i + 1; j < items.size(); ++j)
+            EXPECT_FALSE(overlap(r, items[j].rect))
+                << named(items[i]) << " overlaps " << named(items[j]) << where;
+    }
+    return numbers;
+}
+
+std::string shapeAndLevel(Vec2 screen, int n) {
+    return " at " + std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)) + " on level " +
+           std::to_string(n);
+}
+
 // What the browser test asks of the page, asked here of the pass itself on every level: with every
 // element open, the numbers and bubbles shown keep clear of one another, of the top bar and of the edges.
 TEST(ScreenLabelPlacement, KeepsNumbersAndBubblesClearWithEveryElementOpen) {
     for (Vec2 screen : {Vec2(390, 844), Vec2(844, 390), Vec2(1080, 1920)})
         for (int n : {1, 2, 6}) {
-            ScopedLogCapture log;
-            World world;
-            world.setViewportSize(screen);
-            PlatformServices services;
-            services.store = std::make_unique<MemoryPrefStore>();
-            services.developmentBuild = true;
-            SceneNode& root = buildGameScene(world, services);
-            world.advance(3);
-            LevelControl& control = *root.getComponent<LevelControl>();
-            // The next level, n - 1 times: the development key, as the browser test presses it.
-            for (int k = 1; k < n; ++k) {
-                world.input().tapKey(Key::Right);
-                world.advance(1);
-            }
-            world.advance(5);
+            Game game(screen, n);
+            World& world = game.world;
             // Every element open: the development key, as the browser test presses it.
             world.input().tapKey(Key::T);
             world.advance(4);
-            const LevelPC* level = control.currentLevel.get();
+            const LevelPC* level = game.level();
             ASSERT_NE(level, nullptr);
             ASSERT_FALSE(level->state().cameraSetPositions.empty());
             const SceneNode* last = level->state().cameraSetPositions.back().get();
@@ -61,26 +101,42 @@ TEST(ScreenLabelPlacement, KeepsNumbersAndBubblesClearWithEveryElementOpen) {
                 << "every element open moves the camera to the last area";
             const auto* pass = world.subsystem<ScreenLabelPlacement>();
             ASSERT_NE(pass, nullptr);
-            const std::string where = " at " + std::to_string(int(screen.x)) + "x" +
-                                      std::to_string(int(screen.y)) + " on level " + std::to_string(n);
+            EXPECT_GT(expectClear(pass->placed(), screen, shapeAndLevel(screen, n)), 0u)
+                << shapeAndLevel(screen, n);
+        }
+}
+
+// A tap on a price beyond the money: the refusal line is among what the pass saw, clear of every label,
+// number and bubble, the top bar and the edges, for its moment; then it is gone.
+TEST(ScreenLabelPlacement, KeepsTheRefusalLineClearWhileItShows) {
+    for (Vec2 screen : {Vec2(390, 844), Vec2(844, 390), Vec2(1080, 1920)})
+        for (int n : {1, 2}) {
+            Game game(screen, n);
+            const std::string where = shapeAndLevel(screen, n);
+            LevelPC* level = game.level();
+            ASSERT_NE(level, nullptr);
+            ToiletPC* dear = nullptr;
+            for (const auto& ref : level->state().toiletPCsList)
+                if (ToiletPC* t = ref.get();
+                    t && !dear && t->isOpenToilet == 1 && t->openedMoney > level->state().moneyTotal)
+                    dear = t;
+            ASSERT_NE(dear, nullptr) << "no stall on sale costs more than the money" << where;
+            const int32_t money = level->state().moneyTotal;
+            level->clickedToilet(*dear, 1);
+            game.world.advance(0.1f);
+            EXPECT_EQ(level->state().moneyTotal, money) << "the refused tap paid" << where;
+            const auto* pass = game.world.subsystem<ScreenLabelPlacement>();
+            ASSERT_NE(pass, nullptr);
             const auto& items = pass->placed();
-            size_t numbers = 0;
-            const ScreenRect top = HudPrefab::topBarOnScreen(screen);
-            const ScreenRect bottom = HudPrefab::bottomBarOnScreen(screen);
-            for (size_t i = 0; i < items.size(); ++i) {
-                numbers += std::string(items[i].kind) == "number";
-                const ScreenRect& r = items[i].rect;
-                EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.max.x <= screen.x + 0.5f &&
-                            r.max.y <= screen.y + 0.5f)
-                    << named(items[i]) << " cut by an edge" << where;
-                EXPECT_FALSE(overlap(r, top)) << named(items[i]) << " under the top bar" << where;
-                if (std::string(items[i].kind) == "bubble")
-                    EXPECT_FALSE(overlap(r, bottom)) << named(items[i]) << " over the bottom bar" << where;
-                for (size_t j = i + 1; j < items.size(); ++j)
-                    EXPECT_FALSE(overlap(r, items[j].rect))
-                        << named(items[i]) << " overlaps " << named(items[j]) << where;
-            }
-            EXPECT_GT(numbers, 0u) << where;
+            EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                                    [](const auto& p) { return std::string(p.kind) == "refusal"; }),
+                      1)
+                << where;
+            expectClear(items, screen, where);
+            game.world.advance(1.2f);
+            EXPECT_TRUE(std::none_of(pass->placed().begin(), pass->placed().end(),
+                                     [](const auto& p) { return std::string(p.kind) == "refusal"; }))
+                << "still shown after its moment" << where;
         }
 }
 

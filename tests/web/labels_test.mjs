@@ -1,6 +1,7 @@
 // The labels' test: at a phone's shape upright and turned, with every element open on levels 1 and 6,
-// no label or bubble the game shows overlaps another, the top bar or an edge of the screen. The game
-// publishes their rectangles as window.stallkeeperLabels on a test page.
+// and on level 1 while the line that refuses a price beyond the money shows, no label or bubble the
+// game shows overlaps another, the top bar or an edge of the screen. The game publishes their
+// rectangles as window.stallkeeperLabels on a test page.
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -90,6 +91,22 @@ async function checkShape(browser, base, viewport) {
     const shape = `${viewport.width}x${viewport.height}`;
     for (const level of [1, 6]) {
       await command(page, 'wait 5');
+      if (level === 1) {
+        // A price beyond the money, tapped: the refusal line shows among the labels for a moment.
+        const before = await command(page, 'state');
+        const dear = before.stalls.find((t) => t.state === 1 && t.price > before.money);
+        check(dear, `at ${shape} no stall on sale costs more than the money`);
+        await command(page, `tap stall ${dear.index} price`);
+        const shot = await labels(page);
+        check(shot.items.some((i) => i.kind === 'refusal'), `at ${shape} a refused price shows no refusal line`);
+        const found = collisions(shot);
+        check(found.length === 0, `at ${shape} on level 1 with a price refused:\n  ${found.join('\n  ')}`);
+        check((await command(page, 'state')).money === before.money, `at ${shape} the refused tap paid`);
+        await command(page, 'wait 1.3');
+        check(!(await labels(page)).items.some((i) => i.kind === 'refusal'),
+              `at ${shape} the refusal line still shows after its moment`);
+        console.log(`web labels: ${shape} level 1: the refusal line and ${shot.items.length - 1} labels clear`);
+      }
       // Every element open (a development key), the camera moved to the last area.
       await command(page, 'key T');
       await command(page, 'wait 4');
