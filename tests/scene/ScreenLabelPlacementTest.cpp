@@ -68,8 +68,9 @@ size_t expectClear(const std::vector<ScreenLabelPlacement::Placed>& items, Vec2 
                     r.max.y <= screen.y + 0.5f)
             << named(items[i]) << " cut by an edge" << where;
         EXPECT_FALSE(overlap(r, top)) << named(items[i]) << " under the top bar" << where;
-        if (std::string(items[i].kind) == "bubble")
+        if (std::string(items[i].kind) == "bubble") {
             EXPECT_FALSE(overlap(r, bottom)) << named(items[i]) << " over the bottom bar" << where;
+        }
         for (size_t j = i + 1; j < items.size(); ++j)
             EXPECT_FALSE(overlap(r, items[j].rect))
                 << named(items[i]) << " overlaps " << named(items[j]) << where;
