@@ -2,49 +2,7 @@
 // and on level 1 while the line that refuses a price beyond the money shows, no label or bubble the
 // game shows overlaps another, the top bar or an edge of the screen. The game publishes their
 // rectangles as window.stallkeeperLabels on a test page.
-import { chromium } from 'playwright-core';
-import fs from 'node:fs';
-import http from 'node:http';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(process.argv[2] || path.join(here, '..', '..'));
-const dist = path.join(root, 'build', 'web-dist');
-
-class Failure extends Error {}
-function check(ok, reason) {
-  if (!ok) throw new Failure(reason);
-}
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.svg': 'image/svg+xml' };
-
-function serve() {
-  const server = http.createServer((req, res) => {
-    const { pathname } = new URL(req.url, 'http://127.0.0.1');
-    const m = /^\/([\w.-]*)$/.exec(pathname);
-    const file = m && !m[1].startsWith('.') ? path.join(dist, m[1] || 'index.html') : '';
-    fs.readFile(file, (err, body) => {
-      if (err) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                           'Cache-Control': 'no-store' });
-      res.end(body);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-async function waitFor(page, fn, arg, what, timeout = 30000) {
-  try {
-    await page.waitForFunction(fn, arg, { timeout, polling: 50 });
-  } catch (e) {
-    throw new Failure(`timed out waiting for ${what}`);
-  }
-}
+import { check, Failure, runPageTest, waitFor } from './page_harness.mjs';
 
 async function command(page, line) {
   try {
@@ -128,26 +86,7 @@ async function checkShape(browser, base, viewport) {
   }
 }
 
-async function main() {
-  check(fs.existsSync(path.join(dist, 'index.html')), 'build/web-dist is missing (scripts/web --build-only builds it)');
-  const server = await serve();
-  const base = `http://127.0.0.1:${server.address().port}`;
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  let browser;
-  try {
-    browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
-    await checkShape(browser, base, { width: 390, height: 844 });
-    await checkShape(browser, base, { width: 844, height: 390 });
-  } finally {
-    if (browser) await browser.close();
-    server.close();
-  }
-  console.log('web labels test passed');
-}
-
-main().catch((e) => {
-  console.log('web labels test failed: ' + (e instanceof Failure ? e.message : (e && e.stack) || e));
-  process.exit(1);
+runPageTest('labels', async (browser, base) => {
+  await checkShape(browser, base, { width: 390, height: 844 });
+  await checkShape(browser, base, { width: 844, height: 390 });
 });

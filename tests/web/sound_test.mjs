@@ -4,92 +4,7 @@
 // and that touch's own sound (selecting a customer) is heard once the context runs. A purchase, a
 // rewarded video's reward and a refused tap vibrate, and nothing vibrates with the player's vibration
 // switch off. Prints one line with the reason on the first failure.
-import { chromium } from 'playwright-core';
-import fs from 'node:fs';
-import http from 'node:http';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(process.argv[2] || path.join(here, '..', '..'));
-const dist = path.join(root, 'build', 'web-dist');
-const phone = { width: 390, height: 844, ratio: 3 };
-
-class Failure extends Error {}
-function check(ok, reason) {
-  if (!ok) throw new Failure(reason);
-}
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.svg': 'image/svg+xml' };
-
-function serve() {
-  const server = http.createServer((req, res) => {
-    const { pathname } = new URL(req.url, 'http://127.0.0.1');
-    const m = /^\/([\w.-]*)$/.exec(pathname);
-    const file = m && !m[1].startsWith('.') ? path.join(dist, m[1] || 'index.html') : '';
-    fs.readFile(file, (err, body) => {
-      if (err) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                           'Cache-Control': 'no-store' });
-      res.end(body);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-async function waitFor(page, fn, arg, what, timeout = 30000) {
-  try {
-    await page.waitForFunction(fn, arg, { timeout, polling: 50 });
-  } catch (e) {
-    throw new Failure(`timed out waiting for ${what}`);
-  }
-}
-
-async function openGame(page, load) {
-  await load();
-  await waitFor(page, () => window.stallkeeperReady || window.stallkeeperError, null, 'the program to start', 90000);
-  const error = await page.evaluate(() => window.stallkeeperError);
-  check(!error, `the page shows an error: ${error}`);
-}
-
-// The page's test commands ("?test").
-function driverOf(page) {
-  const call = async (kind, text) => {
-    try {
-      return await page.evaluate(([k, t]) => window.stallkeeper[k](t), [kind, text]);
-    } catch (e) {
-      throw new Failure(`${kind}("${text}") was refused: ${String(e.message).split('\n')[0]}`);
-    }
-  };
-  const game = {
-    command: (line) => call('command', line),
-    aim: (target) => call('aim', target),
-    state: () => call('command', 'state'),
-    async waitUntil(done, limit, step = 0.25) {
-      let s = await game.state();
-      for (let t = 0; !done(s) && t < limit; t += step) {
-        await game.command(`wait ${step}`);
-        s = await game.state();
-      }
-      return s;
-    },
-  };
-  return game;
-}
-
-const playingAndShown = (s) => s && s.phase === 'playing' && s.hud.loading === false && s.hud.game === true;
-
-// A finger on `target` where the driver aims, then a few frames of game time.
-async function touch(page, game, target) {
-  const aim = await game.aim(target);
-  check(aim.status === 'aimed', `${target} cannot be touched: ${aim.why}`);
-  await page.touchscreen.tap(aim.css[0], aim.css[1]);
-  await game.command('wait 0.05');
-}
+import { check, driverOf, openGame, phone, playingAndShown, runPageTest, touch, waitFor } from './page_harness.mjs';
 
 const heard = (page) => page.evaluate(() => window.stallkeeperSounds.map((s) => s.name));
 const felt = (page) => page.evaluate(() => window.stallkeeperVibrations.map((v) => v.what));
@@ -191,32 +106,8 @@ async function testSoundAndVibration(browser, base, report) {
   }
 }
 
-async function main() {
-  // The program's files carry their hashes in their names; files.json maps the plain names to them.
-  const listed = path.join(dist, 'files.json');
-  check(fs.existsSync(listed), 'build/web-dist/files.json is missing (scripts/web --build-only builds it)');
-  const files = JSON.parse(fs.readFileSync(listed, 'utf8')).files;
-  for (const f of ['index.html', files['stallkeeper.js'], files['stallkeeper.wasm'], files['stallkeeper.data']])
-    check(f && fs.existsSync(path.join(dist, f)), `build/web-dist/${f} is missing (scripts/web --build-only builds it)`);
+runPageTest('sound', async (browser, base) => {
   const report = [];
-  const server = await serve();
-  const base = `http://127.0.0.1:${server.address().port}`;
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  let browser;
-  try {
-    browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
-    await testSoundAndVibration(browser, base, report);
-  } finally {
-    if (browser) await browser.close();
-    server.close();
-  }
+  await testSoundAndVibration(browser, base, report);
   for (const line of report) console.log('web sound: ' + line);
-  console.log('web sound test passed');
-}
-
-main().catch((e) => {
-  console.log('web sound test failed: ' + (e instanceof Failure ? e.message : (e && e.stack) || e));
-  process.exit(1);
 });
