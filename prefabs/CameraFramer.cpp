@@ -34,6 +34,9 @@ void addVolumes(const SceneNode& node, std::vector<Vec3>& out, Vec3 offset = Vec
             addVolumes(*child, out, offset);
 }
 
+// How long the lens takes, once the camera has arrived, from the way's lens to the area's own.
+constexpr float settleSeconds = 0.3f;
+
 // Where customers come up to a spot from (and the rewarded customer waits): that far in front of it.
 constexpr float approachDepth = 2.5f;
 
@@ -102,6 +105,20 @@ std::optional<CameraFitter::Lens> CameraFramer::lensFor(const SceneNode& level, 
                                         pose.eulerAngles(), content);
 }
 
+std::vector<Vec3> CameraFramer::moveContent(const SceneNode& level, int from, int to) {
+    std::vector<Vec3> out = areaContent(level, from);
+    const std::vector<Vec3> next = areaContent(level, to);
+    out.insert(out.end(), next.begin(), next.end());
+    return out;
+}
+
+std::optional<CameraFitter::Lens> CameraFramer::lensOnTheWay(const std::vector<Vec3>& content, Vec2 screenSize,
+                                                              Vec3 position, Vec3 eulerDegrees) {
+    if (content.empty())
+        return std::nullopt;
+    return CameraFitter::lensForContent(screenSize, playFrame(screenSize), position, eulerDegrees, content);
+}
+
 void CameraFramer::update(float dt) {
     CameraFitter* fitter = node().getComponent<CameraFitter>();
     if (!fitter)
@@ -111,6 +128,8 @@ void CameraFramer::update(float dt) {
         if (framedArea_ >= 0 || fitter->frame())
             fitter->setFrame(std::nullopt);
         framedArea_ = -1;
+        moveContent_.clear();
+        onTheWay_ = false;
         level_ = nullptr;
         // The search walks every component: a few times a second is enough between levels.
         searchIn_ -= dt;
@@ -135,33 +154,46 @@ void CameraFramer::update(float dt) {
             area = int(k);
     const SceneNode* pose = area >= 0 && size_t(area) < poses.size() ? poses[size_t(area)].get() : nullptr;
     if (area != framedArea_ || screen != framedScreen_) {
-        const bool moved = framedArea_ >= 0 && area != framedArea_;
+        if (framedArea_ >= 0 && area != framedArea_) {
+            moveContent_ = moveContent(level->node(), framedArea_, area);
+            moveFrom_ = node().position();
+        } else if (area != framedArea_) {
+            moveContent_.clear();
+        }
         framedArea_ = area;
         framedScreen_ = screen;
         target_ = lensFor(level->node(), area, screen);
-        from_ = moved && fitter->frame() ? fitter->frame() : target_;
-        moveFrom_ = node().position();
     }
-    // The lens turns with the camera's own move to the area, in step with it; a camera that jumps
-    // there takes the new lens at once.
-    float progress = 1;
-    if (pose && from_ && target_) {
+    // On the way to the area (the level's tween moves the camera there), the lens follows the pose so
+    // both areas' content stays in the play area at every moment: the offers of both can be tapped all
+    // along. A camera that jumps there takes the area's lens at once.
+    if (!moveContent_.empty() && pose) {
         const float whole = glm::distance(moveFrom_, pose->position());
-        if (whole > 1e-3f)
-            progress = std::clamp(1 - glm::distance(node().position(), pose->position()) / whole, 0.0f, 1.0f);
+        const float left = glm::distance(node().position(), pose->position());
+        if (whole > 1e-3f && left > 1e-3f)
+            if (auto lens = lensOnTheWay(moveContent_, screen, node().position(), node().eulerAngles())) {
+                fitter->setFrame(lens);
+                // At once, not at the fitter's next update: the pose it was measured from moves on.
+                if (Camera* camera = fitter->came.get())
+                    CameraFitter::applyLens(*camera, lens);
+                onTheWay_ = true;
+                return;
+            }
     }
-    if (progress >= 1 || !from_ || !target_) {
-        from_ = target_;
-        if (fitter->frame().has_value() != target_.has_value() ||
-            (target_ && (fitter->frame()->fieldOfView != target_->fieldOfView ||
-                         fitter->frame()->shift != target_->shift)))
-            fitter->setFrame(target_);
-        return;
+    moveContent_.clear();
+    if (onTheWay_) {
+        onTheWay_ = false;
+        // From the way's lens to the area's without a jump: at a pose standing still, the fitter's blend
+        // keeps on screen whatever both lenses show.
+        if (target_) {
+            fitter->setFrame(target_, settleSeconds);
+            return;
+        }
     }
-    CameraFitter::Lens lens;
-    lens.fieldOfView = from_->fieldOfView + (target_->fieldOfView - from_->fieldOfView) * progress;
-    lens.shift = from_->shift + (target_->shift - from_->shift) * progress;
-    fitter->setFrame(lens);
+    if (fitter->frame().has_value() != target_.has_value() ||
+        (target_ && (fitter->frame()->fieldOfView != target_->fieldOfView ||
+                     fitter->frame()->shift != target_->shift)))
+        fitter->setFrame(target_);
 }
 
 } // namespace sk

@@ -31,6 +31,13 @@ class CameraFramer : public Component {
     // The lens for `area` on a screen of `screenSize`, from the area's camera pose; nothing when the
     // level has no such area or it holds nothing in view (the width rule applies then).
     static std::optional<CameraFitter::Lens> lensFor(const SceneNode& level, int area, Vec2 screenSize);
+    // What a move from area `from` to area `to` must keep in view: the content of both, since the
+    // unlock pass offers the new area's elements as the camera sets out and the old area's offers stay.
+    static std::vector<Vec3> moveContent(const SceneNode& level, int from, int to);
+    // The lens on the way: `content` (a move's) framed from where the camera stands now, so whatever
+    // either area offers stays on screen at every moment of the move.
+    static std::optional<CameraFitter::Lens> lensOnTheWay(const std::vector<Vec3>& content, Vec2 screenSize,
+                                                          Vec3 position, Vec3 eulerDegrees);
 
     void update(float dt) override;
 
@@ -39,9 +46,12 @@ class CameraFramer : public Component {
     float searchIn_ = 0;
     int framedArea_ = -1;
     Vec2 framedScreen_{0};
-    // The lens of the area the camera comes from and of the one it goes to, and where it set out.
-    std::optional<CameraFitter::Lens> from_, target_;
+    // The lens of the area the camera goes to, where it set out, and while it moves what the way's
+    // lens must hold (empty when the camera stands at its area).
+    std::optional<CameraFitter::Lens> target_;
     Vec3 moveFrom_{0};
+    std::vector<Vec3> moveContent_;
+    bool onTheWay_ = false;
 };
 
 } // namespace sk

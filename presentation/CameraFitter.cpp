@@ -51,7 +51,11 @@ void CameraFitter::update(float dt) {
     }
     if (blendLeft_ > dt && dt > 0) {
         const float k = dt / blendLeft_;
-        shown_.fieldOfView += (target_->fieldOfView - shown_.fieldOfView) * k;
+        // Blended in the lens's scale (1 / tan of half the field of view) rather than its angle: a point's
+        // place on screen is linear in that scale and in the shift, so what both lenses show stays shown.
+        const float from = 1 / std::tan(shown_.fieldOfView * 0.5f * degToRad),
+                    to = 1 / std::tan(target_->fieldOfView * 0.5f * degToRad);
+        shown_.fieldOfView = 2 * std::atan(1 / (from + (to - from) * k)) / degToRad;
         shown_.shift += (target_->shift - shown_.shift) * k;
         blendLeft_ -= dt;
     } else {
