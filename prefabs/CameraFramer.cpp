@@ -112,8 +112,9 @@ std::vector<Vec3> CameraFramer::moveContent(const SceneNode& level, int from, in
     return out;
 }
 
-std::optional<CameraFitter::Lens> CameraFramer::lensOnTheWay(const std::vector<Vec3>& content, Vec2 screenSize,
-                                                              Vec3 position, Vec3 eulerDegrees) {
+std::optional<CameraFitter::Lens> CameraFramer::lensOnTheWay(const std::vector<Vec3>& content,
+                                                             Vec2 screenSize, Vec3 position,
+                                                             Vec3 eulerDegrees) {
     if (content.empty())
         return std::nullopt;
     return CameraFitter::lensForContent(screenSize, playFrame(screenSize), position, eulerDegrees, content);
@@ -191,8 +192,8 @@ void CameraFramer::update(float dt) {
         }
     }
     if (fitter->frame().has_value() != target_.has_value() ||
-        (target_ && (fitter->frame()->fieldOfView != target_->fieldOfView ||
-                     fitter->frame()->shift != target_->shift)))
+        (target_ &&
+         (fitter->frame()->fieldOfView != target_->fieldOfView || fitter->frame()->shift != target_->shift)))
         fitter->setFrame(target_);
 }
 
