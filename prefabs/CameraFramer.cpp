@@ -107,8 +107,13 @@ std::optional<CameraFitter::Lens> CameraFramer::lensFor(const SceneNode& level, 
 
 std::vector<Vec3> CameraFramer::moveContent(const SceneNode& level, int from, int to) {
     std::vector<Vec3> out = areaContent(level, from);
-    const std::vector<Vec3> next = areaContent(level, to);
-    out.insert(out.end(), next.begin(), next.end());
+    // The elements of the areas it goes to, whole: the unlock pass offers from them as it sets out.
+    for (const char* group : {LevelPrefab::toiletsName, LevelPrefab::waitPointsName})
+        if (const SceneNode* parent = level.find(group))
+            for (const auto& element : parent->children())
+                if (const int a = areaOf(*element);
+                    !element->isDestroyed() && a > std::min(from, to) && a <= std::max(from, to))
+                    addVolumes(*element, out);
     return out;
 }
 
@@ -129,6 +134,7 @@ void CameraFramer::update(float dt) {
         if (framedArea_ >= 0 || fitter->frame())
             fitter->setFrame(std::nullopt);
         framedArea_ = -1;
+        levelArea_ = -1;
         moveContent_.clear();
         onTheWay_ = false;
         level_ = nullptr;
@@ -147,12 +153,16 @@ void CameraFramer::update(float dt) {
     const Vec2 screen = world().viewportSize();
     const auto& poses = level->state().cameraSetPositions;
     // The level's area, unless the camera stands at another area's pose (a development key moves it
-    // there without the level's count).
-    int area = level->state().currentCameraPositionIndex;
-    for (size_t k = 0; k < poses.size(); ++k)
-        if (const SceneNode* p = poses[k].get();
-            p && int(k) != area && glm::distance(p->position(), node().position()) < 1e-3f)
-            area = int(k);
+    // there without the level's count). A count that has just changed is the level's own move setting
+    // out from the pose it still stands at: the new area's offers are up from that frame on.
+    const int levelArea = level->state().currentCameraPositionIndex;
+    int area = levelArea;
+    if (levelArea == levelArea_)
+        for (size_t k = 0; k < poses.size(); ++k)
+            if (const SceneNode* p = poses[k].get();
+                p && int(k) != area && glm::distance(p->position(), node().position()) < 1e-3f)
+                area = int(k);
+    levelArea_ = levelArea;
     const SceneNode* pose = area >= 0 && size_t(area) < poses.size() ? poses[size_t(area)].get() : nullptr;
     if (area != framedArea_ || screen != framedScreen_) {
         if (framedArea_ >= 0 && area != framedArea_) {

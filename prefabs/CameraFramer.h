@@ -31,8 +31,9 @@ class CameraFramer : public Component {
     // The lens for `area` on a screen of `screenSize`, from the area's camera pose; nothing when the
     // level has no such area or it holds nothing in view (the width rule applies then).
     static std::optional<CameraFitter::Lens> lensFor(const SceneNode& level, int area, Vec2 screenSize);
-    // What a move from area `from` to area `to` must keep in view: the content of both, since the
-    // unlock pass offers the new area's elements as the camera sets out and the old area's offers stay.
+    // What a move from area `from` to area `to` must keep in view: the content of the first and the
+    // elements of the areas up to the second, since the unlock pass offers the new area's elements as
+    // the camera sets out and the old area's offers stay.
     static std::vector<Vec3> moveContent(const SceneNode& level, int from, int to);
     // The lens on the way: `content` (a move's) framed from where the camera stands now, so whatever
     // either area offers stays on screen at every moment of the move.
@@ -45,6 +46,7 @@ class CameraFramer : public Component {
     Ref<LevelPC> level_;
     float searchIn_ = 0;
     int framedArea_ = -1;
+    int levelArea_ = -1; // the level's own count of its area at the last update
     Vec2 framedScreen_{0};
     // The lens of the area the camera goes to, where it set out, and while it moves what the way's
     // lens must hold (empty when the camera stands at its area).
