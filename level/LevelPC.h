@@ -88,6 +88,9 @@ class LevelPC : public CustomerLevel, public LevelSnapshotSource, private LevelP
 
     // ---- Unlock pass, camera, finish, bubbles -----------------------------------------------------
     void setCameraIndexPosition(int32_t camIndex, bool isAnimation);
+    // How long the camera's animated move to an area takes, and its turn (tools measure the way).
+    static constexpr float cameraMoveSeconds = 1.1f;
+    static constexpr float cameraTurnSeconds = 1.0f;
     void openControlProperties(JsonLevelProperties::EnumOpenType openType, int32_t index) override;
     void openLevelFinish_NextLevel(bool isOpened, bool isControl);
     void bubleSizeControl();

@@ -154,11 +154,11 @@ void LevelPC::moveCamera(SceneNode& target, bool animated) {
     if (animated) {
         // The tweens belong to the camera, which outlives the level: the callback checks the level.
         Ref<LevelPC> self(this);
-        Tweens::move(cameraNode, target.position(), 1.1f)->onComplete([self] {
+        Tweens::move(cameraNode, target.position(), cameraMoveSeconds)->onComplete([self] {
             if (LevelPC* level = self.get(); level && !level->isDestroyed())
                 level->bubleSizeControl();
         });
-        Tweens::rotate(cameraNode, target.eulerAngles(), 1.0f);
+        Tweens::rotate(cameraNode, target.eulerAngles(), cameraTurnSeconds);
     } else {
         cameraNode.setPosition(target.position());
         cameraNode.setEulerAngles(target.eulerAngles());

@@ -11,6 +11,7 @@
 #include "engine/scene/MeshRenderer.h"
 #include "engine/scene/TextMetrics.h"
 #include "engine/scene/WorldText.h"
+#include "engine/tween/Tween.h"
 #include "fixtures/ToiletPC.h"
 #include "fixtures/WaitPointPC.h"
 #include "level/LevelPC.h"
@@ -479,28 +480,13 @@ class BuiltChecker {
                 CameraFitter::applyScreen(*cam, size, cameras_[k]->position(), cameras_[k]->eulerAngles());
                 CameraFitter::applyLens(*cam, CameraFramer::lensFor(levelNode_, int(k), size));
                 const std::string where = " from camera " + std::to_string(k) + " at " + shape;
-                std::vector<LabelBox> boxes;
-                for (const Element& e : elements_) {
-                    if (e.area > int(k))
-                        continue;
-                    for (auto [path, name] :
-                         {std::pair{"Money/Money", "price"}, std::pair{"Money/Video", "video"},
-                          std::pair{"Money/VideoOnly", "video-only"}}) {
-                        const std::string text = std::string(name) == "price" ? priceText(e) : "AD";
-                        if (auto b = measureLabel(*cam, e, path, name, text))
-                            boxes.push_back(std::move(*b));
-                    }
-                }
+                const std::vector<LabelBox> boxes = measureLabels(*cam, int(k));
                 for (size_t i = 0; i < boxes.size(); ++i) {
                     const LabelBox& a = boxes[i];
                     const std::string who = a.name + " label";
-                    if (!a.seen || a.rect.min.x < 0 || a.rect.min.y < 0 || a.rect.max.x > size.x ||
-                        a.rect.max.y > size.y)
+                    if (const char* fault = labelFault(a, size, top))
                         add(a.element->label, LayoutRules::labelsClear,
-                            who + " " + rectText(a.rect) + " cut by the screen's edge" + where);
-                    else if (overlap(a.rect, top))
-                        add(a.element->label, LayoutRules::labelsClear,
-                            who + " " + rectText(a.rect) + " under the top bar" + where);
+                            who + " " + rectText(a.rect) + " " + fault + where);
                     for (size_t j = i + 1; j < boxes.size(); ++j) {
                         const LabelBox& b = boxes[j];
                         // One element shows its price and video labels together, or its video-only one.
@@ -512,6 +498,64 @@ class BuiltChecker {
                                     b.name + " label " + rectText(b.rect) + where);
                     }
                 }
+                if (k > 0)
+                    checkLabelsOnTheWay(*cam, int(k) - 1, int(k), size, top, shape);
+            }
+        }
+    }
+
+    // Each stall's and spot's price, video and video-only labels up to area `area`, as `cam` shows them.
+    std::vector<LabelBox> measureLabels(const Camera& cam, int area) const {
+        std::vector<LabelBox> boxes;
+        for (const Element& e : elements_) {
+            if (e.area > area)
+                continue;
+            for (auto [path, name] : {std::pair{"Money/Money", "price"}, std::pair{"Money/Video", "video"},
+                                      std::pair{"Money/VideoOnly", "video-only"}}) {
+                const std::string text = std::string(name) == "price" ? priceText(e) : "AD";
+                if (auto b = measureLabel(cam, e, path, name, text))
+                    boxes.push_back(std::move(*b));
+            }
+        }
+        return boxes;
+    }
+
+    static const char* labelFault(const LabelBox& a, Vec2 size, const ScreenRect& top) {
+        if (!a.seen || a.rect.min.x < 0 || a.rect.min.y < 0 || a.rect.max.x > size.x || a.rect.max.y > size.y)
+            return "cut by the screen's edge";
+        if (overlap(a.rect, top))
+            return "under the top bar";
+        return nullptr;
+    }
+
+    // The camera's move from area `from` to `to`, frame by frame as the level's tweens make it, with the
+    // lens the framer gives on the way: the unlock pass offers the new area's elements as the camera
+    // sets out and the old offers stay, so every label of both must stay on screen all along. Each label
+    // is reported once, at the first moment it fails.
+    void checkLabelsOnTheWay(Camera& cam, int from, int to, Vec2 size, const ScreenRect& top,
+                             const std::string& shape) {
+        const std::vector<Vec3> content = CameraFramer::moveContent(levelNode_, from, to);
+        const Vec3 p0 = cameras_[size_t(from)]->position(), p1 = cameras_[size_t(to)]->position();
+        const Quat q0 = cameras_[size_t(from)]->rotation(), q1 = cameras_[size_t(to)]->rotation();
+        std::vector<std::string> reported;
+        constexpr float frame = 1.0f / 60.0f;
+        for (float t = 0; t < LevelPC::cameraMoveSeconds; t += frame) {
+            const float move = Tween::ease(t / LevelPC::cameraMoveSeconds);
+            const float turn = Tween::ease(std::min(t / LevelPC::cameraTurnSeconds, 1.0f));
+            cam.node().setPosition(p0 + (p1 - p0) * move);
+            cam.node().setRotation(glm::slerp(q0, q1, turn));
+            CameraFitter::applyLens(cam, CameraFramer::lensOnTheWay(content, size, cam.node().position(),
+                                                                    cam.node().eulerAngles()));
+            for (const LabelBox& a : measureLabels(cam, to)) {
+                const char* fault = labelFault(a, size, top);
+                const std::string key = a.element->label + " " + a.name;
+                if (!fault || std::find(reported.begin(), reported.end(), key) != reported.end())
+                    continue;
+                reported.push_back(key);
+                add(a.element->label, LayoutRules::labelsClear,
+                    a.name + " label " + rectText(a.rect) + " " + fault + " on the way from camera " +
+                        std::to_string(from) + " to " + std::to_string(to) + " at " + shape + ", " + num(t) +
+                        " s in");
             }
         }
     }
