@@ -114,6 +114,40 @@ TEST(ContentFit, ShowsTheContentInsideTheFrameOnEveryShape) {
     }
 }
 
+// A new frame is reached smoothly, and never by way of a lens that loses what both ends show: from a
+// tight frame in one corner to the whole screen, every point stays inside the two frames' span.
+TEST(ContentFit, ABlendKeepsShowingWhatBothLensesShow) {
+    const std::vector<Vec3> content = {{-5, 0, 2}, {5, 0, 2}, {-4, 0, 9}, {4, 1.5f, 9}};
+    const Vec3 position(0, 20, -8), euler(65, 0, 0);
+    const Vec2 screen(1080, 1920);
+    const ScreenRect corner{Vec2(20, 20), Vec2(400, 700)}, whole{Vec2(0), screen};
+    World world;
+    world.setViewportSize(screen);
+    SceneNode& node = world.createNode("Camera");
+    node.setPosition(position);
+    node.setEulerAngles(euler);
+    Camera& camera = node.addComponent<Camera>();
+    world.setMainCamera(&camera);
+    CameraFitter& fitter = node.addComponent<CameraFitter>();
+    world.advance(0.05);
+    const auto from = CameraFitter::lensForContent(screen, corner, position, euler, content);
+    const auto to = CameraFitter::lensForContent(screen, whole, position, euler, content);
+    ASSERT_TRUE(from && to);
+    ASSERT_GT(from->fieldOfView, to->fieldOfView + 10) << "the ends differ enough to tell blends apart";
+    fitter.setFrame(from);
+    world.advance(0.05);
+    fitter.setFrame(to, 1.0f);
+    for (int frame = 0; frame < 70; ++frame) {
+        world.advance(1.0 / 60.0);
+        for (Vec3 p : content) {
+            const Vec3 s = camera.worldToScreenPoint(p);
+            ASSERT_TRUE(s.x >= -0.5f && s.y >= -0.5f && s.x <= screen.x + 0.5f && s.y <= screen.y + 0.5f)
+                << "frame " << frame << ": (" << s.x << ", " << s.y << ")";
+        }
+    }
+    EXPECT_NEAR(camera.fieldOfView, to->fieldOfView, 1e-3f);
+}
+
 TEST(ContentFit, NothingToFrameLeavesTheWidthRule) {
     const ScreenRect frame{Vec2(0), Vec2(1080, 1920)};
     EXPECT_FALSE(CameraFitter::lensForContent(Vec2(1080, 1920), frame, Vec3(0), Vec3(0), {}));
