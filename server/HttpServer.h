@@ -1,7 +1,8 @@
 #pragma once
-// The server's HTTP/1.1 over Beast and Asio: an acceptor and a few I/O threads, each connection a
-// session on its own strand, so idle and slow clients cost memory, not threads. It can also take one
-// connection's bytes from memory through the same parser and answers, for the fuzz target and tests.
+// The server's HTTP/1.1 over Beast and Asio: an acceptor and a few I/O threads, each thread running its
+// own event loop and each connection a session that stays on one of them (so a connection's steps need
+// no lock), and idle and slow clients cost memory, not threads. It can also take one connection's
+// bytes from memory through the same parser and answers, for the fuzz target and tests.
 
 #include "server/HttpLimits.h"
 #include "server/HttpReply.h"
@@ -13,8 +14,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sk::server {
 
@@ -48,7 +51,12 @@ class HttpServer {
 
     Handler handler_;
     HttpLimits limits_;
+    // The acceptor's loop, which also serves connections; one more loop per further I/O thread. The
+    // connections are dealt out to the loops in turn.
     boost::asio::io_context io_;
+    std::vector<std::unique_ptr<boost::asio::io_context>> more_;
+    std::size_t next_ = 0;
+    std::mutex loopsMutex_;
     boost::asio::ip::tcp::acceptor acceptor_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopped_{false};

@@ -88,8 +88,14 @@ HttpReply HttpWire::refusal(const boost::beast::error_code& error) {
 }
 
 std::string HttpWire::serialize(const HttpReply& reply, bool head, bool keepAlive) {
-    const bool bodiless = reply.status == 304 || reply.status == 204 || reply.status < 200;
     std::string out;
+    serialize(out, reply, head, keepAlive);
+    return out;
+}
+
+void HttpWire::serialize(std::string& out, const HttpReply& reply, bool head, bool keepAlive) {
+    const bool bodiless = reply.status == 304 || reply.status == 204 || reply.status < 200;
+    out.clear();
     out.reserve(256 + (head || bodiless ? 0 : reply.body.size()));
     out += "HTTP/1.1 ";
     out += std::to_string(reply.status);
@@ -111,7 +117,6 @@ std::string HttpWire::serialize(const HttpReply& reply, bool head, bool keepAliv
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (!head && !bodiless)
         out += reply.body;
-    return out;
 }
 
 } // namespace sk::server

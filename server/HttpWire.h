@@ -33,6 +33,8 @@ class HttpWire {
     static HttpReply refusal(const boost::beast::error_code& error);
     // Status line, headers, length and body in one string; HEAD and 304 replies carry no body.
     static std::string serialize(const HttpReply& reply, bool head, bool keepAlive);
+    // The same into `out` (replacing what it held), reusing its room.
+    static void serialize(std::string& out, const HttpReply& reply, bool head, bool keepAlive);
     static constexpr const char* continueLine = "HTTP/1.1 100 Continue\r\n\r\n";
 };
 

@@ -3,6 +3,8 @@
 #include "server/DashboardPage.h"
 #include "server/ServerLog.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -45,7 +47,13 @@ ReportServer::~ReportServer() {
 }
 
 unsigned ReportServer::ioThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    // The cores this process may run on (a taskset or a container's share), not the machine's: more
+    // loops than cores only take turns.
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        cores = unsigned(CPU_COUNT(&allowed));
+    return std::clamp(cores, 1u, 4u);
 }
 
 void ReportServer::route(HttpRequest request, HttpServer::Respond respond) {
