@@ -73,6 +73,7 @@ HttpRequest HttpWire::request(Parser& parser) {
     request.path = percentDecoded(target.substr(0, question));
     if (question != std::string_view::npos)
         request.query = std::string(target.substr(question + 1));
+    request.headers.reserve(8);
     for (const auto& field : message)
         request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     request.body = std::move(message.body());

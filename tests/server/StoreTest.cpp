@@ -130,13 +130,17 @@ TEST_P(StoreOnEachBackend, ABurstOfPostsIsStoredInTheOrderQueuedWithEachRowsOwnF
     ASSERT_TRUE(store);
     // Queued without waiting, so the writer takes them in batches larger than one statement's rows.
     constexpr int posts = 300;
+    // What could end a value early in a statement's text or a list of values.
+    const std::string odd = "a\"b\\c{d},e NULL ' \n";
     std::mutex mutex;
     std::condition_variable answered;
     int stored = 0, done = 0;
     for (int i = 0; i < posts; ++i)
         store->append({"pellinor_game_playing",
                        i % 2 ? "live" : "development",
-                       {{"probe", std::to_string(i)}, {"level", std::string(std::size_t(i % 7), 'x')}},
+                       {{"probe", std::to_string(i)},
+                        {"level", std::string(std::size_t(i % 7), 'x')},
+                        {"note", odd + std::to_string(i)}},
                        "2027-01-02 10:00:" + std::to_string(10 + i % 50)},
                       [&](bool ok) {
                           std::lock_guard lock(mutex);
@@ -156,7 +160,8 @@ TEST_P(StoreOnEachBackend, ABurstOfPostsIsStoredInTheOrderQueuedWithEachRowsOwnF
         const StoredRow& row = rows[std::size_t(posts - 1 - i)];
         SCOPED_TRACE(i);
         EXPECT_EQ(row.fieldsJson, R"({"probe":")" + std::to_string(i) + R"(","level":")" +
-                                      std::string(std::size_t(i % 7), 'x') + R"("})");
+                                      std::string(std::size_t(i % 7), 'x') +
+                                      R"(","note":"a\"b\\c{d},e NULL ' \n)" + std::to_string(i) + R"("})");
         EXPECT_EQ(row.channel, i % 2 ? "live" : "development");
         EXPECT_EQ(row.received, "2027-01-02 10:00:" + std::to_string(10 + i % 50));
         if (i > 0) {
