@@ -94,7 +94,7 @@ CheckedRecord FormCheck::check(std::string_view contentType, std::string_view bo
             return refuse(400, "field not UTF-8");
         if (name == "tb") {
             ++tables;
-            record.table = value;
+            record.table = std::move(value);
         } else if (name == "names[]") {
             names.push_back(std::move(value));
         } else if (name == "values[]") {

@@ -128,9 +128,10 @@ std::string HttpServer::answerConnection(std::string_view request) {
     }
 
     std::string out;
+    std::pmr::monotonic_buffer_resource arena;
     std::optional<HttpWire::Parser> parser;
     for (unsigned served = 0; served < limits_.maxRequestsPerConnection; ++served) {
-        HttpWire::reset(parser, limits_);
+        HttpWire::reset(parser, arena, limits_);
         const beast::error_code error = HttpWire::feed(*parser, buffer);
         if (error == beast::http::error::need_more) {
             // The client closed within a request: as on a socket, that one gets no answer.

@@ -58,7 +58,7 @@ void HttpSession::onTimer() {
 }
 
 void HttpSession::nextRequest() {
-    HttpWire::reset(parser_, limits_);
+    HttpWire::reset(parser_, arena_, limits_);
     setDeadline(Clock::now() + limits_.headerDeadline);
     bodyStarted_ = false;
     continueSent_ = false;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     boost::asio::ip::tcp::socket socket_;
     boost::asio::steady_timer timer_;
     boost::beast::flat_buffer buffer_;
+    // The request's header fields; before the parser, which gives its room back into it.
+    char arenaRoom_[1024];
+    std::pmr::monotonic_buffer_resource arena_{arenaRoom_, sizeof arenaRoom_};
     std::optional<HttpWire::Parser> parser_;
     const HttpServer::Handler& handler_;
     const HttpLimits& limits_;

@@ -36,8 +36,12 @@ std::string percentDecoded(std::string_view text) {
 
 } // namespace
 
-void HttpWire::reset(std::optional<Parser>& parser, const HttpLimits& limits) {
-    parser.emplace();
+void HttpWire::reset(std::optional<Parser>& parser, std::pmr::monotonic_buffer_resource& arena,
+                     const HttpLimits& limits) {
+    parser.reset();
+    arena.release();
+    parser.emplace(std::piecewise_construct, std::make_tuple(),
+                   std::make_tuple(std::pmr::polymorphic_allocator<char>(&arena)));
     parser->header_limit(static_cast<std::uint32_t>(limits.maxHeaderBytes));
     parser->body_limit(limits.maxBodyBytes);
 }

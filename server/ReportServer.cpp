@@ -91,11 +91,11 @@ void ReportServer::takeRecord(const HttpRequest& request, const char* channel, H
         std::lock_guard lock(pendingMutex_);
         ++pending_;
     }
-    const std::string table = record.table;
+    std::string table = record.table;
     // Answered on the writer thread once the batch has committed or failed; the session takes the reply
-    // back onto its connection's strand.
-    store_.append({record.table, channel, std::move(record.fields), RecordStore::nowUtc()},
-                  [this, table, opening, settingsRead, settings = std::move(settings),
+    // back onto its connection's loop.
+    store_.append({std::move(record.table), channel, std::move(record.fields), RecordStore::nowUtc()},
+                  [this, table = std::move(table), opening, settingsRead, settings = std::move(settings),
                    respond = std::move(respond)](bool stored) mutable {
                       respond(reply(table, stored, opening, settingsRead, std::move(settings)));
                       std::lock_guard lock(pendingMutex_);
