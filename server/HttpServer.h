@@ -51,10 +51,11 @@ class HttpServer {
 
     Handler handler_;
     HttpLimits limits_;
-    // The acceptor's loop, which also serves connections; one more loop per further I/O thread. The
-    // connections are dealt out to the loops in turn.
-    boost::asio::io_context io_;
+    // One loop per further I/O thread, then the acceptor's loop, which also serves connections; the
+    // connections are dealt out to the loops in turn. In this order so the acceptor's loop goes first:
+    // its waiting accept holds a socket of one of the others.
     std::vector<std::unique_ptr<boost::asio::io_context>> more_;
+    boost::asio::io_context io_;
     std::size_t next_ = 0;
     std::mutex loopsMutex_;
     boost::asio::ip::tcp::acceptor acceptor_;
