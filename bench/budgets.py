@@ -18,7 +18,8 @@ drawn-open the same at 540x960 with every stall and spot of level 6 open and the
 scale     the frame cost per customer alive with 8 copies of the busiest level in one world over that
           with one copy (sk_bench's BM_ScaleBusiestLevelCopies, pinned to one core when taskset is there:
           --cpu, 5 unless told)
-server    the maker's server under load next to nginx (bench/server_load.py): posts per second and p99 at
+server    the maker's server under load next to nginx (bench/server_load.py, its rates from the compiled
+          bench/sk_load, the clients on half our cores and the servers on the other half): posts per second and p99 at
           128 and 1,024 connections, normal p99 beside 1,000 slow clients, resident memory after a 1 GB
           chunked body and a 2,700-range request (at most 3 runs; each takes about half a minute); --db
           postgresql://... measures the PostgreSQL backend

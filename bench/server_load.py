@@ -2,8 +2,9 @@
 """Load on the maker's server over loopback, next to nginx answering a fixed "ok" on the same machine
 (the floor for an HTTP round trip here), and the memory it keeps under hostile requests.
 
-    bench/server_load.py [--server build/release/server/stallkeeper-server] [--db URL] [--seconds S]
-                         [--workers W] [--json]
+    bench/server_load.py [--server build/release/server/stallkeeper-server] [--client bench/sk_load of
+                         that build] [--db URL] [--seconds S] [--client-cpus LIST] [--target-cpus LIST]
+                         [--json]
 
 posts      posts per second and p50/p99 latency at 1, 16, 128 and 1,024 kept-alive connections, for the
            server (its records in a fresh SQLite file, or --db URL passed through) and for nginx
@@ -12,8 +13,12 @@ slow       the p99 of 16 normal connections with and without 1,000 clients that 
 memory     the server's resident memory at idle, then after a 1 GB chunked body and a 2,700-range
            request (how far each got, and its answer)
 
-Everything is bounded (S seconds per step, 1 GB at most) and stays on 127.0.0.1. The clients run in W
-processes (default 2) so the Python side is less of a ceiling; its figures are a floor for the server.
+Everything is bounded (S seconds per step, 1 GB at most) and stays on 127.0.0.1. The rates come from
+bench/sk_load (compiled, one thread per client core), so what limits them is the target, not the client.
+The cores this script may use are split: the first half for the clients, the rest for what is measured
+(the server, or nginx with one worker per core), so the server and nginx get the same cores and neither
+shares them with its clients. A PostgreSQL given with --db is started by the caller (pin it to the same
+target cores for a like-for-like figure).
 """
 import argparse
 import asyncio
@@ -25,7 +30,6 @@ import resource
 import shutil
 import signal
 import socket
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -42,84 +46,28 @@ def raise_open_file_limit():
         resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
 
 
-def post_bytes(port):
-    return (f"POST {PATH} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
-            f"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: {len(FORM)}\r\n\r\n{FORM}").encode()
+CLIENT = None
+CLIENT_CPUS = None
+TARGET_CPUS = None
 
 
-def get_bytes(port):
-    return f"GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode()
-
-
-async def read_reply(reader):
-    head = await reader.readuntil(b"\r\n\r\n")
-    match = re.search(rb"Content-Length: (\d+)", head, re.IGNORECASE)
-    if match:
-        await reader.readexactly(int(match.group(1)))
-    return int(head[9:12])
-
-
-async def keep_posting(port, until, latencies, errors, request):
-    try:
-        reader, writer = await asyncio.open_connection("127.0.0.1", port)
-    except OSError:
-        errors.append("connect")
-        return
-    try:
-        while time.monotonic() < until:
-            start = time.monotonic()
-            writer.write(request)
-            status = await read_reply(reader)
-            latencies.append(time.monotonic() - start)
-            if status != 200:
-                errors.append(status)
-    except (OSError, asyncio.IncompleteReadError) as error:
-        errors.append(type(error).__name__)
-    writer.close()
-
-
-def load_worker(port, connections, seconds, start_at, out, kind):
-    raise_open_file_limit()
-
-    async def run():
-        latencies, errors = [], []
-        await asyncio.sleep(max(0, start_at - time.time()))
-        until = time.monotonic() + seconds
-        request = get_bytes(port) if kind == "get" else post_bytes(port)
-        await asyncio.gather(*(keep_posting(port, until, latencies, errors, request) for _ in range(connections)))
-        return latencies, errors
-
-    out.put(asyncio.run(run()))
-
-
-def load(port, connections, seconds, workers, kind="post"):
+def load(port, connections, seconds, kind="post"):
     """Requests per second, p50 and p99 in ms, and what went wrong, over `connections` kept-alive ones."""
-    workers = max(1, min(workers, connections))
-    queue = multiprocessing.Queue()
-    start_at = time.time() + 0.5
-    shares = [connections // workers + (1 if i < connections % workers else 0) for i in range(workers)]
-    procs = [multiprocessing.Process(target=load_worker, args=(port, n, seconds, start_at, queue, kind))
-             for n in shares]
-    for p in procs:
-        p.start()
-    latencies, errors = [], []
-    for _ in procs:
-        got_latencies, got_errors = queue.get()
-        latencies += got_latencies
-        errors += got_errors
-    for p in procs:
-        p.join()
-    latencies.sort()
-    if not latencies:
-        return {"connections": connections, "rate": 0, "p50_ms": None, "p99_ms": None, "errors": len(errors)}
-    return {"connections": connections, "rate": round(len(latencies) / seconds),
-            "p50_ms": round(1000 * latencies[len(latencies) // 2], 2),
-            "p99_ms": round(1000 * latencies[min(len(latencies) - 1, int(len(latencies) * 0.99))], 2),
-            "errors": len(errors)}
+    request = ["--get", "/index.html"] if kind == "get" else ["--post", PATH, "--body", FORM]
+    out = subprocess.run([CLIENT, "--port", str(port), "--connections", str(connections), "--threads",
+                          str(len(CLIENT_CPUS)), "--seconds", str(seconds)] + request,
+                         capture_output=True, text=True, check=True,
+                         preexec_fn=lambda: os.sched_setaffinity(0, CLIENT_CPUS)).stdout
+    row = json.loads(out)
+    return {"connections": connections, "rate": round(row["rate"]),
+            "p50_ms": round(row["p50_ms"], 3) if row["replies"] else None,
+            "p99_ms": round(row["p99_ms"], 3) if row["replies"] else None,
+            "errors": row["errors"], "statuses": row["statuses"]}
 
 
-def slow_worker(port, clients, seconds, ready, out):
+def slow_worker(port, clients, seconds, ready, out, cpus):
     raise_open_file_limit()
+    os.sched_setaffinity(0, cpus)
 
     async def slow_client(until):
         line = b"GET /index.html HTTP/1.1\r\nHost: x\r\nX-Slow: " + b"a" * 4000
@@ -152,16 +100,16 @@ def slow_worker(port, clients, seconds, ready, out):
     out.put(True)
 
 
-def with_slow_clients(port, seconds, workers):
+def with_slow_clients(port, seconds):
     """Normal p99 at 16 connections, with 1,000 slow clients holding connections all along."""
     queue = multiprocessing.Queue()
     ready = multiprocessing.Event()
-    procs = [multiprocessing.Process(target=slow_worker, args=(port, 500, seconds + 3, ready, queue))
+    procs = [multiprocessing.Process(target=slow_worker, args=(port, 500, seconds + 3, ready, queue, CLIENT_CPUS))
              for _ in range(2)]
     for p in procs:
         p.start()
     ready.wait(10)
-    result = load(port, 16, seconds, workers)
+    result = load(port, 16, seconds)
     for _ in procs:
         queue.get()
     for p in procs:
@@ -235,6 +183,19 @@ def wait_port(port, seconds=10):
     return False
 
 
+def on_target_cpus():
+    os.sched_setaffinity(0, TARGET_CPUS)
+
+
+def cpu_list(text):
+    """ "11-12,14" as {11, 12, 14}."""
+    cpus = set()
+    for part in text.split(","):
+        first, _, last = part.partition("-")
+        cpus.update(range(int(first), int(last or first) + 1))
+    return cpus
+
+
 def start_nginx(folder):
     nginx = shutil.which("nginx") or ("/usr/sbin/nginx" if os.access("/usr/sbin/nginx", os.X_OK) else None)
     if not nginx:
@@ -242,7 +203,7 @@ def start_nginx(folder):
     port = free_port()
     conf = os.path.join(folder, "nginx.conf")
     with open(conf, "w") as f:
-        f.write(f"""worker_processes 2;
+        f.write(f"""worker_processes {len(TARGET_CPUS)};
 worker_rlimit_nofile 65535;
 pid {folder}/nginx.pid;
 error_log {folder}/nginx-error.log;
@@ -263,7 +224,7 @@ http {{
 }}
 """)
     proc = subprocess.Popen([nginx, "-p", folder, "-c", conf, "-e", f"{folder}/nginx-error.log"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=on_target_cpus)
     if not wait_port(port):
         proc.kill()
         return None, None
@@ -272,7 +233,8 @@ http {{
 
 def start_server(exe, folder, db, web):
     cmd = [exe, "--port", "0", "--db", db or os.path.join(folder, "records.db"), "--web-root", web]
-    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                            preexec_fn=on_target_cpus)
     line = proc.stdout.readline()
     match = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
     if not match:
@@ -286,12 +248,23 @@ def main():
     parser.add_argument("--server", default="build/release/server/stallkeeper-server")
     parser.add_argument("--db", default="", help="passed to the server as --db (default: a fresh SQLite file)")
     parser.add_argument("--seconds", type=float, default=3.0)
-    parser.add_argument("--workers", type=int, default=2)
+    parser.add_argument("--client", default="", help="the load client (default: bench/sk_load beside the server's build)")
+    parser.add_argument("--client-cpus", default="", help="cores of the clients (default: the first half of ours)")
+    parser.add_argument("--target-cpus", default="", help="cores of the server and nginx (default: the rest)")
     parser.add_argument("--json", action="store_true")
     args = parser.parse_args()
     raise_open_file_limit()
     if not os.access(args.server, os.X_OK):
         sys.exit(f"{args.server}: not built")
+    global CLIENT, CLIENT_CPUS, TARGET_CPUS
+    CLIENT = args.client or os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(args.server))), "bench",
+                                         "sk_load")
+    if not os.access(CLIENT, os.X_OK):
+        sys.exit(f"{CLIENT}: not built (the release build's bench/ has it)")
+    ours = sorted(os.sched_getaffinity(0))
+    half = max(1, len(ours) // 2)
+    CLIENT_CPUS = cpu_list(args.client_cpus) if args.client_cpus else set(ours[:half])
+    TARGET_CPUS = cpu_list(args.target_cpus) if args.target_cpus else (set(ours[half:]) or set(ours))
 
     folder = tempfile.mkdtemp(prefix="sk-server-load-")
     web = os.path.join(folder, "web")
@@ -303,15 +276,16 @@ def main():
         f.write("<html>game</html>")
     server, port = start_server(args.server, folder, args.db, web)
     nginx, nginx_port = start_nginx(folder)
-    result = {"posts": [], "gets": [], "nginx": [], "slow": {}, "memory": {}}
+    result = {"posts": [], "gets": [], "nginx": [], "slow": {}, "memory": {},
+              "client_cpus": sorted(CLIENT_CPUS), "target_cpus": sorted(TARGET_CPUS)}
     try:
         for n in (1, 16, 128, 1024):
-            result["posts"].append(load(port, n, args.seconds, args.workers))
-            result["gets"].append(load(port, n, args.seconds, args.workers, "get"))
+            result["posts"].append(load(port, n, args.seconds))
+            result["gets"].append(load(port, n, args.seconds, "get"))
             if nginx:
-                result["nginx"].append(load(nginx_port, n, args.seconds, args.workers))
-        without = load(port, 16, args.seconds, args.workers)
-        with_slow = with_slow_clients(port, args.seconds, args.workers)
+                result["nginx"].append(load(nginx_port, n, args.seconds))
+        without = load(port, 16, args.seconds)
+        with_slow = with_slow_clients(port, args.seconds)
         result["slow"] = {"without": without, "with_1000_slow": with_slow}
         time.sleep(1)
         idle = resident_kb(server.pid)
@@ -333,6 +307,7 @@ def main():
     if args.json:
         print(json.dumps(result))
         return
+    print(f"clients on cores {result['client_cpus']}, the server and nginx on {result['target_cpus']}")
     print("connections  server posts/s  p50 ms  p99 ms  errors   page GETs/s  p50 ms  p99 ms   nginx ok/s  p50 ms  p99 ms")
     for i, row in enumerate(result["posts"]):
         page = result["gets"][i]

@@ -17,13 +17,12 @@ CheckedRecord refuse(int status, std::string reason) {
 
 // "application/x-www-form-urlencoded", with or without parameters such as a charset.
 bool isFormType(std::string_view contentType) {
-    const std::string_view type = contentType.substr(0, contentType.find(';'));
-    std::string lower(type);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    while (!lower.empty() && lower.back() == ' ')
-        lower.pop_back();
-    return lower == FormBody::contentType;
+    std::string_view type = contentType.substr(0, contentType.find(';'));
+    while (!type.empty() && type.back() == ' ')
+        type.remove_suffix(1);
+    return type.size() == FormBody::contentType.size() &&
+           std::equal(type.begin(), type.end(), FormBody::contentType.begin(),
+                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; });
 }
 
 } // namespace
@@ -78,7 +77,7 @@ CheckedRecord FormCheck::check(std::string_view contentType, std::string_view bo
         return refuse(413, "body larger than " + std::to_string(maxBodyBytes_) + " bytes");
     if (!isFormType(contentType))
         return refuse(415, "expected application/x-www-form-urlencoded");
-    const auto fields = FormBody::parse(body);
+    auto fields = FormBody::parse(body);
     if (!fields)
         return refuse(400, "broken %-escape");
 
@@ -86,19 +85,22 @@ CheckedRecord FormCheck::check(std::string_view contentType, std::string_view bo
     std::vector<std::string> names;
     std::vector<std::string> values;
     std::vector<std::string> agreed;
+    names.reserve(fields->size() / 2);
+    values.reserve(fields->size() / 2);
+    agreed.reserve(2);
     int tables = 0;
-    for (const auto& [name, value] : *fields) {
+    for (auto& [name, value] : *fields) {
         if (!isUtf8(name) || !isUtf8(value))
             return refuse(400, "field not UTF-8");
         if (name == "tb") {
             ++tables;
-            record.table = value;
+            record.table = std::move(value);
         } else if (name == "names[]") {
-            names.push_back(value);
+            names.push_back(std::move(value));
         } else if (name == "values[]") {
-            values.push_back(value);
+            values.push_back(std::move(value));
         } else if (name == "kv[]") {
-            agreed.push_back(value);
+            agreed.push_back(std::move(value));
         } else {
             return refuse(400, "unexpected field");
         }
@@ -113,14 +115,22 @@ CheckedRecord FormCheck::check(std::string_view contentType, std::string_view bo
         return refuse(400, "too many fields");
     if (agreed.size() != 2 || agreed[0] != agreed_[0] || agreed[1] != agreed_[1])
         return refuse(403, "agreed values missing or wrong");
-    std::set<std::string> seen;
+    // The game sends a handful of fields: comparing with those before is cheaper than a set then.
+    constexpr std::size_t fewFields = 16;
+    std::set<std::string_view> seen;
+    record.fields.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i].empty())
             return refuse(400, "empty field name");
-        if (!seen.insert(names[i]).second)
+        const bool repeated = names.size() <= fewFields
+                                  ? std::find(names.begin(), names.begin() + std::ptrdiff_t(i), names[i]) !=
+                                        names.begin() + std::ptrdiff_t(i)
+                                  : !seen.insert(names[i]).second;
+        if (repeated)
             return refuse(400, "repeated field name");
-        record.fields.emplace_back(std::move(names[i]), std::move(values[i]));
     }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        record.fields.emplace_back(std::move(names[i]), std::move(values[i]));
     return record;
 }
 

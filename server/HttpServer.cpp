@@ -4,8 +4,8 @@
 #include "server/HttpWire.h"
 #include "server/ServerLog.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/http/error.hpp>
 
 #include <cstring>
@@ -27,7 +27,7 @@ constexpr int listenBacklog = 65535;
 } // namespace
 
 HttpServer::HttpServer(Handler handler, HttpLimits limits)
-    : handler_(std::move(handler)), limits_(limits), acceptor_(io_) {}
+    : handler_(std::move(handler)), limits_(limits), io_(1), acceptor_(io_) {}
 
 HttpServer::~HttpServer() {
     stop();
@@ -54,7 +54,10 @@ int HttpServer::bind(const std::string& host, int port) {
 }
 
 void HttpServer::accept() {
-    acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
+    // Only the acceptor's loop touches next_ and more_ once serving has begun.
+    const std::size_t turn = next_++ % (more_.size() + 1);
+    asio::io_context& loop = turn == 0 ? io_ : *more_[turn - 1];
+    acceptor_.async_accept(loop, [this](beast::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !acceptor_.is_open())
             return;
         if (error) {
@@ -73,23 +76,35 @@ void HttpServer::accept() {
 bool HttpServer::serve(unsigned threads) {
     if (!acceptor_.is_open() || stopped_)
         return false;
-    accept();
     // A handler that throws (out of memory, most likely) costs its connection, never the server.
-    const auto run = [this] {
+    const auto run = [](asio::io_context& loop) {
         for (;;) {
             try {
-                io_.run();
+                loop.run();
                 return;
             } catch (const std::exception& error) {
                 ServerLog::line(std::string("request failed: ") + error.what());
             }
         }
     };
+    using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
+    std::vector<Guard> idle;
+    {
+        std::lock_guard lock(loopsMutex_);
+        if (stopped_)
+            return false;
+        for (unsigned i = 1; i < std::max(1u, threads); ++i)
+            more_.push_back(std::make_unique<asio::io_context>(1));
+        // A loop with no connection yet waits for one instead of ending.
+        for (auto& loop : more_)
+            idle.push_back(asio::make_work_guard(*loop));
+    }
+    accept();
     std::vector<std::thread> pool;
-    for (unsigned i = 1; i < std::max(1u, threads); ++i)
-        pool.emplace_back(run);
+    for (auto& loop : more_)
+        pool.emplace_back([&run, &loop] { run(*loop); });
     running_ = true;
-    run();
+    run(io_);
     for (std::thread& thread : pool)
         thread.join();
     running_ = false;
@@ -97,8 +112,11 @@ bool HttpServer::serve(unsigned threads) {
 }
 
 void HttpServer::stop() {
+    std::lock_guard lock(loopsMutex_);
     stopped_ = true;
     io_.stop();
+    for (auto& loop : more_)
+        loop->stop();
 }
 
 std::string HttpServer::answerConnection(std::string_view request) {
@@ -110,9 +128,10 @@ std::string HttpServer::answerConnection(std::string_view request) {
     }
 
     std::string out;
+    std::pmr::monotonic_buffer_resource arena;
     std::optional<HttpWire::Parser> parser;
     for (unsigned served = 0; served < limits_.maxRequestsPerConnection; ++served) {
-        HttpWire::reset(parser, limits_);
+        HttpWire::reset(parser, arena, limits_);
         const beast::error_code error = HttpWire::feed(*parser, buffer);
         if (error == beast::http::error::need_more) {
             // The client closed within a request: as on a socket, that one gets no answer.

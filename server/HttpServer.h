@@ -1,7 +1,8 @@
 #pragma once
-// The server's HTTP/1.1 over Beast and Asio: an acceptor and a few I/O threads, each connection a
-// session on its own strand, so idle and slow clients cost memory, not threads. It can also take one
-// connection's bytes from memory through the same parser and answers, for the fuzz target and tests.
+// The server's HTTP/1.1 over Beast and Asio: an acceptor and a few I/O threads, each thread running its
+// own event loop and each connection a session that stays on one of them (so a connection's steps need
+// no lock), and idle and slow clients cost memory, not threads. It can also take one connection's
+// bytes from memory through the same parser and answers, for the fuzz target and tests.
 
 #include "server/HttpLimits.h"
 #include "server/HttpReply.h"
@@ -13,8 +14,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sk::server {
 
@@ -48,7 +51,13 @@ class HttpServer {
 
     Handler handler_;
     HttpLimits limits_;
+    // One loop per further I/O thread, then the acceptor's loop, which also serves connections; the
+    // connections are dealt out to the loops in turn. In this order so the acceptor's loop goes first:
+    // its waiting accept holds a socket of one of the others.
+    std::vector<std::unique_ptr<boost::asio::io_context>> more_;
     boost::asio::io_context io_;
+    std::size_t next_ = 0;
+    std::mutex loopsMutex_;
     boost::asio::ip::tcp::acceptor acceptor_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopped_{false};

@@ -36,8 +36,12 @@ std::string percentDecoded(std::string_view text) {
 
 } // namespace
 
-void HttpWire::reset(std::optional<Parser>& parser, const HttpLimits& limits) {
-    parser.emplace();
+void HttpWire::reset(std::optional<Parser>& parser, std::pmr::monotonic_buffer_resource& arena,
+                     const HttpLimits& limits) {
+    parser.reset();
+    arena.release();
+    parser.emplace(std::piecewise_construct, std::make_tuple(),
+                   std::make_tuple(std::pmr::polymorphic_allocator<char>(&arena)));
     parser->header_limit(static_cast<std::uint32_t>(limits.maxHeaderBytes));
     parser->body_limit(limits.maxBodyBytes);
 }
@@ -73,6 +77,7 @@ HttpRequest HttpWire::request(Parser& parser) {
     request.path = percentDecoded(target.substr(0, question));
     if (question != std::string_view::npos)
         request.query = std::string(target.substr(question + 1));
+    request.headers.reserve(8);
     for (const auto& field : message)
         request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     request.body = std::move(message.body());
@@ -88,8 +93,14 @@ HttpReply HttpWire::refusal(const boost::beast::error_code& error) {
 }
 
 std::string HttpWire::serialize(const HttpReply& reply, bool head, bool keepAlive) {
-    const bool bodiless = reply.status == 304 || reply.status == 204 || reply.status < 200;
     std::string out;
+    serialize(out, reply, head, keepAlive);
+    return out;
+}
+
+void HttpWire::serialize(std::string& out, const HttpReply& reply, bool head, bool keepAlive) {
+    const bool bodiless = reply.status == 304 || reply.status == 204 || reply.status < 200;
+    out.clear();
     out.reserve(256 + (head || bodiless ? 0 : reply.body.size()));
     out += "HTTP/1.1 ";
     out += std::to_string(reply.status);
@@ -111,7 +122,6 @@ std::string HttpWire::serialize(const HttpReply& reply, bool head, bool keepAliv
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (!head && !bodiless)
         out += reply.body;
-    return out;
 }
 
 } // namespace sk::server

@@ -12,6 +12,7 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include <memory_resource>
 #include <optional>
 #include <string>
 
@@ -19,10 +20,15 @@ namespace sk::server {
 
 class HttpWire {
   public:
-    using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+    // Header fields live in an arena of the connection's, emptied for each request: a request's
+    // fields cost no allocation each.
+    using Parser = boost::beast::http::request_parser<boost::beast::http::string_body,
+                                                      std::pmr::polymorphic_allocator<char>>;
 
-    // A parser for one request, bounded by `limits`.
-    static void reset(std::optional<Parser>& parser, const HttpLimits& limits);
+    // A parser for one request, bounded by `limits`, its fields in `arena` (emptied first, once the
+    // parser before is gone).
+    static void reset(std::optional<Parser>& parser, std::pmr::monotonic_buffer_resource& arena,
+                      const HttpLimits& limits);
     // Parses what `buffer` holds and consumes it. need_more while the request is incomplete, success
     // once it is whole (bytes after it stay in the buffer), any other code when it is refused.
     static boost::beast::error_code feed(Parser& parser, boost::beast::flat_buffer& buffer);
@@ -33,6 +39,8 @@ class HttpWire {
     static HttpReply refusal(const boost::beast::error_code& error);
     // Status line, headers, length and body in one string; HEAD and 304 replies carry no body.
     static std::string serialize(const HttpReply& reply, bool head, bool keepAlive);
+    // The same into `out` (replacing what it held), reusing its room.
+    static void serialize(std::string& out, const HttpReply& reply, bool head, bool keepAlive);
     static constexpr const char* continueLine = "HTTP/1.1 100 Continue\r\n\r\n";
 };
 

@@ -63,6 +63,18 @@ std::string placeholders(const std::string& sql) {
     return out;
 }
 
+// One element of a PostgreSQL array literal that starts with "{": quoted, its quotes and backslashes
+// escaped, so no value can end the element or the array.
+void appendArrayElement(std::string& array, std::string_view text) {
+    array += array.size() > 1 ? ",\"" : "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            array += '\\';
+        array += c;
+    }
+    array += '"';
+}
+
 Result execute(PGconn* db, const std::string& sql, const std::vector<std::string>& params) {
     std::vector<const char*> values;
     values.reserve(params.size());
@@ -153,19 +165,24 @@ bool PostgresRecordStore::writeBatch(const std::vector<NewRecord>& batch) {
     PGconn* db = writer_.get(error);
     if (!db)
         return false; // the outage was logged once by the connection
-    // One statement for the whole batch: its values as parameters, the text made of placeholders only.
-    std::string sql = "INSERT INTO records (tb, received, channel, fields) VALUES ";
-    std::vector<std::string> params;
-    params.reserve(batch.size() * 4);
+    // One statement of the same short text for any batch: its rows go as four text arrays (one a
+    // column), unnested in the order queued. A statement of one placeholder a value cost the database
+    // a parse of hundreds of them per batch.
+    if (batch.empty())
+        return true;
+    static constexpr const char* sql =
+        "INSERT INTO records (tb, received, channel, fields) SELECT tb, received, channel, fields FROM "
+        "unnest($1::text[], $2::text[], $3::text[], $4::text[]) WITH ORDINALITY AS batch(tb, received, "
+        "channel, fields, n) ORDER BY n";
+    std::vector<std::string> params(4, "{");
     for (const NewRecord& r : batch) {
-        const size_t n = params.size();
-        sql += (n ? ",($" : "($") + std::to_string(n + 1) + ",$" + std::to_string(n + 2) + ",$" +
-               std::to_string(n + 3) + ",$" + std::to_string(n + 4) + ")";
-        params.push_back(r.table);
-        params.push_back(r.received);
-        params.push_back(r.channel);
-        params.push_back(fieldsJson(r.fields));
+        appendArrayElement(params[0], r.table);
+        appendArrayElement(params[1], r.received);
+        appendArrayElement(params[2], r.channel);
+        appendArrayElement(params[3], fieldsJson(r.fields));
     }
+    for (std::string& column : params)
+        column += '}';
     // A single statement outside a transaction block commits on its own: the reply means committed.
     const Result result = execute(db, sql, params);
     if (result.ok())

@@ -1,5 +1,6 @@
 #include "server/RecordStore.h"
 
+#include "server/FormCheck.h"
 #include "server/PostgresRecordStore.h"
 #include "server/RecordBatcher.h"
 #include "server/ReportText.h"
@@ -145,6 +146,45 @@ void RecordStore::printReport(std::ostream& out, int limit) const {
         out << "cannot read the records: " << ReportText::escaped(error) << "\n";
 }
 
+void RecordStore::appendJsonString(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += hex[static_cast<unsigned char>(c) >> 4];
+                out += hex[c & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
 std::string RecordStore::nowUtc() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm parts{};
@@ -155,6 +195,32 @@ std::string RecordStore::nowUtc() {
 }
 
 std::string RecordStore::fieldsJson(const std::vector<std::pair<std::string, std::string>>& fields) {
+    // Checked records (valid UTF-8, no name twice) are written directly, as the JSON library would
+    // write them; anything else goes through the library, which replaces broken bytes and keeps a
+    // repeated name once.
+    bool plain = true;
+    for (std::size_t i = 0; plain && i < fields.size(); ++i) {
+        plain = FormCheck::isUtf8(fields[i].first) && FormCheck::isUtf8(fields[i].second);
+        for (std::size_t k = 0; plain && k < i; ++k)
+            plain = fields[k].first != fields[i].first;
+    }
+    if (plain) {
+        std::string out;
+        std::size_t size = 2;
+        for (const auto& [name, value] : fields)
+            size += name.size() + value.size() + 6;
+        out.reserve(size + 16);
+        out += '{';
+        for (const auto& [name, value] : fields) {
+            if (out.size() > 1)
+                out += ',';
+            appendJsonString(out, name);
+            out += ':';
+            appendJsonString(out, value);
+        }
+        out += '}';
+        return out;
+    }
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     for (const auto& [name, value] : fields)
         object[name] = value;

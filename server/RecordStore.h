@@ -93,6 +93,8 @@ class RecordStore {
 
   protected:
     RecordStore();
+    // `text` as a JSON string (quoted, escaped as the JSON library escapes valid UTF-8) onto `out`.
+    static void appendJsonString(std::string& out, std::string_view text);
     // Writes the batch in one transaction. Called from the writer thread only.
     virtual bool writeBatch(const std::vector<NewRecord>& batch) = 0;
     // Starts the writer thread; a serving backend calls it once its schema is in place.

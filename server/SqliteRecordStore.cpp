@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace sk::server {
@@ -169,29 +170,72 @@ std::unique_ptr<RecordStore> SqliteRecordStore::open(const std::string& path, bo
 
 SqliteRecordStore::~SqliteRecordStore() {
     stopWriting();
+    for (sqlite3_stmt* statement : inserts_)
+        sqlite3_finalize(statement);
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
     sqlite3_close(db_);
+}
+
+sqlite3_stmt* SqliteRecordStore::prepared(sqlite3_stmt*& kept, const std::string& sql) {
+    if (!kept)
+        sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &kept, nullptr);
+    return kept;
+}
+
+bool SqliteRecordStore::run(sqlite3_stmt* statement) {
+    const bool done = statement && sqlite3_step(statement) == SQLITE_DONE;
+    if (statement)
+        sqlite3_reset(statement);
+    return done;
 }
 
 bool SqliteRecordStore::writeBatch(const std::vector<NewRecord>& batch) {
     std::lock_guard lock(mutex_);
     std::string error;
-    if (!exec(db_, "BEGIN IMMEDIATE", error)) {
-        std::cerr << "cannot store " << batch.size() << " records: " << error << "\n";
+    if (batch.empty())
+        return true;
+    if (!run(prepared(begin_, "BEGIN IMMEDIATE"))) {
+        std::cerr << "cannot store " << batch.size() << " records: " << sqlite3_errmsg(db_) << "\n";
         return false;
     }
-    Statement insert(db_, "INSERT INTO records (tb, received, channel, fields) VALUES (?1, ?2, ?3, ?4)");
-    bool ok = insert.ok();
-    for (const NewRecord& r : batch) {
-        if (!ok)
-            break;
-        ok = insert.bind(1, r.table) && insert.bind(2, r.received) && insert.bind(3, r.channel) &&
-             insert.bind(4, fieldsJson(r.fields)) && insert.step() == SQLITE_DONE;
-        insert.reset();
+    // Several rows to a statement: the table's AUTOINCREMENT counter is written once per statement,
+    // not once per row. The statements stay prepared across batches.
+    bool ok = true;
+    std::vector<std::string> fields(batch.size());
+    for (std::size_t first = 0; ok && first < batch.size();) {
+        const std::size_t rows = std::min(batch.size() - first, rowsPerInsert);
+        std::string sql = "INSERT INTO records (tb, received, channel, fields) VALUES ";
+        if (!inserts_[rows - 1]) {
+            for (std::size_t row = 0; row < rows; ++row)
+                sql += row ? ",(?,?,?,?)" : "(?,?,?,?)";
+        }
+        sqlite3_stmt* insert = prepared(inserts_[rows - 1], sql);
+        ok = insert != nullptr;
+        for (std::size_t row = 0; ok && row < rows; ++row) {
+            const NewRecord& r = batch[first + row];
+            const int at = int(row * 4);
+            fields[first + row] = fieldsJson(r.fields);
+            const std::string& json = fields[first + row];
+            ok = sqlite3_bind_text(insert, at + 1, r.table.data(), int(r.table.size()), SQLITE_STATIC) ==
+                     SQLITE_OK &&
+                 sqlite3_bind_text(insert, at + 2, r.received.data(), int(r.received.size()),
+                                   SQLITE_STATIC) == SQLITE_OK &&
+                 sqlite3_bind_text(insert, at + 3, r.channel.data(), int(r.channel.size()), SQLITE_STATIC) ==
+                     SQLITE_OK &&
+                 sqlite3_bind_text(insert, at + 4, json.data(), int(json.size()), SQLITE_STATIC) == SQLITE_OK;
+        }
+        ok = ok && run(insert);
+        if (insert)
+            sqlite3_clear_bindings(insert);
+        first += rows;
     }
     if (!ok)
         error = sqlite3_errmsg(db_);
-    if (ok && exec(db_, "COMMIT", error))
+    if (ok && run(prepared(commit_, "COMMIT")))
         return true;
+    if (ok)
+        error = sqlite3_errmsg(db_);
     std::cerr << "cannot store " << batch.size() << " records: " << error << "\n";
     std::string ignored;
     exec(db_, "ROLLBACK", ignored);

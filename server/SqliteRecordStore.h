@@ -4,9 +4,12 @@
 
 #include "server/RecordStore.h"
 
+#include <array>
+#include <cstddef>
 #include <mutex>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace sk::server {
 
@@ -34,8 +37,20 @@ class SqliteRecordStore : public RecordStore {
     // on a mount it cannot write.
     static sqlite3* openReadOnly(const std::string& path, std::string& error);
 
+    // The statement kept in `kept`, prepared on first use; null when it cannot be.
+    sqlite3_stmt* prepared(sqlite3_stmt*& kept, const std::string& sql);
+    // Steps a statement that returns no rows and resets it: true when it ran to the end.
+    static bool run(sqlite3_stmt* statement);
+
+    static constexpr std::size_t rowsPerInsert = 32;
+
     sqlite3* db_;
     mutable std::mutex mutex_;
+    // The writer's statements, kept across batches (with the mutex held).
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    // inserts_[n - 1] inserts n rows.
+    std::array<sqlite3_stmt*, rowsPerInsert> inserts_{};
 };
 
 } // namespace sk::server

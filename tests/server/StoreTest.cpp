@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -122,6 +123,51 @@ TEST_P(StoreOnEachBackend, EveryAcknowledgedPostIsStoredWithItsFieldsInOrder) {
     ASSERT_EQ(counts.size(), 1u);
     EXPECT_EQ(counts[0].day, "2027-01-02");
     EXPECT_EQ(counts[0].count, threads * each);
+}
+
+TEST_P(StoreOnEachBackend, ABurstOfPostsIsStoredInTheOrderQueuedWithEachRowsOwnFields) {
+    auto store = open();
+    ASSERT_TRUE(store);
+    // Queued without waiting, so the writer takes them in batches larger than one statement's rows.
+    constexpr int posts = 300;
+    // What could end a value early in a statement's text or a list of values.
+    const std::string odd = "a\"b\\c{d},e NULL ' \n";
+    std::mutex mutex;
+    std::condition_variable answered;
+    int stored = 0, done = 0;
+    for (int i = 0; i < posts; ++i)
+        store->append({"pellinor_game_playing",
+                       i % 2 ? "live" : "development",
+                       {{"probe", std::to_string(i)},
+                        {"level", std::string(std::size_t(i % 7), 'x')},
+                        {"note", odd + std::to_string(i)}},
+                       "2027-01-02 10:00:" + std::to_string(10 + i % 50)},
+                      [&](bool ok) {
+                          std::lock_guard lock(mutex);
+                          stored += ok;
+                          ++done;
+                          answered.notify_all();
+                      });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(answered.wait_for(lock, std::chrono::seconds(20), [&] { return done == posts; }));
+    }
+    EXPECT_EQ(stored, posts);
+    const auto rows = store->last(posts + 1);
+    ASSERT_EQ(rows.size(), std::size_t(posts));
+    for (int i = 0; i < posts; ++i) {
+        // Newest first: the last queued has the highest id.
+        const StoredRow& row = rows[std::size_t(posts - 1 - i)];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(row.fieldsJson, R"({"probe":")" + std::to_string(i) + R"(","level":")" +
+                                      std::string(std::size_t(i % 7), 'x') +
+                                      R"(","note":"a\"b\\c{d},e NULL ' \n)" + std::to_string(i) + R"("})");
+        EXPECT_EQ(row.channel, i % 2 ? "live" : "development");
+        EXPECT_EQ(row.received, "2027-01-02 10:00:" + std::to_string(10 + i % 50));
+        if (i > 0) {
+            EXPECT_GT(row.id, rows[std::size_t(posts - i)].id);
+        }
+    }
 }
 
 TEST_P(StoreOnEachBackend, AReadOnlyStoreCreatesNothingAndTakesNoPosts) {
@@ -348,6 +394,32 @@ TEST_P(StoreOnEachBackend, TheReportCommandReadsEitherBackend) {
     EXPECT_EQ(pclose(pipe), 0) << out;
     EXPECT_NE(out.find("2027-01-02  pellinor_rate_us           1\n"), std::string::npos) << out;
     EXPECT_NE(out.find(R"(live  pellinor_rate_us  {"star_count":"2"})"), std::string::npos) << out;
+}
+
+TEST(StoredFields, AreWrittenAsTheJsonLibraryWritesThem) {
+    struct Case {
+        const char* name;
+        Fields fields;
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"plain", {{"star_count", "5"}, {"vl_platform", "Linux"}}},
+        {"quotes and backslashes", {{"a\"b", "c\\d\"\\"}}},
+        {"control characters", {{"ctl", std::string("\x01\x1f\b\f\n\r\t\0end", 11)}}},
+        {"DEL and multibyte text", {{"t", "\x7f Türkçe \xe2\x80\xae \xf0\x9f\x9a\xbd"}}},
+        {"empty value", {{"e", ""}}},
+        // Not what the form check lets through, but stored all the same.
+        {"broken UTF-8", {{"bad", "a\xff\xc3"}, {"\xe2\x82", "x"}}},
+        {"a name twice", {{"n", "1"}, {"m", "2"}, {"n", "3"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::ordered_json object = nlohmann::ordered_json::object();
+        for (const auto& [name, value] : c.fields)
+            object[name] = value;
+        EXPECT_EQ(RecordStore::fieldsJson(c.fields),
+                  object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreOnEachBackend, ::testing::Values(Backend::sqlite, Backend::postgres),
