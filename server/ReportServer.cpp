@@ -3,6 +3,8 @@
 #include "server/DashboardPage.h"
 #include "server/ServerLog.h"
 
+#include <boost/asio/post.hpp>
+
 #include <sched.h>
 
 #include <algorithm>
@@ -25,7 +27,8 @@ ReportServer::ReportServer(RecordStore& store, FormCheck check, AdSettingsFile a
          [this](const HttpRequest& r, HttpServer::Respond respond) {
              takeRecord(r, "development", std::move(respond));
          }},
-        {"GET", SummaryApi::path, now([this](const HttpRequest& r) { return summary(r); })},
+        {"GET", SummaryApi::path,
+         [this](const HttpRequest& r, HttpServer::Respond respond) { summaryLater(r, std::move(respond)); }},
         {"GET", nullptr, now([this](const HttpRequest& r) { return pageOrFile(r); })},
         {"HEAD", nullptr, now([this](const HttpRequest& r) { return files_.answer(r); })},
     };
@@ -133,6 +136,19 @@ HttpReply ReportServer::pageOrFile(const HttpRequest& request) const {
         return reply;
     }
     return files_.answer(request);
+}
+
+void ReportServer::summaryLater(const HttpRequest& request, HttpServer::Respond respond) {
+    {
+        std::lock_guard lock(pendingMutex_);
+        ++pending_;
+    }
+    boost::asio::post(queries_, [this, request, respond = std::move(respond)]() mutable {
+        respond(summary(request));
+        std::lock_guard lock(pendingMutex_);
+        if (--pending_ == 0)
+            settled_.notify_all();
+    });
 }
 
 HttpReply ReportServer::summary(const HttpRequest& request) const {

@@ -13,6 +13,8 @@
 #include "server/StaticFiles.h"
 #include "server/SummaryApi.h"
 
+#include <boost/asio/thread_pool.hpp>
+
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -75,6 +77,9 @@ class ReportServer {
     static HttpReply reply(const std::string& table, bool stored, bool opening, bool settingsRead,
                            std::string settings);
     HttpReply summary(const HttpRequest& request) const;
+    // Answers the summary off the I/O loops: its queries read the whole store, and a loop waiting on
+    // them would hold every other connection it serves.
+    void summaryLater(const HttpRequest& request, HttpServer::Respond respond);
     HttpReply pageOrFile(const HttpRequest& request) const;
 
     RecordStore& store_;
@@ -88,6 +93,9 @@ class ReportServer {
     std::mutex pendingMutex_;
     std::condition_variable settled_;
     std::size_t pending_ = 0;
+    // One thread for the summary's queries (the store's reader takes one at a time anyway); joined
+    // before the summary it uses goes.
+    boost::asio::thread_pool queries_{1};
     std::unique_ptr<HttpServer> http_;
 };
 

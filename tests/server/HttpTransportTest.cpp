@@ -607,6 +607,79 @@ TEST_F(HttpTransportTest, TheRootIsTheGameOrElseAStatusPage) {
     EXPECT_EQ(get("/")->body, "<html>game</html>");
 }
 
+// A store whose reads wait until released: a summary query that takes its time.
+class SlowReadStore : public RecordStore {
+  public:
+    SlowReadStore() { startWriting(); }
+    ~SlowReadStore() override {
+        release();
+        stopWriting();
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        gate_.notify_all();
+    }
+    bool reading() {
+        std::lock_guard lock(mutex_);
+        return reading_;
+    }
+
+    bool select(const std::string&, const std::vector<std::string>&, Rows&,
+                std::string& error) const override {
+        std::unique_lock lock(mutex_);
+        reading_ = true;
+        gate_.wait(lock, [this] { return !held_; });
+        error = "not readable";
+        return false;
+    }
+    std::string fieldSql(std::string_view, std::string_view) const override { return "NULL"; }
+    std::string integerSql(const std::string&) const override { return "NULL"; }
+
+  protected:
+    bool writeBatch(const std::vector<NewRecord>&) override { return true; }
+
+  private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable gate_;
+    mutable bool reading_ = false;
+    bool held_ = true;
+};
+
+TEST_F(HttpTransportTest, ASlowSummaryHoldsNoOtherConnection) {
+    SlowReadStore slow;
+    ReportServer reports(slow, FormCheck(agreed), AdSettingsFile(folder + "/ad-settings.json"),
+                         StaticFiles(folder + "/web"));
+    reports.enableSummary("t0ken");
+    const int bound = reports.bind("127.0.0.1", 0);
+    ASSERT_GT(bound, 0);
+    std::thread serving([&] { reports.serve(); });
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!reports.isRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(reports.isRunning());
+
+    Client dashboard(bound);
+    ASSERT_TRUE(
+        dashboard.send("GET /api/summary HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer t0ken\r\n\r\n"));
+    while (!slow.reading() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(slow.reading());
+    // More connections than the server has loops, so some share the summary's.
+    for (int k = 0; k < 3 * int(ReportServer::ioThreads()); ++k) {
+        Client other(bound);
+        ASSERT_TRUE(other.send("GET /digits.txt HTTP/1.1\r\nHost: x\r\n\r\n"));
+        const std::string reply = other.reply();
+        EXPECT_EQ(statusOf(reply), 200) << "connection " << k << " waited on the summary: " << reply;
+    }
+    slow.release();
+    EXPECT_NE(statusOf(dashboard.reply()), 0);
+    reports.stop();
+    serving.join();
+}
+
 // The server program, with its standard output and error in files, stopped when it goes.
 class ServerProgram {
   public:
