@@ -142,6 +142,20 @@ std::vector<MaterialPtr> HudPrefab::videoButtonMaterials(World& world) {
 }
 
 SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
+    SceneNode& hud = buildScreens(world, parent);
+    addBubbleSprites(hud);
+    return hud;
+}
+
+void HudPrefab::addBubbleSprites(SceneNode& hud) {
+    if (auto* panelGame = hud.getComponent<PanelGame>()) {
+        panelGame->toiletTypeSprites = bubbleToiletTypeSprites();
+        panelGame->smilePositiveSprites = bubbleSmilePositiveSprites();
+        panelGame->smileNegativeSprites = bubbleSmileNegativeSprites();
+    }
+}
+
+SceneNode& HudPrefab::buildScreens(World& world, SceneNode* parent) {
     SceneNode& hud = world.createNode(rootName, parent);
     auto& canvas = hud.addComponent<Canvas>();
     canvas.sortOrder = 10;
@@ -168,10 +182,7 @@ SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
     SceneNode& bubbles = fullScreen(world, "BubbleParent", hud).node();
     panelGame.parentBuble = bubbles;
     panelGame.sampleBubble = buildBubbleTemplate(hud);
-    panelGame.toiletTypeSprites = bubbleToiletTypeSprites();
     panelGame.toiletTypeColors = bubbleToiletTypeColors();
-    panelGame.smilePositiveSprites = bubbleSmilePositiveSprites();
-    panelGame.smileNegativeSprites = bubbleSmileNegativeSprites();
     panelGame.matRewardedVideos = videoButtonMaterials(world);
 
     // The game screen: caption and counter in the top bar, a hint in the bottom bar. None of it takes

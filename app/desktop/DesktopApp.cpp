@@ -230,7 +230,9 @@ bool DesktopApp::startUp(Running& r) {
     LaunchTimer::mark("font baked");
 
     World& world = r.world.emplace();
-    r.attached.emplace(world, services_);
+    // The preview is built whole, with the services; the game's loading screen needs none.
+    if (options_.play.preview)
+        openServices(r);
     if (options_.play.seed) {
         r.seed = *options_.play.seed;
         world.random().setSeed(r.seed);
@@ -283,6 +285,7 @@ bool DesktopApp::startUp(Running& r) {
             glfwSwapBuffers(r.window);
             LaunchTimer::firstFrameShown();
         }
+        openServices(r);
         r.gameRoot = &game.buildRest();
         LaunchTimer::mark("scene built");
     }
@@ -316,6 +319,14 @@ bool DesktopApp::startUp(Running& r) {
     r.ctx.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
     world.setViewportSize(Vec2(r.ctx.framebuffer));
     return true;
+}
+
+void DesktopApp::openServices(Running& r) {
+    if (openServices_) {
+        openServices_(services_);
+        openServices_ = nullptr;
+    }
+    r.attached.emplace(*r.world, services_);
 }
 
 int DesktopApp::loop(Running& r) {

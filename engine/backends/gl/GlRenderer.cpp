@@ -1100,7 +1100,9 @@ struct GlRenderer::State {
 
     // The overlay's nodes from `first` on (overlayOrder) as quads to draw, found before drawing
     // starts (gatherScene says why).
-    void gatherOverlay(const std::vector<SceneNode*>& nodes, size_t first, Vec2 screen) {
+    // With `firstAsClear`, the image of nodes[first] (the opaque flat one that covers the screen) is
+    // left out: the frame is cleared to its colour instead, which costs the rasterizer no shading.
+    void gatherOverlay(const std::vector<SceneNode*>& nodes, size_t first, Vec2 screen, bool firstAsClear) {
         overlayItems.clear();
         overlayVertices.clear();
         // Screen pixels, origin bottom left: the space a canvas lays its nodes out in.
@@ -1115,7 +1117,7 @@ struct GlRenderer::State {
             const Vec2 centre = (lo + hi) * 0.5f;
             const Mat4 mvp = ortho * overlayModel(*node);
             if (const UIImage* image = node->getComponent<UIImage>();
-                image && image->enabled() && image->color.a > 0) {
+                image && image->enabled() && image->color.a > 0 && !(firstAsClear && i == first)) {
                 const Vec2 half = glm::abs(size) * 0.5f;
                 const float radius = std::clamp(image->cornerRadius, 0.0f, std::min(half.x, half.y));
                 const size_t start = overlayVertices.size();
@@ -1210,10 +1212,11 @@ void GlRenderer::render(World& world, int width, int height) {
     State& s = *state_;
     if (width <= 0 || height <= 0)
         return;
+    Rgba background = clearColor;
     auto clear = [&] {
         glViewport(0, 0, width, height);
         glDepthMask(GL_TRUE);
-        glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+        glClearColor(background.r, background.g, background.b, background.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     };
     if (!s.ready) {
@@ -1233,8 +1236,12 @@ void GlRenderer::render(World& world, int width, int height) {
     const bool scene = !covered && camera && camera->isActiveAndEnabled();
     if (scene)
         s.gatherScene(*camera);
+    // A screen covered by an opaque flat image (the loading screen, the end screen) is that image's
+    // colour under the rest of the overlay: cleared to it rather than drawn.
+    if (covered)
+        background = s.overlayNodes[first]->getComponent<UIImage>()->color;
     if (overlay)
-        s.gatherOverlay(s.overlayNodes, first, screen);
+        s.gatherOverlay(s.overlayNodes, first, screen, covered);
     clear();
     if (scene)
         s.drawScene();
