@@ -83,8 +83,8 @@ SceneNode& GameSceneBuilder::buildLoadingScreen() {
     root.addComponent<KvStatics>();
 
     CameraPrefab::build(world);
-    // The bubbles' pictures, which take longest to paint, come with the rest: no frame shows a bubble
-    // before the level runs.
+    // The bubble template and pictures, which take longest to paint, come with the rest: no frame
+    // shows a bubble before the level runs.
     SceneNode& hud = HudPrefab::buildScreens(world);
     hud_ = hud;
     root_ = root;
@@ -100,7 +100,7 @@ SceneNode& GameSceneBuilder::buildRest() {
     SceneNode& hud = *hud_.get();
     auto& mc = *root.getComponent<MainControl>();
     auto& control = *root.getComponent<LevelControl>();
-    HudPrefab::addBubbleSprites(hud);
+    HudPrefab::addBubbles(hud);
     // Ahead of any subsystem the rest adds. A program that opens its services once the loading
     // screen shows attaches them in between, so the subsystems run in the order a single build
     // gives them either way.

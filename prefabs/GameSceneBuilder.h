@@ -20,8 +20,8 @@ class GameSceneBuilder {
     // two steps. No world frame may run before buildRest, which wires what the controllers read at
     // start-up.
     SceneNode& buildLoadingScreen();
-    // Everything else (the bubbles' pictures, the label placement, sound, guide, services' nodes, the
-    // room, the templates, the end effects), in the order a single build makes it; builds the loading
+    // Everything else (the bubble template and pictures, the label placement, sound, guide, services' nodes,
+    // the room, the templates, the end effects), in the order a single build makes it; builds the loading
     // screen first when it is not there. The game's root.
     SceneNode& buildRest();
 

@@ -12,6 +12,7 @@
 #include "app/headless/ServiceWiring.h"
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/backends/gl/PngWriter.h"
+#include "engine/backends/native/DataFolder.h"
 #include "engine/backends/openal/OpenAlAudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/RecentLogSink.h"
@@ -44,6 +45,8 @@ namespace sk {
 namespace {
 
 constexpr const char* defaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The linked shader programs of the last run, handed back to the driver at the next start.
+constexpr std::string_view programCacheName = "gl-programs.bin";
 
 // The font with a size cap, so a wrong --font (a huge file, a pipe) fails with a message.
 bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& why) {
@@ -212,6 +215,9 @@ int DesktopApp::run() {
 }
 
 bool DesktopApp::startUp(Running& r) {
+    // Beside the log: a cache of this machine's driver, not the player's data.
+    if (const std::string folder = DataFolder::locateState(options_.play.dataDir); !folder.empty())
+        r.renderer->setProgramCacheFile(folder + "/" + std::string(programCacheName));
     // What needs no window (the font, the game) is made while the driver loads; the window's
     // context then finds it loaded.
     {
@@ -286,23 +292,12 @@ bool DesktopApp::startUp(Running& r) {
             LaunchTimer::firstFrameShown();
         }
         openServices(r);
+        installSound();
         r.gameRoot = &game.buildRest();
         LaunchTimer::mark("scene built");
-    }
-
-    // A screenshot needs no sound, nor a muted game (nothing turns its sound back on); everything
-    // else gets the real device when there is one. A machine without one gets the game's single
-    // line about it, not the drivers' own.
-    std::shared_ptr<AudioDevice> audio;
-    if (options_.screenshot() || options_.mute) {
-        audio = std::make_shared<SilentAudioDevice>();
     } else {
-        StderrFilter quiet(StderrFilter::notAudioDriverNoise);
-        audio = OpenAlAudioDevice::create();
+        installSound();
     }
-    AudioDevice::install(audio);
-    AudioDevice::current().setMuted(options_.mute);
-    LaunchTimer::mark("sound ready");
 
     // A script is driven whatever the focus: its frames always advance.
     r.ctx = WindowContext{&world, !options_.keepRunningUnfocused && !options_.screenshot() &&
@@ -319,6 +314,23 @@ bool DesktopApp::startUp(Running& r) {
     r.ctx.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
     world.setViewportSize(Vec2(r.ctx.framebuffer));
     return true;
+}
+
+void DesktopApp::installSound() {
+    // A screenshot needs no sound, nor a muted game (nothing turns its sound back on); everything
+    // else gets the real device when there is one. A machine without one gets the game's single
+    // line about it, not the drivers' own. Installed before the game's sound set is made, which
+    // synthesises samples only for a device that can be heard.
+    std::shared_ptr<AudioDevice> audio;
+    if (options_.screenshot() || options_.mute) {
+        audio = std::make_shared<SilentAudioDevice>();
+    } else {
+        StderrFilter quiet(StderrFilter::notAudioDriverNoise);
+        audio = OpenAlAudioDevice::create();
+    }
+    AudioDevice::install(audio);
+    AudioDevice::current().setMuted(options_.mute);
+    LaunchTimer::mark("sound ready");
 }
 
 void DesktopApp::openServices(Running& r) {

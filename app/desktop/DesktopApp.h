@@ -40,6 +40,8 @@ class DesktopApp {
     // context, the renderer, the first frame, the services and the rest of the scene, sound and the
     // window's callbacks. False, with the reason printed, when a step fails.
     bool startUp(Running& running);
+    // The sound device the options ask for, installed as the current one.
+    void installSound();
     // Fills the services (setServiceOpener) and attaches them to the world.
     void openServices(Running& running);
     // The screenshot, the script or the player's frames, until the window closes or they end; the exit

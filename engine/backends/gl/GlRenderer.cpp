@@ -5,6 +5,7 @@
 #include "engine/backends/gl/MeshData.h"
 #include "engine/backends/gl/MipChain.h"
 #include "engine/backends/gl/ParticlePattern.h"
+#include "engine/backends/gl/ProgramCache.h"
 #include "engine/backends/gl/ScreenCover.h"
 #include "engine/backends/gl/TextLayoutCache.h"
 #include "engine/backends/gl/ViewProjection.h"
@@ -203,6 +204,50 @@ GLuint link(const char* vertex, const char* fragment, const std::string& header,
     return program;
 }
 
+// A program from the cache's binary for these sources when the driver takes it back, else compiled and
+// linked (and its binary kept for the next run). Without a cache, always compiled.
+GLuint linkCached(ProgramCache* cache, const char* vertex, const char* fragment, const std::string& header,
+                  std::string& error) {
+#if defined(__EMSCRIPTEN__)
+    (void)cache; // WebGL has no program binaries
+    return link(vertex, fragment, header, error);
+#else
+    if (!cache)
+        return link(vertex, fragment, header, error);
+    const uint64_t key = ProgramCache::keyOf(header, vertex, fragment);
+    if (const ProgramCache::Binary* binary = cache->find(key)) {
+        GLuint program = glCreateProgram();
+        glProgramBinary(program, GLenum(binary->format), binary->bytes.data(), GLsizei(binary->bytes.size()));
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok)
+            return program;
+        // Refused (a driver update, say): the error it raised is not the renderer's.
+        glDeleteProgram(program);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        cache->put(key, {});
+    }
+    const GLuint program = link(vertex, fragment, header, error);
+    GLint length = 0;
+    if (program)
+        glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length > 0 && size_t(length) <= ProgramCache::maxBinaryBytes) {
+        ProgramCache::Binary binary;
+        binary.bytes.resize(size_t(length));
+        GLsizei written = 0;
+        GLenum format = 0;
+        glGetProgramBinary(program, length, &written, &format, binary.bytes.data());
+        if (glGetError() == GL_NO_ERROR && written > 0) {
+            binary.bytes.resize(size_t(written));
+            binary.format = uint32_t(format);
+            cache->put(key, std::move(binary));
+        }
+    }
+    return program;
+#endif
+}
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
@@ -238,6 +283,11 @@ constexpr std::array<MeshShape, 5> allShapes = {MeshShape::Box, MeshShape::Cylin
 
 struct GlRenderer::State {
     bool ready = false;
+
+    // Where the linked programs are kept between runs ("" for nowhere), and the cache read from there
+    // when the driver can give programs back (null otherwise).
+    std::string programCacheFile;
+    std::unique_ptr<ProgramCache> programCache;
 
     // The mesh programs: lit per pixel (curved shapes) and per face (flat-faced shapes).
     struct MeshProgram {
@@ -353,6 +403,8 @@ struct GlRenderer::State {
     void release() {
         if (!ready)
             return;
+        if (programCache)
+            programCache->saveIfChanged();
         for (MeshProgram& m : meshPrograms)
             glDeleteProgram(m.program);
         meshPrograms = {};
@@ -366,6 +418,7 @@ struct GlRenderer::State {
             glDeleteBuffers(1, &m.vbo);
             glDeleteBuffers(1, &m.ibo);
         }
+        meshes = {};
         for (auto& [key, entry] : builtMeshes) {
             glDeleteVertexArrays(1, &entry.gpu.vao);
             glDeleteBuffers(1, &entry.gpu.vbo);
@@ -433,14 +486,20 @@ struct GlRenderer::State {
         return m;
     }
 
+    // An engine shape on the GPU, uploaded the first time it is drawn: a loading screen draws none.
+    const GpuMesh& shapeMesh(MeshShape shape) {
+        GpuMesh& m = meshes[shapeIndex(shape)];
+        if (!m.vao) {
+            const MeshData data = MeshData::build(shape);
+            m = upload(data.vertices.data(), data.vertices.size(), data.indices.data(), data.indices.size(),
+                       6, false);
+        }
+        return m;
+    }
+
     void uploadMeshes() {
         glGenBuffers(1, &instanceVbo);
         glGenBuffers(GLsizei(translucentVbos.size()), translucentVbos.data());
-        for (MeshShape shape : allShapes) {
-            const MeshData data = MeshData::build(shape);
-            meshes[shapeIndex(shape)] = upload(data.vertices.data(), data.vertices.size(),
-                                               data.indices.data(), data.indices.size(), 6, false);
-        }
         // The engine's shapes have no colour of their own: attribute 10 reads this constant.
         glVertexAttrib4f(10, 1, 1, 1, 1);
         glGenVertexArrays(1, &quadVao);
@@ -606,8 +665,8 @@ struct GlRenderer::State {
         if (q.program || q.failed)
             return q.program ? &q : nullptr;
         std::string error;
-        q.program = link(quadVertexShader, quadFragmentShader,
-                         versionHeader({{"MODE", mode}, {"ROUNDED", rounded ? 1 : 0}}), error);
+        q.program = linkCached(programCache.get(), quadVertexShader, quadFragmentShader,
+                               versionHeader({{"MODE", mode}, {"ROUNDED", rounded ? 1 : 0}}), error);
         if (!q.program) {
             q.failed = true;
             if (why)
@@ -745,7 +804,7 @@ struct GlRenderer::State {
             quad_ = nullptr;
         }
         glFrontFace(kind.mirrored ? GL_CCW : GL_CW);
-        const GpuMesh& m = kind.built ? builtMesh(*kind.built) : meshes[shapeIndex(kind.shape)];
+        const GpuMesh& m = kind.built ? builtMesh(*kind.built) : shapeMesh(kind.shape);
         glBindVertexArray(m.vao);
         instanceAttributes(buffer, first);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(count));
@@ -813,8 +872,8 @@ struct GlRenderer::State {
         if (m.program || m.failed)
             return m.program ? &m : nullptr;
         std::string error;
-        m.program =
-            link(meshVertexShader, meshFragmentShader, versionHeader({{"FLAT", smooth ? 0 : 1}}), error);
+        m.program = linkCached(programCache.get(), meshVertexShader, meshFragmentShader,
+                               versionHeader({{"FLAT", smooth ? 0 : 1}}), error);
         if (!m.program) {
             m.failed = true;
             Log::warn(error);
@@ -853,6 +912,9 @@ struct GlRenderer::State {
                     return true;
                 }
             }
+        // Every program is there: what the next start can take back is kept now.
+        if (programCache)
+            programCache->saveIfChanged();
         return false;
     }
 
@@ -1189,6 +1251,21 @@ bool GlRenderer::init(std::string& error) {
         error = "renderer: no font prepared";
         return false;
     }
+    s.programCache.reset();
+    if (!s.programCacheFile.empty()) {
+        GLint formats = 0;
+        glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+        if (formats > 0) {
+            auto text = [](GLenum name) {
+                const auto* v = reinterpret_cast<const char*>(glGetString(name));
+                return std::string(v ? v : "");
+            };
+            s.programCache = std::make_unique<ProgramCache>();
+            s.programCache->load(s.programCacheFile,
+                                 text(GL_VENDOR) + "\n" + text(GL_RENDERER) + "\n" + text(GL_VERSION));
+        }
+        glGetError(); // a driver without binaries may refuse the question
+    }
     // The flat colour program is made now: every screen has one, and a driver that cannot build the
     // quad shaders is refused here rather than drawing nothing. The rest wait for their first use
     // (or linkNextProgram).
@@ -1253,6 +1330,10 @@ void GlRenderer::render(World& world, int width, int height) {
     glBindVertexArray(0);
 }
 
+void GlRenderer::setProgramCacheFile(std::string path) {
+    state_->programCacheFile = std::move(path);
+}
+
 bool GlRenderer::linkNextProgram() {
     State& s = *state_;
     return s.ready && s.linkNextProgram();
@@ -1279,6 +1360,7 @@ void GlRenderer::abandonContext() {
     State& s = *state_;
     s.ready = false; // the context took every object with it: nothing to delete
     s.sprites.clear();
+    s.meshes = {};
     s.quadPrograms = {};
     s.quad_ = nullptr;
     s.meshPrograms = {};
