@@ -1239,6 +1239,18 @@ bool GlRenderer::prepare(const std::vector<uint8_t>& fontTtf, std::string& error
     return true;
 }
 
+std::string GlRenderer::bakedFont(std::string_view key) const {
+    return state_->font.save(std::string(key) + "|" + FontAtlas::defaultBakeStamp());
+}
+
+bool GlRenderer::prepareBaked(std::string_view bytes, std::string_view key) {
+    State& s = *state_;
+    if (!s.font.restore(bytes, std::string(key) + "|" + FontAtlas::defaultBakeStamp()))
+        return false;
+    s.makeFontMips();
+    return true;
+}
+
 bool GlRenderer::init(const std::vector<uint8_t>& fontTtf, std::string& error) {
     state_->release();
     return prepare(fontTtf, error) && init(error);
