@@ -1302,11 +1302,13 @@ void GlRenderer::render(World& world, int width, int height) {
     if (width <= 0 || height <= 0)
         return;
     Rgba background = clearColor;
+    // The overlay tests no depth: a frame without the scene leaves the depth buffer as it is.
+    bool depth = true;
     auto clear = [&] {
         glViewport(0, 0, width, height);
         glDepthMask(GL_TRUE);
         glClearColor(background.r, background.g, background.b, background.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(depth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
     };
     if (!s.ready) {
         clear();
@@ -1331,6 +1333,7 @@ void GlRenderer::render(World& world, int width, int height) {
         background = s.overlayNodes[first]->getComponent<UIImage>()->color;
     if (overlay)
         s.gatherOverlay(s.overlayNodes, first, screen, covered);
+    depth = scene;
     clear();
     if (scene)
         s.drawScene();
