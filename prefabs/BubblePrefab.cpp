@@ -20,13 +20,13 @@ constexpr float pi = 3.14159265f;
 
 // ---- Drawing helpers -------------------------------------------------------------------------------
 
-// Fills a picture from a function of the texel centre (origin bottom left).
-SpritePtr paint(int size, const std::string& name, const std::function<Rgba(Vec2)>& texel) {
-    auto sprite = std::make_shared<Sprite>(size, size, name);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            sprite->setPixel(x, y, texel(Vec2(float(x) + 0.5f, float(y) + 0.5f)));
-    return sprite;
+// A picture filled from a function of the texel centre (origin bottom left) when first used.
+SpritePtr paint(int size, const std::string& name, std::function<Rgba(Vec2)> texel) {
+    return std::make_shared<Sprite>(size, size, name, [size, texel = std::move(texel)](Sprite& sprite) {
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                sprite.setPixel(x, y, texel(Vec2(float(x) + 0.5f, float(y) + 0.5f)));
+    });
 }
 
 // Coverage of an edge at signed distance d (negative inside), about one texel soft.

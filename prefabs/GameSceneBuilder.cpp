@@ -83,14 +83,9 @@ SceneNode& GameSceneBuilder::buildLoadingScreen() {
     root.addComponent<KvStatics>();
 
     CameraPrefab::build(world);
-    SceneNode& hud = HudPrefab::build(world);
-    // Registered with the HUD, ahead of any subsystem the rest adds, so the subsystems run in the
-    // order a single build gives them.
-    if (SceneNode* bubbles = hud.find("BubbleParent")) {
-        const PanelGame* panel = hud.getComponent<PanelGame>();
-        world.addSubsystem(std::make_unique<ScreenLabelPlacement>(
-            world, *bubbles, panel ? panel->refusalToast.get() : nullptr));
-    }
+    // The bubble template and pictures, which take longest to paint, come with the rest: no frame
+    // shows a bubble before the level runs.
+    SceneNode& hud = HudPrefab::buildScreens(world);
     hud_ = hud;
     root_ = root;
     return root;
@@ -105,6 +100,15 @@ SceneNode& GameSceneBuilder::buildRest() {
     SceneNode& hud = *hud_.get();
     auto& mc = *root.getComponent<MainControl>();
     auto& control = *root.getComponent<LevelControl>();
+    HudPrefab::addBubbles(hud);
+    // Ahead of any subsystem the rest adds. A program that opens its services once the loading
+    // screen shows attaches them in between, so the subsystems run in the order a single build
+    // gives them either way.
+    if (SceneNode* bubbles = hud.find("BubbleParent")) {
+        const PanelGame* panel = hud.getComponent<PanelGame>();
+        world.addSubsystem(std::make_unique<ScreenLabelPlacement>(
+            world, *bubbles, panel ? panel->refusalToast.get() : nullptr));
+    }
     HudPrefab::addMotionControl(root, hud);
     HudPrefab::addSound(root);
     addFirstTimeGuide(root, hud);

@@ -1,6 +1,7 @@
 #include "prefabs/HudPrefab.h"
 
 #include "engine/core/World.h"
+#include "engine/scene/AudioDevice.h"
 #include "engine/scene/AudioSource.h"
 #include "engine/scene/SharedMaterials.h"
 #include "engine/ui/Canvas.h"
@@ -92,32 +93,32 @@ UIImage& image(UIRect& rect, Rgba color, float cornerRadius = 0) {
 
 // A filled disc with a rim, soft at the edge.
 SpritePtr discSprite(int size, Rgba color, Rgba rim, const char* name) {
-    auto sprite = std::make_shared<Sprite>(size, size, name);
-    const float r = float(size) * 0.5f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float d = std::hypot(float(x) + 0.5f - r, float(y) + 0.5f - r);
-            Rgba c = d < r * 0.74f ? color : rim;
-            c.a *= std::clamp(r - d, 0.0f, 1.0f);
-            sprite->setPixel(x, y, c);
-        }
-    return sprite;
+    return std::make_shared<Sprite>(size, size, name, [size, color, rim](Sprite& sprite) {
+        const float r = float(size) * 0.5f;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const float d = std::hypot(float(x) + 0.5f - r, float(y) + 0.5f - r);
+                Rgba c = d < r * 0.74f ? color : rim;
+                c.a *= std::clamp(r - d, 0.0f, 1.0f);
+                sprite.setPixel(x, y, c);
+            }
+    });
 }
 
 // A ring with a fading gap, so that its turning shows.
 SpritePtr ringSprite(int size, Rgba color, float inner, const char* name) {
-    auto sprite = std::make_shared<Sprite>(size, size, name);
-    const float r = float(size) * 0.5f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float dx = float(x) + 0.5f - r, dy = float(y) + 0.5f - r;
-            const float d = std::hypot(dx, dy);
-            Rgba c = color;
-            c.a *= std::clamp(std::min(r - d, d - r * inner), 0.0f, 1.0f);
-            c.a *= std::clamp((std::atan2(dy, dx) + 3.1416f) / 1.4f, 0.0f, 1.0f);
-            sprite->setPixel(x, y, c);
-        }
-    return sprite;
+    return std::make_shared<Sprite>(size, size, name, [size, color, inner](Sprite& sprite) {
+        const float r = float(size) * 0.5f;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const float dx = float(x) + 0.5f - r, dy = float(y) + 0.5f - r;
+                const float d = std::hypot(dx, dy);
+                Rgba c = color;
+                c.a *= std::clamp(std::min(r - d, d - r * inner), 0.0f, 1.0f);
+                c.a *= std::clamp((std::atan2(dy, dx) + 3.1416f) / 1.4f, 0.0f, 1.0f);
+                sprite.setPixel(x, y, c);
+            }
+    });
 }
 
 const SpritePtr& coinSprite() {
@@ -142,6 +143,26 @@ std::vector<MaterialPtr> HudPrefab::videoButtonMaterials(World& world) {
 }
 
 SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
+    SceneNode& hud = buildScreens(world, parent);
+    addBubbles(hud);
+    return hud;
+}
+
+void HudPrefab::addBubbles(SceneNode& hud) {
+    auto* panelGame = hud.getComponent<PanelGame>();
+    SceneNode* bubbles = panelGame ? panelGame->parentBuble.get() : nullptr;
+    if (!bubbles)
+        return;
+    // The template's place is right after the bubbles' parent, under the game screen.
+    SceneNode& sample = buildBubbleTemplate(hud);
+    sample.setSiblingIndex(size_t(bubbles->siblingIndex()) + 1);
+    panelGame->sampleBubble = sample;
+    panelGame->toiletTypeSprites = bubbleToiletTypeSprites();
+    panelGame->smilePositiveSprites = bubbleSmilePositiveSprites();
+    panelGame->smileNegativeSprites = bubbleSmileNegativeSprites();
+}
+
+SceneNode& HudPrefab::buildScreens(World& world, SceneNode* parent) {
     SceneNode& hud = world.createNode(rootName, parent);
     auto& canvas = hud.addComponent<Canvas>();
     canvas.sortOrder = 10;
@@ -167,11 +188,7 @@ SceneNode& HudPrefab::build(World& world, SceneNode* parent) {
     // Bubbles float over the field, under the bars.
     SceneNode& bubbles = fullScreen(world, "BubbleParent", hud).node();
     panelGame.parentBuble = bubbles;
-    panelGame.sampleBubble = buildBubbleTemplate(hud);
-    panelGame.toiletTypeSprites = bubbleToiletTypeSprites();
     panelGame.toiletTypeColors = bubbleToiletTypeColors();
-    panelGame.smilePositiveSprites = bubbleSmilePositiveSprites();
-    panelGame.smileNegativeSprites = bubbleSmileNegativeSprites();
     panelGame.matRewardedVideos = videoButtonMaterials(world);
 
     // The game screen: caption and counter in the top bar, a hint in the bottom bar. None of it takes
@@ -310,10 +327,11 @@ KvSound& HudPrefab::addSound(SceneNode& root) {
     for (const char* name : {"BackgroundSound", "BackgroundSound2", "GameSound", "GameSound2"})
         world.createNode(name, &root).addComponent<AudioSource>();
     auto& sound = root.addComponent<KvSound>();
-    sound.goldAdd = SoundClips::coin();
-    sound.goldNo = SoundClips::buzz();
-    sound.buttonClickClip = SoundClips::click();
-    sound.fireworks = SoundClips::fireworks();
+    const bool heard = AudioDevice::current().audible();
+    sound.goldAdd = SoundClips::coin(heard);
+    sound.goldNo = SoundClips::buzz(heard);
+    sound.buttonClickClip = SoundClips::click(heard);
+    sound.fireworks = SoundClips::fireworks(heard);
     SoundPrefab::fill(root, sound);
     return sound;
 }

@@ -34,6 +34,11 @@ class HudPrefab {
     // is set: screens, caption, counter with its "Image", coin and bubble templates (hidden), sprite
     // and colour sets, the video-button materials, the buttons bound to their panels.
     static SceneNode& build(World& world, SceneNode* parent = nullptr);
+    // The same without the bubble template and the bubbles' sprite sets, the parts that take longest
+    // to paint and that nothing shows before a level runs: enough for the loading screen's first
+    // frame. addBubbles then completes it, the template in the place build gives it.
+    static SceneNode& buildScreens(World& world, SceneNode* parent = nullptr);
+    static void addBubbles(SceneNode& hud);
 
     // The materials of every rewarded-video button: the stall and spot templates draw their video
     // labels with these, and PanelGame.matRewardedVideos holds them, so one call of setVideoMaterial

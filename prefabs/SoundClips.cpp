@@ -25,11 +25,14 @@ class Noise {
 };
 
 // `seconds` of samples from `signal(t)` in -1..1, with a few milliseconds of fade at both ends so no
-// clip starts or stops with a click.
-AudioClipPtr synthesise(const char* name, float seconds, const std::function<float(float)>& signal) {
+// clip starts or stops with a click; without `withSamples`, the clip's name and rate alone.
+AudioClipPtr synthesise(bool withSamples, const char* name, float seconds,
+                        const std::function<float(float)>& signal) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
     clip->sampleRate = SoundClips::sampleRate;
+    if (!withSamples)
+        return clip;
     const int n = int(seconds * float(SoundClips::sampleRate));
     const int fade = SoundClips::sampleRate / 200;
     clip->samples.resize(size_t(n));
@@ -65,8 +68,8 @@ float note(int semitones) {
 
 } // namespace
 
-AudioClipPtr SoundClips::coin() {
-    return synthesise("coin", 0.35f, [](float t) {
+AudioClipPtr SoundClips::coin(bool withSamples) {
+    return synthesise(withSamples, "coin", 0.35f, [](float t) {
         const float first = t < 0.08f ? std::sin(twoPi * 988.0f * t) * decay(t, 20) : 0.0f;
         const float u = t - 0.08f;
         const float second = u >= 0 ? std::sin(twoPi * 1319.0f * u) * decay(u, 9) : 0.0f;
@@ -74,13 +77,13 @@ AudioClipPtr SoundClips::coin() {
     });
 }
 
-AudioClipPtr SoundClips::click() {
-    return synthesise("click", 0.05f,
+AudioClipPtr SoundClips::click(bool withSamples) {
+    return synthesise(withSamples, "click", 0.05f,
                       [](float t) { return 0.7f * std::sin(twoPi * 1800.0f * t) * decay(t, 90); });
 }
 
-AudioClipPtr SoundClips::buzz() {
-    return synthesise("buzz", 0.3f, [](float t) {
+AudioClipPtr SoundClips::buzz(bool withSamples) {
+    return synthesise(withSamples, "buzz", 0.3f, [](float t) {
         // Two detuned low square-ish tones, softened.
         const float a = std::tanh(3.0f * std::sin(twoPi * 140.0f * t));
         const float b = std::tanh(3.0f * std::sin(twoPi * 147.0f * t));
@@ -88,9 +91,9 @@ AudioClipPtr SoundClips::buzz() {
     });
 }
 
-AudioClipPtr SoundClips::fireworks() {
+AudioClipPtr SoundClips::fireworks(bool withSamples) {
     auto noise = std::make_shared<Noise>();
-    return synthesise("fireworks", 1.6f, [noise](float t) {
+    return synthesise(withSamples, "fireworks", 1.6f, [noise](float t) {
         const float n = noise->next();
         // The rising whoosh: noise swelling over the first 0.4 s.
         const float whoosh = t < 0.4f ? n * 0.3f * (t / 0.4f) : 0.0f;
@@ -105,24 +108,24 @@ AudioClipPtr SoundClips::fireworks() {
     });
 }
 
-AudioClipPtr SoundClips::select() {
-    return synthesise("select", 0.12f, [](float t) {
+AudioClipPtr SoundClips::select(bool withSamples) {
+    return synthesise(withSamples, "select", 0.12f, [](float t) {
         // A sine gliding up an octave, quickly gone.
         const float hz = 520.0f + 2600.0f * t;
         return 0.6f * std::sin(twoPi * hz * t) * decay(t, 28);
     });
 }
 
-AudioClipPtr SoundClips::sit() {
-    return synthesise("sit", 0.18f, [](float t) {
+AudioClipPtr SoundClips::sit(bool withSamples) {
+    return synthesise(withSamples, "sit", 0.18f, [](float t) {
         const float hz = 150.0f - 250.0f * t;
         return 0.7f * std::sin(twoPi * hz * t) * decay(t, 22);
     });
 }
 
-AudioClipPtr SoundClips::door() {
+AudioClipPtr SoundClips::door(bool withSamples) {
     auto noise = std::make_shared<Noise>();
-    return synthesise("door", 0.3f, [noise](float t) {
+    return synthesise(withSamples, "door", 0.3f, [noise](float t) {
         const float knock =
             0.5f * noise->next() * decay(t, 60) + 0.4f * std::sin(twoPi * 95.0f * t) * decay(t, 18);
         // The creak: a buzzy tone sliding down after the knock.
@@ -134,10 +137,10 @@ AudioClipPtr SoundClips::door() {
     });
 }
 
-AudioClipPtr SoundClips::flush() {
+AudioClipPtr SoundClips::flush(bool withSamples) {
     auto noise = std::make_shared<Noise>();
     auto low = std::make_shared<float>(0.0f);
-    return synthesise("flush", 0.9f, [noise, low](float t) {
+    return synthesise(withSamples, "flush", 0.9f, [noise, low](float t) {
         // Noise through a one-pole low-pass: water, not hiss. It swells over 0.2 s, then drains.
         *low += 0.12f * (noise->next() - *low);
         const float swell = t < 0.2f ? t / 0.2f : decay(t - 0.2f, 3.2f);
@@ -146,16 +149,16 @@ AudioClipPtr SoundClips::flush() {
     });
 }
 
-AudioClipPtr SoundClips::purchase() {
-    return synthesise("purchase", 0.5f, [](float t) {
+AudioClipPtr SoundClips::purchase(bool withSamples) {
+    return synthesise(withSamples, "purchase", 0.5f, [](float t) {
         // C6, E6, G6.
         return 0.45f * (pluck(t, 0.0f, 0.2f, note(15), 12) + pluck(t, 0.07f, 0.2f, note(19), 12) +
                         pluck(t, 0.14f, 0.36f, note(22), 8));
     });
 }
 
-AudioClipPtr SoundClips::reward() {
-    return synthesise("reward", 0.7f, [](float t) {
+AudioClipPtr SoundClips::reward(bool withSamples) {
+    return synthesise(withSamples, "reward", 0.7f, [](float t) {
         // A major arpeggio over two octaves, each note ringing into the next.
         float v = 0;
         const int steps[] = {3, 7, 10, 15, 19, 22};
@@ -165,19 +168,19 @@ AudioClipPtr SoundClips::reward() {
     });
 }
 
-AudioClipPtr SoundClips::finish() {
-    return synthesise("finish", 0.75f, [](float t) {
+AudioClipPtr SoundClips::finish(bool withSamples) {
+    return synthesise(withSamples, "finish", 0.75f, [](float t) {
         // G5 then C6, held, with a soft fifth under it.
         return 0.4f * (pluck(t, 0.0f, 0.18f, note(10), 10) + pluck(t, 0.16f, 0.58f, note(15), 4) +
                        0.5f * pluck(t, 0.16f, 0.58f, note(22), 5));
     });
 }
 
-AudioClipPtr SoundClips::music() {
+AudioClipPtr SoundClips::music(bool withSamples) {
     // Eight beats at 120 a minute: a bass note on each beat, a melody on the half beats. Every note
     // ends before its slot does and the bar ends in silence as it starts, so the loop has no seam.
     constexpr float beat = 0.5f;
-    return synthesise("music", 8 * beat, [](float t) {
+    return synthesise(withSamples, "music", 8 * beat, [](float t) {
         static const int bass[8] = {-21, -21, -16, -16, -14, -14, -16, -19};
         static const int tune[16] = {3, 7, 10, 7, 5, 8, 12, 8, 7, 10, 14, 10, 5, 8, 10, 7};
         const int b = std::min(7, int(t / beat));

@@ -14,30 +14,34 @@ class SoundClips {
     static constexpr float effectsVolume = 0.32f;
     static constexpr float musicVolume = 0.2f;
 
+    // Each clip below; with `withSamples` false only its name and rate, for a device that sounds
+    // nothing (AudioDevice::audible): the game still plays it by name, and a headless run keeps no
+    // samples no one hears.
+
     // Two bright rising tones: money arrives.
-    static AudioClipPtr coin();
+    static AudioClipPtr coin(bool withSamples = true);
     // A short tick: a button press.
-    static AudioClipPtr click();
+    static AudioClipPtr click(bool withSamples = true);
     // A low, soft buzz: not allowed.
-    static AudioClipPtr buzz();
+    static AudioClipPtr buzz(bool withSamples = true);
     // A whoosh, then crackling bursts: a level finished.
-    static AudioClipPtr fireworks();
+    static AudioClipPtr fireworks(bool withSamples = true);
     // A soft rising pop: a customer picked.
-    static AudioClipPtr select();
+    static AudioClipPtr select(bool withSamples = true);
     // A low, short thump: a customer sits down.
-    static AudioClipPtr sit();
+    static AudioClipPtr sit(bool withSamples = true);
     // A knock with a short creak: a stall's door.
-    static AudioClipPtr door();
+    static AudioClipPtr door(bool withSamples = true);
     // Rushing water that swells and drains away: a customer leaves the stall.
-    static AudioClipPtr flush();
+    static AudioClipPtr flush(bool withSamples = true);
     // A quick chime of three rising notes: something bought.
-    static AudioClipPtr purchase();
+    static AudioClipPtr purchase(bool withSamples = true);
     // A sparkling run upwards: a rewarded video paid out.
-    static AudioClipPtr reward();
+    static AudioClipPtr reward(bool withSamples = true);
     // Two bright notes, the second held: the level can be finished.
-    static AudioClipPtr finish();
+    static AudioClipPtr finish(bool withSamples = true);
     // A quiet tune of a few bars whose end runs into its start without a seam: the music.
-    static AudioClipPtr music();
+    static AudioClipPtr music(bool withSamples = true);
 };
 
 } // namespace sk

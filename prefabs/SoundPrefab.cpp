@@ -1,6 +1,7 @@
 #include "prefabs/SoundPrefab.h"
 
 #include "engine/core/SceneNode.h"
+#include "engine/scene/AudioDevice.h"
 #include "engine/scene/AudioSource.h"
 #include "prefabs/SoundClips.h"
 #include "presentation/KvHaptics.h"
@@ -9,14 +10,15 @@
 namespace sk {
 
 void SoundPrefab::fill(SceneNode& root, KvSound& sound) {
-    sound.selectClip = SoundClips::select();
-    sound.sitClip = SoundClips::sit();
-    sound.doorClip = SoundClips::door();
-    sound.flushClip = SoundClips::flush();
-    sound.purchaseClip = SoundClips::purchase();
-    sound.rewardClip = SoundClips::reward();
-    sound.finishClip = SoundClips::finish();
-    sound.background1 = SoundClips::music();
+    const bool heard = AudioDevice::current().audible();
+    sound.selectClip = SoundClips::select(heard);
+    sound.sitClip = SoundClips::sit(heard);
+    sound.doorClip = SoundClips::door(heard);
+    sound.flushClip = SoundClips::flush(heard);
+    sound.purchaseClip = SoundClips::purchase(heard);
+    sound.rewardClip = SoundClips::reward(heard);
+    sound.finishClip = SoundClips::finish(heard);
+    sound.background1 = SoundClips::music(heard);
     for (const char* name : {"GameSound", "GameSound2"})
         if (SceneNode* n = root.find(name))
             if (auto* player = n->getComponent<AudioSource>())

@@ -10,6 +10,7 @@ class KvSound;
 class SoundPrefab {
   public:
     // Gives `sound` (on `root`) the clips and the players their volumes, and adds KvHaptics to `root`.
+    // The clips have samples only when the installed device can be heard (AudioDevice::audible).
     static void fill(SceneNode& root, KvSound& sound);
 };
 

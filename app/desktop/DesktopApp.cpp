@@ -12,6 +12,7 @@
 #include "app/headless/ServiceWiring.h"
 #include "engine/backends/gl/GlRenderer.h"
 #include "engine/backends/gl/PngWriter.h"
+#include "engine/backends/native/DataFolder.h"
 #include "engine/backends/openal/OpenAlAudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/RecentLogSink.h"
@@ -25,6 +26,7 @@
 
 #define GLFW_INCLUDE_ES3
 #include <GLFW/glfw3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +46,11 @@ namespace sk {
 namespace {
 
 constexpr const char* defaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The linked shader programs of the last run, handed back to the driver at the next start.
+constexpr std::string_view programCacheName = "gl-programs.bin";
+// The font's atlas as the last run baked it, with the bound on what is read back.
+constexpr std::string_view fontAtlasName = "font-atlas.bin";
+constexpr size_t atlasLimit = size_t(20) << 20;
 
 // The font with a size cap, so a wrong --font (a huge file, a pipe) fails with a message.
 bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& why) {
@@ -55,6 +62,37 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& w
         return false;
     }
     out.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+// What names the font file's contents for its kept atlas: its path, size and last change; empty when
+// it cannot be looked at (the atlas is then baked and not kept).
+std::string fontKey(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return path + "|" + std::to_string(info.st_size) + "|" + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec);
+}
+
+// `bytes` written to `path` through a temporary beside it, so a reader never finds half a file; false
+// when it cannot be.
+bool writeWhole(const std::string& path, const std::string& bytes) {
+    if (bytes.empty())
+        return false;
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!file.flush()) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -212,25 +250,42 @@ int DesktopApp::run() {
 }
 
 bool DesktopApp::startUp(Running& r) {
+    // Beside the log: caches of this machine's driver and font, not the player's data.
+    const std::string stateFolder = DataFolder::locateState(options_.play.dataDir);
+    if (!stateFolder.empty())
+        r.renderer->setProgramCacheFile(stateFolder + "/" + std::string(programCacheName));
     // What needs no window (the font, the game) is made while the driver loads; the window's
-    // context then finds it loaded.
+    // context then finds it loaded. The font's atlas as the last start baked it, when the font file
+    // is the same, is taken back rather than baked again.
     {
-        std::vector<uint8_t> font;
         const std::string fontPath = options_.fontPath.empty() ? defaultFont : options_.fontPath;
-        std::string error;
-        if (std::string why; !readFile(fontPath, font, why))
-            error = "cannot read the font " + fontPath + ": " + why;
-        else if (!r.renderer->prepare(font, error))
-            error = "renderer: " + error;
-        if (!error.empty()) {
-            std::fprintf(stderr, "stallkeeper: %s\n", error.c_str());
-            return false;
+        const std::string key = fontKey(fontPath);
+        const std::string atlasPath = stateFolder.empty() || key.empty()
+                                          ? std::string()
+                                          : stateFolder + "/" + std::string(fontAtlasName);
+        std::string kept, why;
+        if (atlasPath.empty() || !CappedFile::read(atlasPath, atlasLimit, kept, why) ||
+            !r.renderer->prepareBaked(kept, key)) {
+            std::vector<uint8_t> font;
+            std::string error;
+            if (!readFile(fontPath, font, why))
+                error = "cannot read the font " + fontPath + ": " + why;
+            else if (!r.renderer->prepare(font, error))
+                error = "renderer: " + error;
+            if (!error.empty()) {
+                std::fprintf(stderr, "stallkeeper: %s\n", error.c_str());
+                return false;
+            }
+            if (!atlasPath.empty() && !writeWhole(atlasPath, r.renderer->bakedFont(key)))
+                Log::warn("renderer: cannot keep the font's atlas in " + atlasPath);
         }
     }
     LaunchTimer::mark("font baked");
 
     World& world = r.world.emplace();
-    r.attached.emplace(world, services_);
+    // The preview is built whole, with the services; the game's loading screen needs none.
+    if (options_.play.preview)
+        openServices(r);
     if (options_.play.seed) {
         r.seed = *options_.play.seed;
         world.random().setSeed(r.seed);
@@ -283,23 +338,13 @@ bool DesktopApp::startUp(Running& r) {
             glfwSwapBuffers(r.window);
             LaunchTimer::firstFrameShown();
         }
+        openServices(r);
+        installSound();
         r.gameRoot = &game.buildRest();
         LaunchTimer::mark("scene built");
-    }
-
-    // A screenshot needs no sound, nor a muted game (nothing turns its sound back on); everything
-    // else gets the real device when there is one. A machine without one gets the game's single
-    // line about it, not the drivers' own.
-    std::shared_ptr<AudioDevice> audio;
-    if (options_.screenshot() || options_.mute) {
-        audio = std::make_shared<SilentAudioDevice>();
     } else {
-        StderrFilter quiet(StderrFilter::notAudioDriverNoise);
-        audio = OpenAlAudioDevice::create();
+        installSound();
     }
-    AudioDevice::install(audio);
-    AudioDevice::current().setMuted(options_.mute);
-    LaunchTimer::mark("sound ready");
 
     // A script is driven whatever the focus: its frames always advance.
     r.ctx = WindowContext{&world, !options_.keepRunningUnfocused && !options_.screenshot() &&
@@ -316,6 +361,31 @@ bool DesktopApp::startUp(Running& r) {
     r.ctx.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
     world.setViewportSize(Vec2(r.ctx.framebuffer));
     return true;
+}
+
+void DesktopApp::installSound() {
+    // A screenshot needs no sound, nor a muted game (nothing turns its sound back on); everything
+    // else gets the real device when there is one. A machine without one gets the game's single
+    // line about it, not the drivers' own. Installed before the game's sound set is made, which
+    // synthesises samples only for a device that can be heard.
+    std::shared_ptr<AudioDevice> audio;
+    if (options_.screenshot() || options_.mute) {
+        audio = std::make_shared<SilentAudioDevice>();
+    } else {
+        StderrFilter quiet(StderrFilter::notAudioDriverNoise);
+        audio = OpenAlAudioDevice::create();
+    }
+    AudioDevice::install(audio);
+    AudioDevice::current().setMuted(options_.mute);
+    LaunchTimer::mark("sound ready");
+}
+
+void DesktopApp::openServices(Running& r) {
+    if (openServices_) {
+        openServices_(services_);
+        openServices_ = nullptr;
+    }
+    r.attached.emplace(*r.world, services_);
 }
 
 int DesktopApp::loop(Running& r) {

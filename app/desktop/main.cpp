@@ -49,11 +49,16 @@ int main(int argc, char** argv) {
         }
     }
     const sk::DesktopLog log(options->play.dataDir, options->verbose);
-    // Lives longer than the game's world, which reaches its services.
-    sk::PlatformServices services = sk::openNativeServices(options->play, /*hasWindow=*/true);
-    sk::LaunchTimer::mark("services open");
+    // Lives longer than the game's world, which reaches its services. Opened (the store, the settings,
+    // the HTTP client...) once the loading screen shows: its first frame needs none of them.
+    sk::PlatformServices services;
+    const sk::PlayOptions playOptions = options->play;
 
     sk::DesktopApp app(std::move(*options), services);
+    app.setServiceOpener([playOptions](sk::PlatformServices& s) {
+        s = sk::openNativeServices(playOptions, /*hasWindow=*/true);
+        sk::LaunchTimer::mark("services open");
+    });
     if (script)
         app.setScript(std::move(*script));
     return app.run();

@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/scene/MeshBuilder.h"
 #include "engine/services/PlatformServices.h"
 #include "prefabs/GameScene.h"
 
@@ -421,6 +422,8 @@ int AutoPlay::main(int argc, char** argv) {
 
     // The table is the output; the game's log would bury it.
     Log::setConsole(false);
+    // Nothing is drawn here: the models keep their bounds, not their geometry.
+    MeshBuilder::setKeepGeometry(false);
     int code = 1;
     {
         // Lives longer than the world, which reaches its services.

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/RecentLogSink.h"
 #include "engine/core/World.h"
+#include "engine/scene/MeshBuilder.h"
 #include "engine/services/PlatformServices.h"
 #include "engine/services/SimulatedAdService.h"
 #include "engine/ui/UIButton.h"
@@ -296,6 +297,8 @@ int PlayDriver::runHeadless(const PlayOptions& options) {
     Log::addSink(log);
     int code = 0;
     {
+        // Nothing is drawn here: the models keep their bounds, not their geometry.
+        MeshBuilder::setKeepGeometry(false);
         // Lives longer than the world, which reaches its services.
         PlatformServices services = openNativeServices(options, /*hasWindow=*/false);
 

@@ -18,6 +18,8 @@ class AudioDevice {
     // number, 0 when nothing was started. A muted device keeps its loops and sounds them when unmuted.
     virtual int startLoop(const AudioClipPtr& clip, float volume) = 0;
     virtual void stopLoop(int loop) = 0;
+    // Whether what it plays can be heard: clips made for a device that cannot need no samples.
+    virtual bool audible() const { return true; }
 
     // The process-wide device; a silent one until a backend installs another.
     static AudioDevice& current();

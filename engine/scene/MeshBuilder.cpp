@@ -12,6 +12,9 @@ namespace {
 
 constexpr float pi = std::numbers::pi_v<float>;
 
+// Set once at start-up, before anything is built (setKeepGeometry).
+bool keepGeometry = true;
+
 Vec3 apply(const Mat4& m, Vec3 p) {
     return Vec3(m * Vec4(p, 1));
 }
@@ -178,6 +181,9 @@ void MeshBuilder::quad(const Mat4& given, Rgba color) {
 MeshPtr MeshBuilder::build(std::string name) {
     auto mesh = std::make_shared<Mesh>(std::move(mesh_));
     mesh_ = Mesh();
+    // Kept for the life of the game: without the room the builder grew into.
+    mesh->vertices.shrink_to_fit();
+    mesh->indices.shrink_to_fit();
     mesh->name = std::move(name);
     if (mesh->vertexCount() > 0) {
         Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
@@ -191,7 +197,19 @@ MeshPtr MeshBuilder::build(std::string name) {
         mesh->boundsMin = lo;
         mesh->boundsMax = hi;
     }
+    if (!keepGeometry) {
+        mesh->vertices = {};
+        mesh->indices = {};
+    }
     return mesh;
+}
+
+void MeshBuilder::setKeepGeometry(bool keep) {
+    keepGeometry = keep;
+}
+
+bool MeshBuilder::keepsGeometry() {
+    return keepGeometry;
 }
 
 } // namespace sk

@@ -45,6 +45,12 @@ class MeshBuilder {
     // The mesh so far, with its bounds, under `name`; the builder starts empty again.
     MeshPtr build(std::string name);
 
+    // Whether built meshes keep their vertices and indices (the default) or only their bounds and
+    // name. A program that draws nothing (the headless driver, autoplay) turns it off before it
+    // builds a scene: no renderer ever reads the geometry there, and it is most of a model's memory.
+    static void setKeepGeometry(bool keep);
+    static bool keepsGeometry();
+
   private:
     uint16_t vertex(Vec3 p, Vec3 n, Rgba c);
     // A flat triangle or quad through placed points, its normal from their winding.

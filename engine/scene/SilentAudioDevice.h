@@ -19,6 +19,7 @@ class SilentAudioDevice : public AudioDevice {
         return lastLoop_;
     }
     void stopLoop(int loop) override { loops_.erase(loop); }
+    bool audible() const override { return false; }
     int plays() const { return plays_; }
     // Loops started and not stopped.
     int loopCount() const { return int(loops_.size()); }

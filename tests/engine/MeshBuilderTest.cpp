@@ -123,5 +123,27 @@ TEST(MeshBuilder, RenderersShareTheirModelAndCopiesKeepIt) {
     EXPECT_EQ(model.use_count(), 3); // this test's handle, the renderer's and the copy's
 }
 
+// A program that draws nothing keeps each model's bounds and name, not its geometry; the bounds are
+// those of the full model.
+TEST(MeshBuilder, WithoutGeometryAModelKeepsItsBoundsAndName) {
+    auto build = [] {
+        MeshBuilder b;
+        b.box(MeshBuilder::place(Vec3(0, 1, 0), Vec3(2, 2, 4)), Rgba(1));
+        b.sphere(MeshBuilder::place(Vec3(3, 0, 0)), Rgba(1), 4, 6);
+        return b.build("model");
+    };
+    const MeshPtr full = build();
+    MeshBuilder::setKeepGeometry(false);
+    const MeshPtr bare = build();
+    MeshBuilder::setKeepGeometry(true);
+    EXPECT_TRUE(MeshBuilder::keepsGeometry());
+    ASSERT_GT(full->vertexCount(), 0u);
+    EXPECT_EQ(bare->vertexCount(), 0u);
+    EXPECT_EQ(bare->triangleCount(), 0u);
+    EXPECT_EQ(bare->boundsMin, full->boundsMin);
+    EXPECT_EQ(bare->boundsMax, full->boundsMax);
+    EXPECT_EQ(bare->name, "model");
+}
+
 } // namespace
 } // namespace sk

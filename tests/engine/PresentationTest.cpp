@@ -174,5 +174,48 @@ TEST(Sprite, TexelsReadBackAndOutsideIsTransparent) {
     EXPECT_EQ(s.pixel(-1, 5), Rgba(0));
 }
 
+// A sprite given a painter is the picture painting at once gives, whichever read comes first, and is
+// painted once, only when used.
+TEST(Sprite, APainterRunsOnceAtTheFirstUseAndGivesThePictureOfPaintingAtOnce) {
+    auto paint = [](Sprite& s) {
+        s.fill(Rgba(0, 0, 1, 0.5f));
+        for (int i = 0; i < 16; ++i)
+            s.setPixel(i, 15 - i, Rgba(1, float(i) / 15, 0, 1));
+    };
+    Sprite eager(16, 16, "eager");
+    paint(eager);
+    enum class FirstUse { Data, Version, Pixel, Write };
+    for (const FirstUse use : {FirstUse::Data, FirstUse::Version, FirstUse::Pixel, FirstUse::Write}) {
+        int runs = 0;
+        Sprite lazy(16, 16, "lazy", [&](Sprite& s) {
+            ++runs;
+            paint(s);
+        });
+        EXPECT_FALSE(lazy.painted());
+        EXPECT_EQ(lazy.width(), 16); // the size needs no painting
+        EXPECT_EQ(runs, 0);
+        switch (use) {
+        case FirstUse::Data:
+            EXPECT_EQ(lazy.data(), eager.data());
+            break;
+        case FirstUse::Version:
+            EXPECT_EQ(lazy.version(), eager.version());
+            break;
+        case FirstUse::Pixel:
+            EXPECT_EQ(lazy.pixel(3, 12), eager.pixel(3, 12));
+            break;
+        case FirstUse::Write:
+            // A write lands on the painted picture, not under it.
+            lazy.setPixel(0, 0, Rgba(1));
+            eager.setPixel(0, 0, Rgba(1));
+            break;
+        }
+        EXPECT_TRUE(lazy.painted());
+        EXPECT_EQ(lazy.data(), eager.data());
+        EXPECT_EQ(lazy.version(), eager.version());
+        EXPECT_EQ(runs, 1);
+    }
+}
+
 } // namespace
 } // namespace sk

@@ -223,6 +223,32 @@ TEST(KvSound, TheGameBuildGivesTheCoinAndButtonSounds) {
         EXPECT_TRUE(*clip);
 }
 
+// A device that counts as heard, so the game's sound set is made with its samples.
+class HeardDevice : public SilentAudioDevice {
+  public:
+    bool audible() const override { return true; }
+};
+
+TEST(KvSound, TheGameBuildSynthesisesSamplesOnlyForADeviceThatIsHeard) {
+    for (const bool heard : {false, true}) {
+        if (heard)
+            AudioDevice::install(std::make_shared<HeardDevice>());
+        else
+            AudioDevice::install(std::make_shared<SilentAudioDevice>());
+        World world;
+        KvSound& sound = HudPrefab::addSound(world.createNode("Game"));
+        for (const AudioClipPtr* clip :
+             {&sound.goldAdd, &sound.fireworks, &sound.flushClip, &sound.background1}) {
+            ASSERT_TRUE(*clip);
+            // Played by name either way: the headless state lists what was played.
+            EXPECT_FALSE((*clip)->name.empty());
+            EXPECT_EQ((*clip)->samples.empty(), !heard) << (*clip)->name << (heard ? " heard" : " silent");
+        }
+        EXPECT_EQ(sound.background1->name, "music");
+    }
+    AudioDevice::install(nullptr);
+}
+
 // ---- Loading spinner -------------------------------------------------------------------------------
 
 // The signed difference of two angles in degrees, -180..180.

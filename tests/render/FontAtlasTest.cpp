@@ -170,5 +170,55 @@ TEST(TextMetricsEstimate, IsNeverNarrowerThanTheFontDrawsTheLabels) {
     EXPECT_EQ(&TextMetrics::current(), &TextMetrics::estimate()) << "nothing installed in this program";
 }
 
+// An atlas kept between runs comes back exactly as baked, under the key it was saved with only; bytes
+// that are cut short, changed or another key's give no atlas, never a wrong one.
+TEST(FontAtlas, ASavedAtlasComesBackWholeUnderItsKeyOnly) {
+    const std::string saved = atlas().save("font|1");
+    FontAtlas back;
+    ASSERT_TRUE(back.restore(saved, "font|1"));
+    EXPECT_EQ(back.pixels(), atlas().pixels());
+    EXPECT_EQ(back.size(), atlas().size());
+    EXPECT_EQ(back.pixelHeight(), atlas().pixelHeight());
+    for (const char* text : {"Stallkeeper", "Loading...", "Level 12\n$1,250", "Ünïcödé?"}) {
+        const auto a = atlas().layout(text, 60, TextAlign::Center),
+                   b = back.layout(text, 60, TextAlign::Center);
+        ASSERT_EQ(a.quads.size(), b.quads.size()) << text;
+        for (size_t i = 0; i < a.quads.size(); ++i) {
+            EXPECT_EQ(a.quads[i].x0, b.quads[i].x0) << text;
+            EXPECT_EQ(a.quads[i].u1, b.quads[i].u1) << text;
+            EXPECT_EQ(a.quads[i].v0, b.quads[i].v0) << text;
+        }
+        EXPECT_EQ(a.width, b.width) << text;
+    }
+    // The same atlas saved twice is the same bytes.
+    EXPECT_EQ(back.save("font|1"), saved);
+
+    std::string changedPixel = saved;
+    changedPixel[saved.size() - 1000] ^= 0x10;
+    std::string changedGlyph = saved;
+    changedGlyph[60] ^= 0x01;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"another key", saved, "font|2"},
+        {"nothing", "", "font|1"},
+        {"cut short", saved.substr(0, saved.size() - 1), "font|1"},
+        {"a byte more", saved + "x", "font|1"},
+        {"a changed pixel", changedPixel, "font|1"},
+        {"a changed glyph", changedGlyph, "font|1"},
+        {"only the mark", saved.substr(0, 8), "font|1"},
+    };
+    for (const Case& c : cases) {
+        FontAtlas a;
+        EXPECT_FALSE(a.restore(c.bytes, c.key)) << c.what;
+        EXPECT_FALSE(a.baked()) << c.what;
+    }
+    // Nothing baked: nothing to keep.
+    EXPECT_TRUE(FontAtlas().save("font|1").empty());
+}
+
 } // namespace
 } // namespace sk

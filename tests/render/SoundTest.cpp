@@ -16,7 +16,7 @@ namespace {
 TEST(SoundClips, AreAudibleShortAndStartAndEndWithoutAClick) {
     struct Case {
         const char* name;
-        AudioClipPtr (*make)();
+        AudioClipPtr (*make)(bool);
         float minSeconds, maxSeconds;
     };
     const Case cases[] = {
@@ -28,7 +28,7 @@ TEST(SoundClips, AreAudibleShortAndStartAndEndWithoutAClick) {
         {"finish", SoundClips::finish, 0.2f, 1.5f},     {"music", SoundClips::music, 2.0f, 10.0f},
     };
     for (const Case& c : cases) {
-        const AudioClipPtr clip = c.make();
+        const AudioClipPtr clip = c.make(true);
         ASSERT_TRUE(clip) << c.name;
         EXPECT_EQ(clip->name, c.name);
         EXPECT_EQ(clip->sampleRate, SoundClips::sampleRate);
@@ -44,7 +44,12 @@ TEST(SoundClips, AreAudibleShortAndStartAndEndWithoutAClick) {
         EXPECT_LT(std::abs(int(clip->samples.front())), 200) << c.name;
         EXPECT_LT(std::abs(int(clip->samples.back())), 200) << c.name;
         // Made the same way every time (the noise has a fixed seed).
-        EXPECT_EQ(c.make()->samples, clip->samples) << c.name;
+        EXPECT_EQ(c.make(true)->samples, clip->samples) << c.name;
+        // For a device no one hears: the same clip by name, without its samples.
+        const AudioClipPtr unheard = c.make(false);
+        EXPECT_EQ(unheard->name, c.name);
+        EXPECT_EQ(unheard->sampleRate, SoundClips::sampleRate);
+        EXPECT_TRUE(unheard->samples.empty()) << c.name;
     }
 }
 

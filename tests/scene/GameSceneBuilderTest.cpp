@@ -13,6 +13,7 @@
 #include "level/LevelPC.h"
 #include "prefabs/GameScene.h"
 #include "prefabs/HudPrefab.h"
+#include "presentation/PanelGame.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -82,9 +83,21 @@ TEST(GameSceneBuilder, FirstStepIsTheLoadingScreenAloneOverAnEmptyRestroom) {
         EXPECT_EQ(root.find(name), nullptr) << name;
     EXPECT_TRUE(game.world.componentsOfType<PersonPC>().empty());
     EXPECT_TRUE(game.world.componentsOfType<ToiletPC>().empty());
+    // Nor the bubbles' template and pictures, the slowest part of the HUD to paint.
+    const PanelGame* panel = hud->getComponent<PanelGame>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(hud->find("sampleBubble"), nullptr);
+    EXPECT_TRUE(panel->smilePositiveSprites.empty());
+    EXPECT_TRUE(panel->toiletTypeSprites.empty());
 
     EXPECT_EQ(&builder.buildRest(), &root);
     EXPECT_NE(root.find("GamePooling"), nullptr);
+    // The template then stands where the HUD keeps it, right after the bubbles' parent.
+    SceneNode* sample = hud->find("sampleBubble");
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(panel->sampleBubble.get(), sample);
+    EXPECT_EQ(sample->siblingIndex(), hud->find("BubbleParent")->siblingIndex() + 1);
+    EXPECT_FALSE(panel->smilePositiveSprites.empty());
 }
 
 TEST(GameSceneBuilder, TwoStepsBuildAndPlayWhatOneBuildDoes) {

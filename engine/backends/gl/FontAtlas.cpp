@@ -8,6 +8,8 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace sk {
 
@@ -111,6 +113,119 @@ bool FontAtlas::bake(const std::vector<uint8_t>& ttf, std::string& error, int pi
     pixels_ = std::move(pixels);
     size_ = size;
     pixelHeight_ = pixelHeight;
+    return true;
+}
+
+namespace {
+
+constexpr std::string_view atlasMark = "SKFONT01";
+
+// FNV-1a over 64-bit words (the tail byte by byte): the check of a saved atlas, quick over its pixels.
+uint64_t checksum(std::string_view bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        hash = (hash ^ word) * 1099511628211ull;
+    }
+    for (; i < bytes.size(); ++i)
+        hash = (hash ^ uint8_t(bytes[i])) * 1099511628211ull;
+    return hash;
+}
+
+template <class T>
+void put(std::string& out, const T& value) {
+    char raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof(T));
+    out.append(raw, sizeof(T));
+}
+
+template <class T>
+bool take(std::string_view& in, T& value) {
+    if (in.size() < sizeof(T))
+        return false;
+    std::memcpy(&value, in.data(), sizeof(T));
+    in.remove_prefix(sizeof(T));
+    return true;
+}
+
+} // namespace
+
+std::string FontAtlas::defaultBakeStamp() {
+    std::string set;
+    for (char32_t c : characterSet())
+        put(set, uint32_t(c));
+    return std::to_string(defaultPixelHeight) + "@" + std::to_string(defaultSize) + "/" +
+           std::to_string(checksum(set));
+}
+
+std::string FontAtlas::save(std::string_view key) const {
+    if (!baked())
+        return {};
+    std::string body;
+    put(body, uint32_t(key.size()));
+    body += key;
+    put(body, int32_t(size_));
+    put(body, int32_t(pixelHeight_));
+    put(body, ascent_);
+    put(body, descent_);
+    put(body, lineGap_);
+    put(body, uint32_t(glyphs_.size()));
+    for (const Glyph& g : glyphs_) {
+        put(body, uint32_t(g.codepoint));
+        for (float f : {g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, g.advance})
+            put(body, f);
+    }
+    body.append(reinterpret_cast<const char*>(pixels_.data()), pixels_.size());
+    std::string out(atlasMark);
+    put(out, checksum(body));
+    return out + body;
+}
+
+bool FontAtlas::restore(std::string_view in, std::string_view key) {
+    glyphs_.clear();
+    pixels_.clear();
+    uint64_t check = 0;
+    if (in.substr(0, atlasMark.size()) != atlasMark)
+        return false;
+    in.remove_prefix(atlasMark.size());
+    if (!take(in, check) || checksum(in) != check)
+        return false;
+    uint32_t keySize = 0, count = 0;
+    int32_t size = 0, pixelHeight = 0;
+    float ascent = 0, descent = 0, gap = 0;
+    if (!take(in, keySize) || in.size() < keySize || in.substr(0, keySize) != key)
+        return false;
+    in.remove_prefix(keySize);
+    if (!take(in, size) || !take(in, pixelHeight) || !take(in, ascent) || !take(in, descent) ||
+        !take(in, gap) || !take(in, count) || size <= 0 || size > 4096 || pixelHeight <= 0 || count == 0 ||
+        count > characterSet().size() || !std::isfinite(ascent) || !std::isfinite(descent) ||
+        !std::isfinite(gap))
+        return false;
+    std::vector<Glyph> glyphs(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        Glyph& g = glyphs[i];
+        uint32_t codepoint = 0;
+        if (!take(in, codepoint))
+            return false;
+        g.codepoint = char32_t(codepoint);
+        for (float* f : {&g.x0, &g.y0, &g.x1, &g.y1, &g.u0, &g.v0, &g.u1, &g.v1, &g.advance})
+            if (!take(in, *f) || !std::isfinite(*f))
+                return false;
+        // Kept sorted, each once (find searches them), and inside the picture.
+        if ((i > 0 && g.codepoint <= glyphs[i - 1].codepoint) || g.u0 < 0 || g.u1 > 1 || g.v0 < 0 || g.v1 > 1)
+            return false;
+    }
+    if (in.size() != size_t(size) * size_t(size))
+        return false;
+    pixels_.assign(in.begin(), in.end());
+    glyphs_ = std::move(glyphs);
+    size_ = size;
+    pixelHeight_ = pixelHeight;
+    ascent_ = ascent;
+    descent_ = descent;
+    lineGap_ = gap;
     return true;
 }
 

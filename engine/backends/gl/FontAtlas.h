@@ -27,7 +27,19 @@ class FontAtlas {
     // Bakes printable ASCII and the accented letters the game's texts use, at `pixelHeight`, into a
     // `size` x `size` picture. False with `error` set when the bytes are no font or the glyphs do not
     // fit. The bytes are not kept.
-    bool bake(const std::vector<uint8_t>& ttf, std::string& error, int pixelHeight = 48, int size = 512);
+    static constexpr int defaultPixelHeight = 48;
+    static constexpr int defaultSize = 512;
+    bool bake(const std::vector<uint8_t>& ttf, std::string& error, int pixelHeight = defaultPixelHeight,
+              int size = defaultSize);
+    // What a default bake depends on besides the font (its height, size and character set), to add to
+    // a saved atlas's key: an atlas saved by a build that bakes otherwise is not taken back.
+    static std::string defaultBakeStamp();
+
+    // The baked atlas as bytes, under `key` (what it was baked from, as the caller names it), and the
+    // reverse: false, leaving the atlas unbaked, for bytes that are not a whole atlas saved under `key`.
+    // A program keeps its atlas between runs this way instead of baking it at every start.
+    std::string save(std::string_view key) const;
+    bool restore(std::string_view bytes, std::string_view key);
 
     bool baked() const { return !glyphs_.empty(); }
     int size() const { return size_; }

@@ -5,6 +5,7 @@
 #include "engine/backends/gl/MeshData.h"
 #include "engine/backends/gl/MipChain.h"
 #include "engine/backends/gl/ParticlePattern.h"
+#include "engine/backends/gl/ProgramCache.h"
 #include "engine/backends/gl/ScreenCover.h"
 #include "engine/backends/gl/TextLayoutCache.h"
 #include "engine/backends/gl/ViewProjection.h"
@@ -203,6 +204,50 @@ GLuint link(const char* vertex, const char* fragment, const std::string& header,
     return program;
 }
 
+// A program from the cache's binary for these sources when the driver takes it back, else compiled and
+// linked (and its binary kept for the next run). Without a cache, always compiled.
+GLuint linkCached(ProgramCache* cache, const char* vertex, const char* fragment, const std::string& header,
+                  std::string& error) {
+#if defined(__EMSCRIPTEN__)
+    (void)cache; // WebGL has no program binaries
+    return link(vertex, fragment, header, error);
+#else
+    if (!cache)
+        return link(vertex, fragment, header, error);
+    const uint64_t key = ProgramCache::keyOf(header, vertex, fragment);
+    if (const ProgramCache::Binary* binary = cache->find(key)) {
+        GLuint program = glCreateProgram();
+        glProgramBinary(program, GLenum(binary->format), binary->bytes.data(), GLsizei(binary->bytes.size()));
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok)
+            return program;
+        // Refused (a driver update, say): the error it raised is not the renderer's.
+        glDeleteProgram(program);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        cache->put(key, {});
+    }
+    const GLuint program = link(vertex, fragment, header, error);
+    GLint length = 0;
+    if (program)
+        glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length > 0 && size_t(length) <= ProgramCache::maxBinaryBytes) {
+        ProgramCache::Binary binary;
+        binary.bytes.resize(size_t(length));
+        GLsizei written = 0;
+        GLenum format = 0;
+        glGetProgramBinary(program, length, &written, &format, binary.bytes.data());
+        if (glGetError() == GL_NO_ERROR && written > 0) {
+            binary.bytes.resize(size_t(written));
+            binary.format = uint32_t(format);
+            cache->put(key, std::move(binary));
+        }
+    }
+    return program;
+#endif
+}
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
@@ -238,6 +283,11 @@ constexpr std::array<MeshShape, 5> allShapes = {MeshShape::Box, MeshShape::Cylin
 
 struct GlRenderer::State {
     bool ready = false;
+
+    // Where the linked programs are kept between runs ("" for nowhere), and the cache read from there
+    // when the driver can give programs back (null otherwise).
+    std::string programCacheFile;
+    std::unique_ptr<ProgramCache> programCache;
 
     // The mesh programs: lit per pixel (curved shapes) and per face (flat-faced shapes).
     struct MeshProgram {
@@ -353,6 +403,8 @@ struct GlRenderer::State {
     void release() {
         if (!ready)
             return;
+        if (programCache)
+            programCache->saveIfChanged();
         for (MeshProgram& m : meshPrograms)
             glDeleteProgram(m.program);
         meshPrograms = {};
@@ -366,6 +418,7 @@ struct GlRenderer::State {
             glDeleteBuffers(1, &m.vbo);
             glDeleteBuffers(1, &m.ibo);
         }
+        meshes = {};
         for (auto& [key, entry] : builtMeshes) {
             glDeleteVertexArrays(1, &entry.gpu.vao);
             glDeleteBuffers(1, &entry.gpu.vbo);
@@ -433,14 +486,20 @@ struct GlRenderer::State {
         return m;
     }
 
+    // An engine shape on the GPU, uploaded the first time it is drawn: a loading screen draws none.
+    const GpuMesh& shapeMesh(MeshShape shape) {
+        GpuMesh& m = meshes[shapeIndex(shape)];
+        if (!m.vao) {
+            const MeshData data = MeshData::build(shape);
+            m = upload(data.vertices.data(), data.vertices.size(), data.indices.data(), data.indices.size(),
+                       6, false);
+        }
+        return m;
+    }
+
     void uploadMeshes() {
         glGenBuffers(1, &instanceVbo);
         glGenBuffers(GLsizei(translucentVbos.size()), translucentVbos.data());
-        for (MeshShape shape : allShapes) {
-            const MeshData data = MeshData::build(shape);
-            meshes[shapeIndex(shape)] = upload(data.vertices.data(), data.vertices.size(),
-                                               data.indices.data(), data.indices.size(), 6, false);
-        }
         // The engine's shapes have no colour of their own: attribute 10 reads this constant.
         glVertexAttrib4f(10, 1, 1, 1, 1);
         glGenVertexArrays(1, &quadVao);
@@ -606,8 +665,8 @@ struct GlRenderer::State {
         if (q.program || q.failed)
             return q.program ? &q : nullptr;
         std::string error;
-        q.program = link(quadVertexShader, quadFragmentShader,
-                         versionHeader({{"MODE", mode}, {"ROUNDED", rounded ? 1 : 0}}), error);
+        q.program = linkCached(programCache.get(), quadVertexShader, quadFragmentShader,
+                               versionHeader({{"MODE", mode}, {"ROUNDED", rounded ? 1 : 0}}), error);
         if (!q.program) {
             q.failed = true;
             if (why)
@@ -745,7 +804,7 @@ struct GlRenderer::State {
             quad_ = nullptr;
         }
         glFrontFace(kind.mirrored ? GL_CCW : GL_CW);
-        const GpuMesh& m = kind.built ? builtMesh(*kind.built) : meshes[shapeIndex(kind.shape)];
+        const GpuMesh& m = kind.built ? builtMesh(*kind.built) : shapeMesh(kind.shape);
         glBindVertexArray(m.vao);
         instanceAttributes(buffer, first);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(count));
@@ -813,8 +872,8 @@ struct GlRenderer::State {
         if (m.program || m.failed)
             return m.program ? &m : nullptr;
         std::string error;
-        m.program =
-            link(meshVertexShader, meshFragmentShader, versionHeader({{"FLAT", smooth ? 0 : 1}}), error);
+        m.program = linkCached(programCache.get(), meshVertexShader, meshFragmentShader,
+                               versionHeader({{"FLAT", smooth ? 0 : 1}}), error);
         if (!m.program) {
             m.failed = true;
             Log::warn(error);
@@ -853,6 +912,9 @@ struct GlRenderer::State {
                     return true;
                 }
             }
+        // Every program is there: what the next start can take back is kept now.
+        if (programCache)
+            programCache->saveIfChanged();
         return false;
     }
 
@@ -1100,7 +1162,9 @@ struct GlRenderer::State {
 
     // The overlay's nodes from `first` on (overlayOrder) as quads to draw, found before drawing
     // starts (gatherScene says why).
-    void gatherOverlay(const std::vector<SceneNode*>& nodes, size_t first, Vec2 screen) {
+    // With `firstAsClear`, the image of nodes[first] (the opaque flat one that covers the screen) is
+    // left out: the frame is cleared to its colour instead, which costs the rasterizer no shading.
+    void gatherOverlay(const std::vector<SceneNode*>& nodes, size_t first, Vec2 screen, bool firstAsClear) {
         overlayItems.clear();
         overlayVertices.clear();
         // Screen pixels, origin bottom left: the space a canvas lays its nodes out in.
@@ -1115,7 +1179,7 @@ struct GlRenderer::State {
             const Vec2 centre = (lo + hi) * 0.5f;
             const Mat4 mvp = ortho * overlayModel(*node);
             if (const UIImage* image = node->getComponent<UIImage>();
-                image && image->enabled() && image->color.a > 0) {
+                image && image->enabled() && image->color.a > 0 && !(firstAsClear && i == first)) {
                 const Vec2 half = glm::abs(size) * 0.5f;
                 const float radius = std::clamp(image->cornerRadius, 0.0f, std::min(half.x, half.y));
                 const size_t start = overlayVertices.size();
@@ -1175,6 +1239,18 @@ bool GlRenderer::prepare(const std::vector<uint8_t>& fontTtf, std::string& error
     return true;
 }
 
+std::string GlRenderer::bakedFont(std::string_view key) const {
+    return state_->font.save(std::string(key) + "|" + FontAtlas::defaultBakeStamp());
+}
+
+bool GlRenderer::prepareBaked(std::string_view bytes, std::string_view key) {
+    State& s = *state_;
+    if (!s.font.restore(bytes, std::string(key) + "|" + FontAtlas::defaultBakeStamp()))
+        return false;
+    s.makeFontMips();
+    return true;
+}
+
 bool GlRenderer::init(const std::vector<uint8_t>& fontTtf, std::string& error) {
     state_->release();
     return prepare(fontTtf, error) && init(error);
@@ -1186,6 +1262,21 @@ bool GlRenderer::init(std::string& error) {
     if (!s.font.baked()) {
         error = "renderer: no font prepared";
         return false;
+    }
+    s.programCache.reset();
+    if (!s.programCacheFile.empty()) {
+        GLint formats = 0;
+        glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+        if (formats > 0) {
+            auto text = [](GLenum name) {
+                const auto* v = reinterpret_cast<const char*>(glGetString(name));
+                return std::string(v ? v : "");
+            };
+            s.programCache = std::make_unique<ProgramCache>();
+            s.programCache->load(s.programCacheFile,
+                                 text(GL_VENDOR) + "\n" + text(GL_RENDERER) + "\n" + text(GL_VERSION));
+        }
+        glGetError(); // a driver without binaries may refuse the question
     }
     // The flat colour program is made now: every screen has one, and a driver that cannot build the
     // quad shaders is refused here rather than drawing nothing. The rest wait for their first use
@@ -1210,11 +1301,14 @@ void GlRenderer::render(World& world, int width, int height) {
     State& s = *state_;
     if (width <= 0 || height <= 0)
         return;
+    Rgba background = clearColor;
+    // The overlay tests no depth: a frame without the scene leaves the depth buffer as it is.
+    bool depth = true;
     auto clear = [&] {
         glViewport(0, 0, width, height);
         glDepthMask(GL_TRUE);
-        glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(background.r, background.g, background.b, background.a);
+        glClear(depth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
     };
     if (!s.ready) {
         clear();
@@ -1233,8 +1327,13 @@ void GlRenderer::render(World& world, int width, int height) {
     const bool scene = !covered && camera && camera->isActiveAndEnabled();
     if (scene)
         s.gatherScene(*camera);
+    // A screen covered by an opaque flat image (the loading screen, the end screen) is that image's
+    // colour under the rest of the overlay: cleared to it rather than drawn.
+    if (covered)
+        background = s.overlayNodes[first]->getComponent<UIImage>()->color;
     if (overlay)
-        s.gatherOverlay(s.overlayNodes, first, screen);
+        s.gatherOverlay(s.overlayNodes, first, screen, covered);
+    depth = scene;
     clear();
     if (scene)
         s.drawScene();
@@ -1244,6 +1343,10 @@ void GlRenderer::render(World& world, int width, int height) {
     s.dropDeadMeshes();
     s.layouts.endFrame();
     glBindVertexArray(0);
+}
+
+void GlRenderer::setProgramCacheFile(std::string path) {
+    state_->programCacheFile = std::move(path);
 }
 
 bool GlRenderer::linkNextProgram() {
@@ -1272,6 +1375,7 @@ void GlRenderer::abandonContext() {
     State& s = *state_;
     s.ready = false; // the context took every object with it: nothing to delete
     s.sprites.clear();
+    s.meshes = {};
     s.quadPrograms = {};
     s.quad_ = nullptr;
     s.meshPrograms = {};

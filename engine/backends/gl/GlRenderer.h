@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sk {
@@ -21,6 +22,17 @@ class GlRenderer {
     // kept only while baking) and its smaller pictures, so a program can do it before its window
     // exists. False with `error` set when the bytes are no font.
     bool prepare(const std::vector<uint8_t>& fontTtf, std::string& error);
+    // The font prepare baked, as bytes that prepareBaked takes back under the same `key` (what the
+    // font was read from, as the caller names it); empty before prepare.
+    std::string bakedFont(std::string_view key) const;
+    // prepare from those bytes, without the font file; false (nothing prepared) for bytes that are not
+    // an atlas saved under `key`.
+    bool prepareBaked(std::string_view bytes, std::string_view key);
+    // A file the linked programs are kept in between runs (before init; "" keeps none): init reads it,
+    // and it is written once every program is linked (linkNextProgram) or when the renderer lets go
+    // of its GL objects, if a program was compiled. A missing, damaged or other driver's file only
+    // means compiling.
+    void setProgramCacheFile(std::string path);
     // Call once a GLES 3 context is current, after prepare: the shaders, meshes and font texture. False
     // with `error` set when they fail; the renderer then draws nothing.
     bool init(std::string& error);
