@@ -114,8 +114,9 @@ bool ScreenLabelPlacement::offerLabelRect(const Camera& camera, const SceneNode&
 }
 
 void ScreenLabelPlacement::onFrame(float dt) {
-    track(dt);
-    if (onDemand_) {
+    const bool drawn = world_.screen().drawn();
+    track(dt, !drawn);
+    if (!drawn) {
         stale_ = true;
         return;
     }
@@ -127,7 +128,7 @@ void ScreenLabelPlacement::refresh() {
         place();
 }
 
-void ScreenLabelPlacement::track(float dt) {
+void ScreenLabelPlacement::track(float dt, bool bubbles) {
     LevelPC* level = level_.get();
     if (!level || level->isDestroyed()) {
         level_ = nullptr;
@@ -140,7 +141,7 @@ void ScreenLabelPlacement::track(float dt) {
                     level_ = l;
         }
     }
-    if (!onDemand_)
+    if (!bubbles)
         return;
     // Who gives way to whom follows the order in which the bubbles first showed: kept frame by frame,
     // so that a pass asked for later sees the order every frame's pass would have built.
@@ -150,11 +151,12 @@ void ScreenLabelPlacement::track(float dt) {
     moved_.erase(std::remove_if(moved_.begin(), moved_.end(),
                                 [](const Bubble& b) { return !b.node.get() || b.node->isDestroyed(); }),
                  moved_.end());
+    // Every kept entry is alive now, so its node is the only one at its address.
     for (const auto& c : parent->children()) {
         SceneNode* node = c.get();
         if (shown(node) &&
-            std::none_of(moved_.begin(), moved_.end(), [&](const Bubble& b) { return b.node.get() == node; }))
-            moved_.push_back(Bubble{Ref<SceneNode>(node), {}, Vec2(0), node->position(), false});
+            std::none_of(moved_.begin(), moved_.end(), [&](const Bubble& b) { return b.raw == node; }))
+            moved_.push_back(Bubble{Ref<SceneNode>(node), node, {}, Vec2(0), node->position(), false});
     }
 }
 
@@ -331,7 +333,7 @@ void ScreenLabelPlacement::placeBubbles() {
         auto it =
             std::find_if(moved_.begin(), moved_.end(), [&](const Bubble& b) { return b.node.get() == node; });
         if (it == moved_.end()) {
-            moved_.push_back(Bubble{Ref<SceneNode>(node), {}, Vec2(0), node->position(), false});
+            moved_.push_back(Bubble{Ref<SceneNode>(node), node, {}, Vec2(0), node->position(), false});
             it = moved_.end() - 1;
         } else if (node->position() == it->leftAt) {
             node->setPosition(node->position() - Vec3(it->move, 0));

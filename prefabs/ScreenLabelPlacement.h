@@ -4,7 +4,7 @@
 // finish plate (the tail's tip stays on its customer), and lifts a stall's number clear of the offer
 // labels its stall shows (a number the top bar or the HUD's refusal line would cover, or an edge would
 // cut, is not drawn); the refusal line, while it shows, is one of what it saw. Where nobody draws the
-// frames (headless play), it places only when asked (`refresh`).
+// frames (`Screen::drawn` off: headless play), it places only when asked (`refresh`).
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -36,12 +36,10 @@ class ScreenLabelPlacement : public Subsystem {
 
     void onFrame(float dt) override;
 
-    // On demand, the frames only keep track of the level and of the order in which bubbles first
-    // showed (which decides who gives way to whom); the placing itself waits for `refresh`, which
-    // gives what a pass at the end of the last frame would have. Off (the start), every frame places.
-    void setOnDemand(bool onDemand) { onDemand_ = onDemand; }
-    bool onDemand() const { return onDemand_; }
-    // Places now if a frame has gone by since the last pass (on demand), for a reader of the screen.
+    // Places now if a frame has gone by since the last pass, for a reader of the screen in a world whose
+    // frames are not drawn. There the frames only keep track of the level and of the order in which
+    // the bubbles first showed (which decides who gives way to whom), so this gives what a pass at the
+    // end of the last frame would have.
     void refresh();
 
     // What the last pass placed and saw, bubbles and stall numbers, and the offer labels shown then.
@@ -56,8 +54,8 @@ class ScreenLabelPlacement : public Subsystem {
     static bool worldTextRect(const Camera& camera, const SceneNode& textNode, ScreenRect& out);
 
   private:
-    // The level's and bubbles' bookkeeping every frame needs, placed or not.
-    void track(float dt);
+    // The bookkeeping every frame needs, placed or not: the level, and with `bubbles` the bubbles' order.
+    void track(float dt, bool bubbles);
     void place();
     void placeNumbers(const Camera& camera, LevelPC& level);
     void placeBubbles();
@@ -88,6 +86,8 @@ class ScreenLabelPlacement : public Subsystem {
     // has not been placed by its customer since, and its own place is found by taking the move back.
     struct Bubble {
         Ref<SceneNode> node;
+        // Compared only, never followed: who it was when last seen alive, to find it among the children.
+        const SceneNode* raw = nullptr;
         ScreenRect rect;
         Vec2 move{0};
         Vec3 leftAt{0};
@@ -96,7 +96,7 @@ class ScreenLabelPlacement : public Subsystem {
     std::vector<Bubble> moved_;
     std::vector<ScreenRect> obstacles_;
     std::vector<Labels> stallLabels_, spotLabels_;
-    bool onDemand_ = false;
+    // A frame went by without a pass (frames not drawn).
     bool stale_ = false;
 };
 

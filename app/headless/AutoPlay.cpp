@@ -11,7 +11,6 @@
 #include "engine/core/World.h"
 #include "engine/services/PlatformServices.h"
 #include "prefabs/GameScene.h"
-#include "prefabs/ScreenLabelPlacement.h"
 
 #include <unistd.h>
 
@@ -433,9 +432,8 @@ int AutoPlay::main(int argc, char** argv) {
         const uint64_t seed = options->seed ? *options->seed : Random::entropySeed();
         world.random().setSeed(seed);
         Ref<SceneNode> root = &buildGameScene(world, services);
-        // Nobody draws these frames: the labels are placed only if the state line is asked for.
-        if (auto* placement = world.subsystem<ScreenLabelPlacement>())
-            placement->setOnDemand(true);
+        // Nobody draws these frames.
+        world.screen().setDrawn(false);
         PlayDriver driver(world, services, root, seed, nullptr, [&world, &services] {
             // The ad service runs on the program's clock, before the world's frame.
             tickServices(services, 1.0f / Time::headlessFrameRate);

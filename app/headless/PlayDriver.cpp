@@ -313,9 +313,8 @@ int PlayDriver::runHeadless(const PlayOptions& options) {
         else
             root = &buildGameScene(world, services);
 
-        // Nobody draws these frames: the labels are placed when the state is asked for.
-        if (auto* placement = world.subsystem<ScreenLabelPlacement>())
-            placement->setOnDemand(true);
+        // Nobody draws these frames.
+        world.screen().setDrawn(false);
         PlayDriver driver(world, services, root, seed, log, [&world, &services] {
             // The ad service runs on the program's clock, before the world's frame (which it may hold).
             tickServices(services, 1.0f / Time::headlessFrameRate);
