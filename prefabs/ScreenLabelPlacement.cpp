@@ -151,12 +151,23 @@ void ScreenLabelPlacement::track(float dt, bool bubbles) {
     moved_.erase(std::remove_if(moved_.begin(), moved_.end(),
                                 [](const Bubble& b) { return !b.node.get() || b.node->isDestroyed(); }),
                  moved_.end());
-    // Every kept entry is alive now, so its node is the only one at its address.
+    // Every kept entry is alive now, so its node is the only one at its address. The shown bubbles
+    // mostly come in the order of their entries: the next entry is tried first.
+    size_t next = 0;
     for (const auto& c : parent->children()) {
         SceneNode* node = c.get();
-        if (shown(node) &&
-            std::none_of(moved_.begin(), moved_.end(), [&](const Bubble& b) { return b.raw == node; }))
+        if (!shown(node))
+            continue;
+        if (next < moved_.size() && moved_[next].raw == node) {
+            ++next;
+            continue;
+        }
+        const auto it =
+            std::find_if(moved_.begin(), moved_.end(), [&](const Bubble& b) { return b.raw == node; });
+        if (it == moved_.end())
             moved_.push_back(Bubble{Ref<SceneNode>(node), node, {}, Vec2(0), node->position(), false});
+        else
+            next = size_t(it - moved_.begin()) + 1;
     }
 }
 
