@@ -38,8 +38,10 @@ class PersonTypePC : public Component {
     // Finds the animator, the mesh node, its renderer, the tint overlay and the limbs; false without
     // the first two.
     bool findParts();
+    // Sets the mesh node and its limbs to the pose of the walk, seat and reaction state as it stands.
+    void pose(SceneNode& mesh, bool sitting);
     // Turns the mesh node (slot 0) or a limb (slots 1 to 4) to `euler`, unless it is there already.
-    void pose(SceneNode& part, size_t slot, Vec3 euler);
+    void turn(SceneNode& part, size_t slot, Vec3 euler);
 
     Ref<Animator> animator_;
     Ref<SceneNode> mesh_;
