@@ -101,9 +101,11 @@ void PersonTypePC::pose(SceneNode& mesh, bool sitting) {
 
 void PersonTypePC::update(float dt) {
     // The parts are looked up once and kept while they exist (the look's structure never changes).
+    // Only the animator drives the state; the mesh and the rest are needed only to draw.
+    const bool drawn = world().screen().drawn();
     Animator* animator = animator_.get();
-    SceneNode* mesh = mesh_.get();
-    if (!animator || !mesh || mesh->isDestroyed() || mesh->parent() != &node()) {
+    SceneNode* mesh = drawn ? mesh_.get() : nullptr;
+    if (!animator || (drawn && (!mesh || mesh->isDestroyed() || mesh->parent() != &node()))) {
         if (!findParts())
             return;
         animator = animator_.get();
@@ -144,8 +146,9 @@ void PersonTypePC::update(float dt) {
     }
     // What only shows waits while nobody draws the frames: the next drawn frame poses from the state
     // kept above, as every frame would have.
-    if (world().screen().drawn())
-        pose(*mesh, sitting);
+    if (!drawn)
+        return;
+    pose(*mesh, sitting);
 
     // The renderer draws one material per mesh: the overlay child shows the second (tint) material.
     MeshRenderer* renderer = renderer_.get();
