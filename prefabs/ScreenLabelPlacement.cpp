@@ -156,7 +156,8 @@ void ScreenLabelPlacement::track(float dt, bool bubbles) {
     size_t next = 0;
     for (const auto& c : parent->children()) {
         SceneNode* node = c.get();
-        if (!shown(node))
+        // Most are hidden (kept for customers to come): the activity flag alone turns them away.
+        if (!node->activeInHierarchy() || node->isDestroyed())
             continue;
         if (next < moved_.size() && moved_[next].raw == node) {
             ++next;
