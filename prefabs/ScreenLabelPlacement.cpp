@@ -148,27 +148,32 @@ void ScreenLabelPlacement::track(float dt, bool bubbles) {
     SceneNode* parent = bubbles_.get();
     if (!parent || parent->isDestroyed())
         return;
-    moved_.erase(std::remove_if(moved_.begin(), moved_.end(),
-                                [](const Bubble& b) { return !b.node.get() || b.node->isDestroyed(); }),
-                 moved_.end());
-    // Every kept entry is alive now, so its node is the only one at its address. The shown bubbles
-    // mostly come in the order of their entries: the next entry is tried first.
+    // An entry is its bubble's while the handle still finds that node at the address kept; entries of
+    // gone bubbles never match again, so they keep no one from their place in the order, and are
+    // dropped when a new bubble shows (the pass drops them too). The shown bubbles mostly come in the
+    // order of their entries: the next entry is tried first.
+    auto is = [](const Bubble& b, const SceneNode* node) { return b.raw == node && b.node.get() == node; };
     size_t next = 0;
     for (const auto& c : parent->children()) {
         SceneNode* node = c.get();
         // Most are hidden (kept for customers to come): the activity flag alone turns them away.
         if (!node->activeInHierarchy() || node->isDestroyed())
             continue;
-        if (next < moved_.size() && moved_[next].raw == node) {
+        if (next < moved_.size() && is(moved_[next], node)) {
             ++next;
             continue;
         }
         const auto it =
-            std::find_if(moved_.begin(), moved_.end(), [&](const Bubble& b) { return b.raw == node; });
-        if (it == moved_.end())
-            moved_.push_back(Bubble{Ref<SceneNode>(node), node, {}, Vec2(0), node->position(), false});
-        else
+            std::find_if(moved_.begin(), moved_.end(), [&](const Bubble& b) { return is(b, node); });
+        if (it != moved_.end()) {
             next = size_t(it - moved_.begin()) + 1;
+            continue;
+        }
+        moved_.erase(std::remove_if(moved_.begin(), moved_.end(),
+                                    [](const Bubble& b) { return !b.node.get() || b.node->isDestroyed(); }),
+                     moved_.end());
+        moved_.push_back(Bubble{Ref<SceneNode>(node), node, {}, Vec2(0), node->position(), false});
+        next = moved_.size();
     }
 }
 
