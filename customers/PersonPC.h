@@ -20,6 +20,7 @@
 namespace sk {
 
 class Animator;
+class Camera;
 class CustomerLevel;
 class MeshRenderer;
 class PanelGame;
@@ -135,6 +136,19 @@ class PersonPC : public FixtureCustomer, private PersonPCState {
     Ref<SceneNode> sitSeat_;
     float sitSpeed_ = 2;
     float sitUseTime_ = 0;
+    // What the bubble was last placed from, and the local position that gave it. While all of it
+    // stands, placing it again would set that same local position: each stamp is taken with its node up
+    // to date, so any later move of it or of a parent gives a new one. A waiting customer stands still
+    // for most of its wait.
+    struct BubbleView {
+        Ref<Camera> camera;
+        Ref<SceneNode> bubble, parent;
+        uint64_t cameraStamp = 0, anchorStamp = 0, parentStamp = 0;
+        float fieldOfView = 0;
+        Vec2 lensShift{0}, viewport{0}, fark{0};
+        Vec3 local{0};
+    };
+    BubbleView bubbleView_;
     // The stamps of the body and its look target after the last turn towards it (node stamps start at 1).
     uint64_t lookedBodyStamp_ = 0;
     uint64_t lookedTargetStamp_ = 0;

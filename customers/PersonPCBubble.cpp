@@ -84,10 +84,33 @@ bool PersonPC::toScreen(Vec3 worldPoint, Vec2& out) const {
 void PersonPC::placeBubble() {
     SceneNode* b = bubble.get();
     SceneNode* anchor = bubblePoint.get();
-    Vec2 p;
-    if (!b || !anchor || !toScreen(anchor->position(), p))
+    Camera* camera = world().mainCamera();
+    if (!b || !anchor || !camera)
         return;
-    b->setPosition(Vec3(p.x - bubblefark.x, p.y - bubblefark.y, 0));
+    BubbleView& last = bubbleView_;
+    SceneNode* parent = b->parent();
+    const Vec2 viewport = world().viewportSize();
+    if (last.camera == camera && last.bubble == b && last.parent == parent &&
+        last.cameraStamp == camera->node().transformStamp() && last.anchorStamp == anchor->transformStamp() &&
+        (!parent || last.parentStamp == parent->transformStamp()) &&
+        sameBits(last.local, b->localPosition()) && sameBits(last.fieldOfView, camera->fieldOfView) &&
+        sameBits(last.lensShift, camera->lensShift) && sameBits(last.viewport, viewport) &&
+        sameBits(last.fark, bubblefark))
+        return;
+    const Vec3 s = camera->worldToScreenPoint(anchor->position());
+    b->setPosition(Vec3(s.x - bubblefark.x, s.y - bubblefark.y, 0));
+    // Placing read the camera, the anchor and the bubble's parent: all three are up to date now.
+    last = BubbleView{Ref<Camera>(camera),
+                      Ref<SceneNode>(b),
+                      Ref<SceneNode>(parent),
+                      camera->node().transformStamp(),
+                      anchor->transformStamp(),
+                      parent ? parent->transformStamp() : 0,
+                      camera->fieldOfView,
+                      camera->lensShift,
+                      viewport,
+                      bubblefark,
+                      b->localPosition()};
 }
 
 void PersonPC::showBubble() {

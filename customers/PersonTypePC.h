@@ -38,6 +38,10 @@ class PersonTypePC : public Component {
     // Finds the animator, the mesh node, its renderer, the tint overlay and the limbs; false without
     // the first two.
     bool findParts();
+    // Sets the mesh node and its limbs to the pose of the walk, seat and reaction state as it stands.
+    void pose(SceneNode& mesh, bool sitting);
+    // Turns the mesh node (slot 0) or a limb (slots 1 to 4) to `euler`, unless it is there already.
+    void turn(SceneNode& part, size_t slot, Vec3 euler);
 
     Ref<Animator> animator_;
     Ref<SceneNode> mesh_;
@@ -53,6 +57,13 @@ class PersonTypePC : public Component {
     // 0 none, 1 happy, -1 unhappy; the time since.
     int reaction_ = 0;
     float reactionTime_ = 0;
+    // The angles each part was last turned to and the rotation that gave it.
+    struct Posed {
+        Vec3 euler{0};
+        Quat rotation{1, 0, 0, 0};
+        bool set = false;
+    };
+    std::array<Posed, 5> posed_{};
 };
 
 } // namespace sk

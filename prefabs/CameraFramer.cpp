@@ -126,9 +126,14 @@ std::optional<CameraFitter::Lens> CameraFramer::lensOnTheWay(const std::vector<V
 }
 
 void CameraFramer::update(float dt) {
-    CameraFitter* fitter = node().getComponent<CameraFitter>();
-    if (!fitter)
-        return;
+    // Found once and kept: a search of the node's components each frame is a cast per component.
+    CameraFitter* fitter = fitter_.get();
+    if (!fitter || fitter->isDestroyed()) {
+        fitter = node().getComponent<CameraFitter>();
+        fitter_ = fitter;
+        if (!fitter)
+            return;
+    }
     LevelPC* level = level_.get();
     if (!level || level->isDestroyed()) {
         if (framedArea_ >= 0 || fitter->frame())

@@ -43,6 +43,7 @@ class CameraFramer : public Component {
     void update(float dt) override;
 
   private:
+    Ref<CameraFitter> fitter_;
     Ref<LevelPC> level_;
     float searchIn_ = 0;
     int framedArea_ = -1;

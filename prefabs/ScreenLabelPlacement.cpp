@@ -45,6 +45,19 @@ bool shown(const SceneNode* n) {
     return n && !n->isDestroyed() && n->activeInHierarchy();
 }
 
+// Grows `out` by the screen points of the box's corners; false when one is behind the camera.
+bool corners(const Camera& camera, const Bounds& b, ScreenRect& out, bool& any) {
+    for (int c = 0; c < 8; ++c) {
+        const Vec3 p(c & 1 ? b.max().x : b.min().x, c & 2 ? b.max().y : b.min().y,
+                     c & 4 ? b.max().z : b.min().z);
+        const Vec3 s = camera.worldToScreenPoint(p);
+        if (s.z <= camera.nearClip)
+            return false;
+        grow(out, any, Vec2(s));
+    }
+    return true;
+}
+
 } // namespace
 
 ScreenLabelPlacement::ScreenLabelPlacement(World& world, SceneNode& bubbles, RefusalToast* refusal)
@@ -87,17 +100,9 @@ bool ScreenLabelPlacement::worldTextRect(const Camera& camera, const SceneNode& 
 bool ScreenLabelPlacement::offerLabelRect(const Camera& camera, const SceneNode& label, ScreenRect& out) {
     bool any = false;
     if (const SceneNode* plate = label.find("Plate"))
-        if (const auto* mesh = plate->getComponent<MeshRenderer>()) {
-            const Bounds b = mesh->worldBounds();
-            for (int c = 0; c < 8; ++c) {
-                const Vec3 p(c & 1 ? b.max().x : b.min().x, c & 2 ? b.max().y : b.min().y,
-                             c & 4 ? b.max().z : b.min().z);
-                const Vec3 s = camera.worldToScreenPoint(p);
-                if (s.z <= camera.nearClip)
-                    return false;
-                grow(out, any, Vec2(s));
-            }
-        }
+        if (const auto* mesh = plate->getComponent<MeshRenderer>())
+            if (!corners(camera, mesh->worldBounds(), out, any))
+                return false;
     if (const SceneNode* text = label.find("Text"); text && !text->isDestroyed()) {
         ScreenRect t;
         if (!worldTextRect(camera, *text, t))
@@ -109,11 +114,21 @@ bool ScreenLabelPlacement::offerLabelRect(const Camera& camera, const SceneNode&
 }
 
 void ScreenLabelPlacement::onFrame(float dt) {
-    placed_.clear();
-    obstacles_.clear();
-    const Camera* camera = world_.mainCamera();
-    if (!camera)
+    const bool drawn = world_.screen().drawn();
+    track(dt, !drawn);
+    if (!drawn) {
+        stale_ = true;
         return;
+    }
+    place();
+}
+
+void ScreenLabelPlacement::refresh() {
+    if (stale_)
+        place();
+}
+
+void ScreenLabelPlacement::track(float dt, bool bubbles) {
     LevelPC* level = level_.get();
     if (!level || level->isDestroyed()) {
         level_ = nullptr;
@@ -125,8 +140,53 @@ void ScreenLabelPlacement::onFrame(float dt) {
                 if (l->node().activeInHierarchy())
                     level_ = l;
         }
-        level = level_.get();
     }
+    if (!bubbles)
+        return;
+    // Who gives way to whom follows the order in which the bubbles first showed: kept frame by frame,
+    // so that a pass asked for later sees the order every frame's pass would have built.
+    SceneNode* parent = bubbles_.get();
+    if (!parent || parent->isDestroyed())
+        return;
+    // An entry is its bubble's while the handle still finds that node at the address kept; entries of
+    // gone bubbles never match again, so they keep no one from their place in the order, and are
+    // dropped when a new bubble shows (the pass drops them too). The shown bubbles mostly come in the
+    // order of their entries: the next entry is tried first.
+    auto is = [](const Bubble& b, const SceneNode* node) { return b.raw == node && b.node.get() == node; };
+    size_t next = 0;
+    for (const auto& c : parent->children()) {
+        SceneNode* node = c.get();
+        // Most are hidden (kept for customers to come): the activity flag alone turns them away.
+        if (!node->activeInHierarchy() || node->isDestroyed())
+            continue;
+        if (next < moved_.size() && is(moved_[next], node)) {
+            ++next;
+            continue;
+        }
+        const auto it =
+            std::find_if(moved_.begin(), moved_.end(), [&](const Bubble& b) { return is(b, node); });
+        if (it != moved_.end()) {
+            next = size_t(it - moved_.begin()) + 1;
+            continue;
+        }
+        moved_.erase(std::remove_if(moved_.begin(), moved_.end(),
+                                    [](const Bubble& b) { return !b.node.get() || b.node->isDestroyed(); }),
+                     moved_.end());
+        moved_.push_back(Bubble{Ref<SceneNode>(node), node, {}, Vec2(0), node->position(), false});
+        next = moved_.size();
+    }
+}
+
+void ScreenLabelPlacement::place() {
+    stale_ = false;
+    placed_.clear();
+    obstacles_.clear();
+    const Camera* camera = world_.mainCamera();
+    if (!camera)
+        return;
+    LevelPC* level = level_.get();
+    if (level && level->isDestroyed())
+        level = nullptr;
     // The refusal line stays where the HUD puts it; numbers and bubbles keep off it.
     const RefusalToast* refusal = refusal_.get();
     refusalShown_ = refusal && !refusal->isDestroyed() && refusal->screenRect(refusalRect_);
@@ -136,38 +196,84 @@ void ScreenLabelPlacement::onFrame(float dt) {
     }
     if (level)
         placeNumbers(*camera, *level);
-    placeBubbles(*camera, level);
+    placeBubbles();
+}
+
+ScreenLabelPlacement::Labels& ScreenLabelPlacement::labelsOf(std::vector<Labels>& kept, size_t index,
+                                                             SceneNode& element) {
+    static constexpr const char* paths[3] = {"Money/Money", "Money/Video", "Money/VideoOnly"};
+    if (kept.size() <= index)
+        kept.resize(index + 1);
+    Labels& l = kept[index];
+    bool current = l.element == &element;
+    for (size_t k = 0; current && k < 3; ++k)
+        current =
+            !l.found[k] || (l.label[k] && (!l.hasPlate[k] || l.plate[k]) && (!l.hasText[k] || l.text[k]));
+    if (current)
+        return l;
+    // The labels come with the element's template and stay; looked up again only if one of them went.
+    l = Labels{};
+    l.element = &element;
+    for (size_t k = 0; k < 3; ++k) {
+        SceneNode* label = element.find(paths[k]);
+        l.found[k] = label != nullptr;
+        l.label[k] = label;
+        SceneNode* plate = label ? label->find("Plate") : nullptr;
+        l.hasPlate[k] = plate != nullptr;
+        l.plate[k] = plate;
+        SceneNode* text = label ? label->find("Text") : nullptr;
+        l.hasText[k] = text != nullptr;
+        l.text[k] = text;
+    }
+    return l;
+}
+
+bool ScreenLabelPlacement::keptLabelRect(const Camera& camera, const Labels& l, size_t k, ScreenRect& out) {
+    bool any = false;
+    if (const SceneNode* plate = l.plate[k].get())
+        if (const auto* mesh = plate->getComponent<MeshRenderer>())
+            if (!corners(camera, mesh->worldBounds(), out, any))
+                return false;
+    if (const SceneNode* text = l.text[k].get(); text && !text->isDestroyed()) {
+        ScreenRect t;
+        if (!worldTextRect(camera, *text, t))
+            return false;
+        grow(out, any, t.min);
+        grow(out, any, t.max);
+    }
+    return any;
 }
 
 void ScreenLabelPlacement::placeNumbers(const Camera& camera, LevelPC& level) {
-    static constexpr std::pair<const char*, const char*> labels[] = {
-        {"Money/Money", "price"}, {"Money/Video", "video"}, {"Money/VideoOnly", "video-only"}};
+    static constexpr const char* kinds[3] = {"price", "video", "video-only"};
     const Vec2 screen = world_.viewportSize();
     const ScreenRect field{Vec2(0), Vec2(screen.x, HudPrefab::topBarOnScreen(screen).min.y)};
-    for (const auto& ref : level.state().waitPointPCsList) {
-        const WaitPointPC* spot = ref.get();
+    const auto& spots = level.state().waitPointPCsList;
+    for (size_t i = 0; i < spots.size(); ++i) {
+        WaitPointPC* spot = spots[i].get();
         if (!spot || spot->isDestroyed() || !spot->node().activeInHierarchy())
             continue;
-        for (const auto& [path, kind] : labels) {
-            const SceneNode* label = spot->node().find(path);
+        const Labels& kept = labelsOf(spotLabels_, i, spot->node());
+        for (size_t k = 0; k < 3; ++k) {
             ScreenRect r;
-            if (shown(label) && offerLabelRect(camera, *label, r)) {
-                placed_.push_back({kind, Ref<SceneNode>(const_cast<SceneNode*>(&spot->node())), r});
+            if (shown(kept.label[k].get()) && keptLabelRect(camera, kept, k, r)) {
+                placed_.push_back({kinds[k], Ref<SceneNode>(&spot->node()), r});
                 obstacles_.push_back(r);
             }
         }
     }
-    for (const auto& ref : level.state().toiletPCsList) {
-        ToiletPC* stall = ref.get();
+    const auto& stalls = level.state().toiletPCsList;
+    for (size_t i = 0; i < stalls.size(); ++i) {
+        ToiletPC* stall = stalls[i].get();
         if (!stall || stall->isDestroyed() || !stall->node().activeInHierarchy())
             continue;
         // The offer labels shown: they carry their tap boxes and stay where the layout puts them.
         const size_t first = placed_.size();
-        for (const auto& [path, kind] : labels) {
-            const SceneNode* label = stall->node().find(path);
+        const Labels& kept = labelsOf(stallLabels_, i, stall->node());
+        for (size_t k = 0; k < 3; ++k) {
             ScreenRect r;
-            if (shown(label) && offerLabelRect(camera, *label, r)) {
-                placed_.push_back({kind, Ref<SceneNode>(&stall->node()), r});
+            if (shown(kept.label[k].get()) && keptLabelRect(camera, kept, k, r)) {
+                placed_.push_back({kinds[k], Ref<SceneNode>(&stall->node()), r});
                 obstacles_.push_back(r);
             }
         }
@@ -223,7 +329,7 @@ void ScreenLabelPlacement::placeNumbers(const Camera& camera, LevelPC& level) {
     }
 }
 
-void ScreenLabelPlacement::placeBubbles(const Camera&, LevelPC*) {
+void ScreenLabelPlacement::placeBubbles() {
     SceneNode* parent = bubbles_.get();
     for (Bubble& b : moved_)
         b.seen = false;
@@ -244,7 +350,7 @@ void ScreenLabelPlacement::placeBubbles(const Camera&, LevelPC*) {
         auto it =
             std::find_if(moved_.begin(), moved_.end(), [&](const Bubble& b) { return b.node.get() == node; });
         if (it == moved_.end()) {
-            moved_.push_back(Bubble{Ref<SceneNode>(node), {}, Vec2(0), node->position(), false});
+            moved_.push_back(Bubble{Ref<SceneNode>(node), node, {}, Vec2(0), node->position(), false});
             it = moved_.end() - 1;
         } else if (node->position() == it->leftAt) {
             node->setPosition(node->position() - Vec3(it->move, 0));

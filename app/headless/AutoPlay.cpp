@@ -435,6 +435,8 @@ int AutoPlay::main(int argc, char** argv) {
         const uint64_t seed = options->seed ? *options->seed : Random::entropySeed();
         world.random().setSeed(seed);
         Ref<SceneNode> root = &buildGameScene(world, services);
+        // Nobody draws these frames.
+        world.screen().setDrawn(false);
         PlayDriver driver(world, services, root, seed, nullptr, [&world, &services] {
             // The ad service runs on the program's clock, before the world's frame.
             tickServices(services, 1.0f / Time::headlessFrameRate);

@@ -14,6 +14,7 @@
 #include "engine/ui/UIRect.h"
 #include "prefabs/GameScene.h"
 #include "prefabs/PreviewScene.h"
+#include "prefabs/ScreenLabelPlacement.h"
 
 #include <unistd.h>
 
@@ -179,6 +180,9 @@ std::optional<int> PlayDriver::run(const Command& command) {
     case Command::Kind::TapButton:
         return tapButton(command);
     case Command::Kind::State:
+        // The bubbles' places in the line are the placement pass's, which may wait for a reader.
+        if (auto* placement = world_.subsystem<ScreenLabelPlacement>())
+            placement->refresh();
         answerText(probe_.stateLine(seed_));
         // The next one's "sound.last" starts after what this one listed.
         probe_.markSoundsReported();
@@ -312,6 +316,8 @@ int PlayDriver::runHeadless(const PlayOptions& options) {
         else
             root = &buildGameScene(world, services);
 
+        // Nobody draws these frames.
+        world.screen().setDrawn(false);
         PlayDriver driver(world, services, root, seed, log, [&world, &services] {
             // The ad service runs on the program's clock, before the world's frame (which it may hold).
             tickServices(services, 1.0f / Time::headlessFrameRate);

@@ -1,5 +1,6 @@
 #pragma once
-// The device screen's settings the game can change: whether it may dim and lock while nobody touches it.
+// The device screen's settings the game can change: whether it may dim and lock while nobody touches it;
+// and whether anybody sees the world's frames at all.
 
 namespace sk {
 
@@ -19,8 +20,14 @@ class Screen {
     }
     bool keepsAwake() const { return sleepTimeout_ == neverSleep; }
 
+    // Whether the frames are drawn (the start). Headless play turns it off: what only shows (a look's
+    // pose, where a label is placed on screen) may then wait until it is drawn or asked for.
+    bool drawn() const { return drawn_; }
+    void setDrawn(bool drawn) { drawn_ = drawn; }
+
   private:
     int sleepTimeout_ = systemSetting;
+    bool drawn_ = true;
 };
 
 } // namespace sk

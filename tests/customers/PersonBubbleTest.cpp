@@ -174,6 +174,58 @@ TEST(BubblePlacement, ControlPointOnTheAnchorAndTheOffsetKept) {
     }
 }
 
+// Placed again only when what it is placed from changed: each of those alone brings it back over the
+// anchor in the next frame.
+TEST(BubblePlacement, FollowsEachChangeOfWhatItIsPlacedFrom) {
+    struct Change {
+        const char* what;
+        void (*make)(CustomerWorld&, PersonPC&);
+    };
+    const Change changes[] = {
+        {"nothing", [](CustomerWorld&, PersonPC&) {}},
+        {"the customer moves",
+         [](CustomerWorld&, PersonPC& p) {
+             p.node().setPosition(p.node().position() + Vec3(0.5f, 0, 0.7f));
+         }},
+        {"the camera moves",
+         [](CustomerWorld& w, PersonPC&) {
+             w.camera->node().setPosition(w.camera->node().position() + Vec3(0.6f, 0, 0.3f));
+         }},
+        {"the camera turns",
+         [](CustomerWorld& w, PersonPC&) {
+             w.camera->node().setEulerAngles(w.camera->node().eulerAngles() + Vec3(2, 1, 0));
+         }},
+        {"the lens widens", [](CustomerWorld& w, PersonPC&) { w.camera->fieldOfView += 5; }},
+        {"the lens shifts", [](CustomerWorld& w, PersonPC&) { w.camera->lensShift += Vec2(0.05f, -0.1f); }},
+        {"the screen turns", [](CustomerWorld& w, PersonPC&) { w.world.setViewportSize(Vec2(844, 390)); }},
+        {"something else moves the bubble",
+         [](CustomerWorld&, PersonPC& p) {
+             SceneNode& b = *p.state().bubble;
+             b.setPosition(b.position() + Vec3(40, -25, 0));
+         }},
+        {"the bubble's parent moves",
+         [](CustomerWorld&, PersonPC& p) {
+             SceneNode& parent = *p.state().bubble->parent();
+             parent.setLocalPosition(parent.localPosition() + Vec3(15, 5, 0));
+         }},
+    };
+    for (const Change& change : changes) {
+        CustomerWorld w;
+        PersonPC& p = w.makePerson();
+        p.walkStartPoint(w.spot, 0);
+        p.stopAnimation();
+        w.world.advance(1.0 / 60);
+        w.world.advance(1.0 / 60);
+        change.make(w, p);
+        w.world.advance(1.0 / 60);
+        const Vec3 s = w.camera->worldToScreenPoint(p.state().bubblePoint->position());
+        const Vec3 want(s.x - p.state().bubblefark.x, s.y - p.state().bubblefark.y, 0);
+        const Vec3 at = p.state().bubble->position();
+        EXPECT_NEAR(at.x, want.x, 1e-3f) << "after " << change.what;
+        EXPECT_NEAR(at.y, want.y, 1e-3f) << "after " << change.what;
+    }
+}
+
 TEST(BubbleEnd, SmileyWithTheBackdropColourOfItsTexel) {
     for (bool positive : {true, false}) {
         SCOPED_TRACE(positive ? "positive" : "negative");

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 
 namespace sk::test {
 namespace {
@@ -137,6 +139,102 @@ TEST(PersonPose, TheEndBubbleStartsTheReaction) {
     served.showBubbleEnd(true);
     w.world.advance(PersonTypePC::hopSeconds / 2);
     EXPECT_GT(l.mesh->localPosition().y, rest + 0.1f);
+}
+
+// A pose that stands is set once; a part something else turned since (a look set back to its
+// template's) is turned back on the next frame.
+TEST(PersonPose, AStandingPoseIsSetAgainWhenSomethingElseTurnedAPart) {
+    CustomerWorld w;
+    PersonPC& p = w.freePerson();
+    Look l = lookOf(p);
+    l.animator->setBool("isSit", true);
+    w.world.advance(0.2);
+    ASSERT_LT(swing(*l.legL), -60);
+    const Quat seated = l.legL->localRotation();
+    for (Quat other : {Quat(1, 0, 0, 0), quatFromEuler(Vec3(-81, 0, 0))}) {
+        l.legL->setLocalRotation(other);
+        w.world.advance(1.0 / 60);
+        EXPECT_TRUE(sameBits(l.legL->localRotation(), seated))
+            << "turned to " << other.x << " and left there";
+    }
+}
+
+// The parts a look poses, as one list of numbers to compare bit for bit.
+std::array<float, 35> poseOf(const Look& l) {
+    std::array<float, 35> out{};
+    size_t at = 0;
+    const SceneNode* parts[5] = {l.mesh, l.mesh->find("ArmL"), l.mesh->find("ArmR"), l.mesh->find("LegL"),
+                                 l.mesh->find("LegR")};
+    for (const SceneNode* n : parts) {
+        const Quat q = n->localRotation();
+        const Vec3 p = n->localPosition();
+        for (float v : {q.w, q.x, q.y, q.z, p.x, p.y, p.z})
+            out[at++] = v;
+    }
+    return out;
+}
+
+// Where nobody draws the frames the pose waits; the first drawn frame gives the very pose every frame
+// drawn would have, whatever the look went through meanwhile: a walk started, stopped, a seat, a hop.
+TEST(PersonPose, NotDrawnThePoseWaitsAndTheNextDrawnFrameCatchesUp) {
+    struct Moment {
+        const char* what;
+        std::function<void(PersonPC&, Look&)> step;
+    };
+    auto walkFor = [](int frames) {
+        return [frames](PersonPC& p, Look& l) {
+            l.animator->setBool("isWalk", true);
+            for (int i = 0; i < frames; ++i) {
+                p.node().setPosition(p.node().position() + Vec3(0, 0, 2.0f / 60));
+                p.world().advance(1.0 / 60);
+            }
+        };
+    };
+    const Moment moments[] = {
+        {"mid-stride", walkFor(23)},
+        {"stopped, easing back",
+         [](PersonPC& p, Look& l) {
+             l.animator->setBool("isWalk", false);
+             p.world().advance(5.0 / 60);
+         }},
+        {"walking again", walkFor(9)},
+        {"seated",
+         [](PersonPC& p, Look& l) {
+             l.animator->setBool("isWalk", false);
+             l.animator->setBool("isSit", true);
+             p.world().advance(0.3);
+         }},
+        {"up and hopping",
+         [](PersonPC& p, Look& l) {
+             l.animator->setBool("isSit", false);
+             l.type->react(true);
+             p.world().advance(PersonTypePC::hopSeconds / 3);
+         }},
+        {"the hop over", [](PersonPC& p, Look&) { p.world().advance(PersonTypePC::hopSeconds); }},
+        {"slumping",
+         [](PersonPC& p, Look& l) {
+             l.type->react(false);
+             p.world().advance(0.2);
+         }},
+    };
+    CustomerWorld drawn, hidden;
+    PersonPC& a = drawn.freePerson();
+    PersonPC& b = hidden.freePerson();
+    Look la = lookOf(a), lb = lookOf(b);
+    ASSERT_TRUE(la.mesh && lb.mesh);
+    drawn.world.advance(0.1);
+    hidden.world.advance(0.1);
+    for (const Moment& m : moments) {
+        hidden.world.screen().setDrawn(false);
+        const auto before = poseOf(lb);
+        m.step(a, la);
+        m.step(b, lb);
+        EXPECT_EQ(poseOf(lb), before) << m.what << ": posed while not drawn";
+        hidden.world.screen().setDrawn(true);
+        drawn.world.advance(1.0 / 60);
+        hidden.world.advance(1.0 / 60);
+        EXPECT_EQ(poseOf(lb), poseOf(la)) << m.what;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/services/MemoryPrefStore.h"
 #include "engine/services/PlatformServices.h"
+#include "engine/ui/UIRect.h"
 #include "fixtures/ToiletPC.h"
 #include "flow/LevelControl.h"
 #include "level/LevelPC.h"
@@ -40,8 +41,9 @@ struct Game {
     PlatformServices services;
     SceneNode* root = nullptr;
 
-    Game(Vec2 screen, int n) {
+    Game(Vec2 screen, int n, bool drawn = true) {
         world.setViewportSize(screen);
+        world.screen().setDrawn(drawn);
         services.store = std::make_unique<MemoryPrefStore>();
         services.developmentBuild = true;
         root = &buildGameScene(world, services);
@@ -139,6 +141,125 @@ TEST(ScreenLabelPlacement, KeepsTheRefusalLineClearWhileItShows) {
                                      [](const auto& p) { return std::string(p.kind) == "refusal"; }))
                 << "still shown after its moment" << where;
         }
+}
+
+// Where nobody draws the frames the pass places only when asked; asked at any moment, it gives what
+// placing every frame gives then: the same bubbles, numbers and labels in the same places, the bubbles
+// given way in the same order, as customers come, wait, are refused and leave.
+TEST(ScreenLabelPlacement, PlacedWhenAskedItGivesWhatEveryFramePlacingGives) {
+    for (Vec2 screen : {Vec2(390, 844), Vec2(844, 390)})
+        for (int n : {1, 2}) {
+            Game every(screen, n), asked(screen, n, false);
+            const std::string where = shapeAndLevel(screen, n);
+            auto* pass = asked.world.subsystem<ScreenLabelPlacement>();
+            const auto* reference = every.world.subsystem<ScreenLabelPlacement>();
+            ASSERT_TRUE(pass && reference);
+            const SceneNode* bubbles = asked.root->world().findNode("BubbleParent");
+            const SceneNode* referenceBubbles = every.root->world().findNode("BubbleParent");
+            ASSERT_TRUE(bubbles && referenceBubbles);
+            size_t bubblesSeen = 0;
+            // Asked at irregular moments, a frame to two seconds apart, through a minute of play.
+            for (int k = 0; k < 60; ++k) {
+                const float step = 1.0f / 60 + float(k % 7) * 0.3f;
+                every.world.advance(step);
+                asked.world.advance(step);
+                pass->refresh();
+                const std::string at = where + " after " + std::to_string(every.world.time().time) + " s";
+                const auto& got = pass->placed();
+                const auto& want = reference->placed();
+                ASSERT_EQ(got.size(), want.size()) << at;
+                for (size_t i = 0; i < got.size(); ++i) {
+                    EXPECT_EQ(named(got[i]), named(want[i])) << at;
+                    for (int c = 0; c < 2; ++c) {
+                        EXPECT_NEAR(got[i].rect.min[c], want[i].rect.min[c], 1e-3f) << named(want[i]) << at;
+                        EXPECT_NEAR(got[i].rect.max[c], want[i].rect.max[c], 1e-3f) << named(want[i]) << at;
+                    }
+                    bubblesSeen += std::string(want[i].kind) == "bubble";
+                }
+                // The shown bubbles' nodes stand where every frame's pass left them (a hidden one is
+                // placed again before it shows).
+                ASSERT_EQ(bubbles->childCount(), referenceBubbles->childCount()) << at;
+                for (size_t i = 0; i < bubbles->childCount(); ++i) {
+                    const SceneNode& a = *bubbles->child(i);
+                    const SceneNode& b = *referenceBubbles->child(i);
+                    ASSERT_EQ(a.activeInHierarchy(), b.activeInHierarchy()) << "bubble " << i << at;
+                    if (b.activeInHierarchy()) {
+                        EXPECT_NEAR(glm::distance(a.position(), b.position()), 0, 1e-3f)
+                            << "bubble " << i << at;
+                    }
+                }
+            }
+            EXPECT_GT(bubblesSeen, 20u) << "too few bubbles to compare" << where;
+        }
+}
+
+// Two cards on a bare screen, the pass over them, and nothing else: the order in which bubbles give
+// way is the order in which they first showed, not that of the nodes.
+struct TwoBubbles {
+    World world;
+    SceneNode* parent = nullptr;
+    SceneNode* bubble[2] = {};
+    ScreenLabelPlacement* pass = nullptr;
+    static constexpr Vec2 middle{195, 422};
+
+    explicit TwoBubbles(bool drawn) {
+        world.setViewportSize(Vec2(390, 844));
+        world.screen().setDrawn(drawn);
+        world.createNode("Camera").addComponent<Camera>();
+        parent = &world.createNode("BubbleParent");
+        for (int i = 0; i < 2; ++i) {
+            bubble[i] = &world.createNode(i == 0 ? "A" : "B", parent);
+            world.createNode("Card", bubble[i]).addComponent<UIRect>().size = Vec2(120, 70);
+            bubble[i]->setPosition(Vec3(middle, 0));
+            bubble[i]->setActive(false);
+        }
+        auto placement = std::make_unique<ScreenLabelPlacement>(world, *parent);
+        pass = placement.get();
+        world.addSubsystem(std::move(placement));
+    }
+};
+
+TEST(ScreenLabelPlacement, PlacedWhenAskedTheFirstShownKeepsItsPlaceAsEveryFramePlacingGives) {
+    struct Step {
+        const char* what;
+        void (*act)(TwoBubbles&);
+        bool ask = true; // whether the placing is asked for after this step
+    };
+    const Step steps[] = {
+        {"B shows", [](TwoBubbles& t) { t.bubble[1]->setActive(true); }, false},
+        {"A shows over it", [](TwoBubbles& t) { t.bubble[0]->setActive(true); }},
+        {"nothing changes", [](TwoBubbles&) {}},
+        {"B's owner puts it a little aside",
+         [](TwoBubbles& t) { t.bubble[1]->setPosition(Vec3(TwoBubbles::middle + Vec2(30, 10), 0)); }},
+        {"B hides", [](TwoBubbles& t) { t.bubble[1]->setActive(false); }},
+        {"B shows again", [](TwoBubbles& t) { t.bubble[1]->setActive(true); }},
+    };
+    TwoBubbles every(true), asked(false);
+    bool aMoved = false;
+    for (const Step& step : steps) {
+        step.act(every);
+        step.act(asked);
+        every.world.advance(1.0 / 60);
+        asked.world.advance(1.0 / 60);
+        if (!step.ask)
+            continue;
+        asked.pass->refresh();
+        const auto& got = asked.pass->placed();
+        const auto& want = every.pass->placed();
+        ASSERT_EQ(got.size(), want.size()) << step.what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(named(got[i]), named(want[i])) << step.what;
+        }
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(asked.bubble[i]->position(), every.bubble[i]->position())
+                << step.what << ", bubble " << i;
+        }
+        aMoved = aMoved || every.bubble[0]->position() != Vec3(TwoBubbles::middle, 0);
+        if (std::string(step.what) == "A shows over it") {
+            EXPECT_EQ(every.bubble[1]->position(), Vec3(TwoBubbles::middle, 0)) << "B showed first and stays";
+        }
+    }
+    EXPECT_TRUE(aMoved) << "A never gave way: the case shows nothing";
 }
 
 } // namespace

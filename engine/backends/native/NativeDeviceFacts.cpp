@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iomanip>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -41,12 +42,34 @@ std::locale userLocale() {
     }
 }
 
+// The user's locale, made again only when the variables it is read from change: making one loads the
+// locale's files, and every report asks for the date and the time.
+const std::locale& keptUserLocale() {
+    static constexpr const char* names[] = {
+        "LC_ALL",     "LANG",         "LC_CTYPE",       "LC_NUMERIC",       "LC_TIME",
+        "LC_COLLATE", "LC_MONETARY",  "LC_MESSAGES",    "LC_PAPER",         "LC_NAME",
+        "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
+    thread_local std::optional<std::locale> kept;
+    thread_local std::string keptFrom;
+    std::string from;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        from += value ? value : "\x01"; // unset differs from empty
+        from += '\0';
+    }
+    if (!kept || from != keptFrom) {
+        kept = userLocale();
+        keptFrom = std::move(from);
+    }
+    return *kept;
+}
+
 std::string localTime(char conversion) {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm parts{};
     localtime_r(&now, &parts);
     std::ostringstream out;
-    out.imbue(userLocale());
+    out.imbue(keptUserLocale());
     const char format[] = {'%', conversion, '\0'};
     out << std::put_time(&parts, format);
     return out.str();
