@@ -32,6 +32,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace sk {
 
@@ -88,8 +89,10 @@ SceneNode& GameSceneBuilder::buildLoadingScreen() {
     // order a single build gives them.
     if (SceneNode* bubbles = hud.find("BubbleParent")) {
         const PanelGame* panel = hud.getComponent<PanelGame>();
-        world.addSubsystem(std::make_unique<ScreenLabelPlacement>(
-            world, *bubbles, panel ? panel->refusalToast.get() : nullptr));
+        auto labels = std::make_unique<ScreenLabelPlacement>(world, *bubbles,
+                                                             panel ? panel->refusalToast.get() : nullptr);
+        labels_ = labels.get();
+        world.addSubsystem(std::move(labels));
     }
     hud_ = hud;
     root_ = root;
@@ -107,7 +110,7 @@ SceneNode& GameSceneBuilder::buildRest() {
     auto& control = *root.getComponent<LevelControl>();
     HudPrefab::addMotionControl(root, hud);
     HudPrefab::addSound(root);
-    addFirstTimeGuide(root, hud);
+    addFirstTimeGuide(root, hud, labels_);
     mc.pm = hud.getComponent<PanelMain>();
     if (SceneNode* admin = hud.find(HudPrefab::adminName))
         mc.panelAdmin = admin->getComponent<PanelAdmin>();
