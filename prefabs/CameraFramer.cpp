@@ -48,11 +48,12 @@ bool onReferenceScreen(Vec3 p, Vec3 position, Vec3 euler) {
 
 } // namespace
 
-ScreenRect CameraFramer::playFrame(Vec2 screenSize) {
+ScreenRect CameraFramer::playFrame(Vec2 screenSize, ScreenInsets insets) {
     const float margin = 0.025f * std::min(screenSize.x, screenSize.y);
-    const ScreenRect top = HudPrefab::topBarOnScreen(screenSize),
-                     bottom = HudPrefab::bottomBarOnScreen(screenSize);
-    return ScreenRect{Vec2(margin, bottom.max.y + margin), Vec2(screenSize.x - margin, top.min.y - margin)};
+    const ScreenRect top = HudPrefab::topBarOnScreen(screenSize, insets),
+                     bottom = HudPrefab::bottomBarOnScreen(screenSize, insets);
+    return ScreenRect{Vec2(std::max(insets.left, 0.0f) + margin, bottom.max.y + margin),
+                      Vec2(screenSize.x - std::max(insets.right, 0.0f) - margin, top.min.y - margin)};
 }
 
 int CameraFramer::areaOf(const SceneNode& element) {
@@ -90,7 +91,8 @@ std::vector<Vec3> CameraFramer::areaContent(const SceneNode& level, int area) {
     return out;
 }
 
-std::optional<CameraFitter::Lens> CameraFramer::lensFor(const SceneNode& level, int area, Vec2 screenSize) {
+std::optional<CameraFitter::Lens> CameraFramer::lensFor(const SceneNode& level, int area, Vec2 screenSize,
+                                                        ScreenInsets insets) {
     const SceneNode* cameras = level.find(LevelPrefab::cameraParentName);
     if (!cameras || area < 0 || size_t(area) >= cameras->children().size())
         return std::nullopt;
@@ -98,7 +100,7 @@ std::optional<CameraFitter::Lens> CameraFramer::lensFor(const SceneNode& level, 
     const std::vector<Vec3> content = areaContent(level, area);
     if (content.empty())
         return std::nullopt;
-    return CameraFitter::lensForContent(screenSize, playFrame(screenSize), pose.position(),
+    return CameraFitter::lensForContent(screenSize, playFrame(screenSize, insets), pose.position(),
                                         pose.eulerAngles(), content);
 }
 
@@ -134,11 +136,13 @@ void CameraFramer::update(float dt) {
             p && int(k) != area && glm::distance(p->position(), node().position()) < 1e-3f)
             area = int(k);
     const SceneNode* pose = area >= 0 && size_t(area) < poses.size() ? poses[size_t(area)].get() : nullptr;
-    if (area != framedArea_ || screen != framedScreen_) {
+    const ScreenInsets insets = world().safeAreaInsets();
+    if (area != framedArea_ || screen != framedScreen_ || insets != framedInsets_) {
         const bool moved = framedArea_ >= 0 && area != framedArea_;
         framedArea_ = area;
         framedScreen_ = screen;
-        target_ = lensFor(level->node(), area, screen);
+        framedInsets_ = insets;
+        target_ = lensFor(level->node(), area, screen, insets);
         from_ = moved && fitter->frame() ? fitter->frame() : target_;
         moveFrom_ = node().position();
     }

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/ScreenInsets.h"
 #include "engine/ui/ScreenRect.h"
 #include "presentation/CameraFitter.h"
 
@@ -19,8 +20,8 @@ class SceneNode;
 class CameraFramer : public Component {
   public:
     // The part of a screen of `screenSize` the level's content is framed in: between the HUD's bars,
-    // a small margin in from every edge.
-    static ScreenRect playFrame(Vec2 screenSize);
+    // a small margin in from every edge and the safe area's side insets.
+    static ScreenRect playFrame(Vec2 screenSize, ScreenInsets insets = {});
     // The area an element's root belongs to, from its name ("Toilet-<area>-<n>", "WaitPoint-<area>").
     static int areaOf(const SceneNode& element);
     // What area `area` of the level rooted at `level` holds: the corners of every volume of the
@@ -30,7 +31,8 @@ class CameraFramer : public Component {
     static std::vector<Vec3> areaContent(const SceneNode& level, int area);
     // The lens for `area` on a screen of `screenSize`, from the area's camera pose; nothing when the
     // level has no such area or it holds nothing in view (the width rule applies then).
-    static std::optional<CameraFitter::Lens> lensFor(const SceneNode& level, int area, Vec2 screenSize);
+    static std::optional<CameraFitter::Lens> lensFor(const SceneNode& level, int area, Vec2 screenSize,
+                                                     ScreenInsets insets = {});
 
     void update(float dt) override;
 
@@ -38,6 +40,7 @@ class CameraFramer : public Component {
     Ref<LevelPC> level_;
     float searchIn_ = 0;
     int framedArea_ = -1;
+    ScreenInsets framedInsets_;
     Vec2 framedScreen_{0};
     // The lens of the area the camera comes from and of the one it goes to, and where it set out.
     std::optional<CameraFitter::Lens> from_, target_;

@@ -112,8 +112,8 @@ void addFirstTimeGuide(SceneNode& root, SceneNode& hud, const ScreenLabelPlaceme
     World* w = &world;
     guide.keepClearOf = [w, labels](std::vector<ScreenRect>& out) {
         const Vec2 screen = w->viewportSize();
-        out.push_back(HudPrefab::topBarOnScreen(screen));
-        out.push_back(HudPrefab::bottomBarOnScreen(screen));
+        out.push_back(HudPrefab::topBarOnScreen(screen, w->safeAreaInsets()));
+        out.push_back(HudPrefab::bottomBarOnScreen(screen, w->safeAreaInsets()));
         if (labels)
             for (const ScreenLabelPlacement::Placed& p : labels->placed())
                 out.push_back(p.rect);

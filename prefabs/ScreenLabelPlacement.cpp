@@ -143,7 +143,8 @@ void ScreenLabelPlacement::placeNumbers(const Camera& camera, LevelPC& level) {
     static constexpr std::pair<const char*, const char*> labels[] = {
         {"Money/Money", "price"}, {"Money/Video", "video"}, {"Money/VideoOnly", "video-only"}};
     const Vec2 screen = world_.viewportSize();
-    const ScreenRect field{Vec2(0), Vec2(screen.x, HudPrefab::topBarOnScreen(screen).min.y)};
+    const ScreenRect field{Vec2(0),
+                           Vec2(screen.x, HudPrefab::topBarOnScreen(screen, world_.safeAreaInsets()).min.y)};
     for (const auto& ref : level.state().waitPointPCsList) {
         const WaitPointPC* spot = ref.get();
         if (!spot || spot->isDestroyed() || !spot->node().activeInHierarchy())
@@ -231,9 +232,9 @@ void ScreenLabelPlacement::placeBubbles(const Camera&, LevelPC*) {
         return;
     const Vec2 screen = world_.viewportSize();
     const float gap = gapPerMille * 0.001f * std::min(screen.x, screen.y);
-    const ScreenRect top = HudPrefab::topBarOnScreen(screen);
+    const ScreenRect top = HudPrefab::topBarOnScreen(screen, world_.safeAreaInsets());
     // Between the bars: a bubble over the bottom bar would cover the hint and be cut by the edge.
-    const ScreenRect bottom = HudPrefab::bottomBarOnScreen(screen);
+    const ScreenRect bottom = HudPrefab::bottomBarOnScreen(screen, world_.safeAreaInsets());
     const ScreenRect area{Vec2(gap, bottom.max.y + gap), Vec2(screen.x - gap, top.min.y - gap)};
 
     // Each shown bubble at its own place: as its customer left it, this pass's last move taken back.

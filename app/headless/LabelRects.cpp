@@ -21,7 +21,8 @@ std::string labelRectsJson(const World& world) {
     const Vec2 screen = world.viewportSize();
     nlohmann::json out;
     out["screen"] = nlohmann::json::array({screen.x, screen.y});
-    out["topBar"] = fromTop(HudPrefab::topBarOnScreen(screen), screen.y);
+    out["topBar"] = fromTop(HudPrefab::topBarOnScreen(screen, world.safeAreaInsets()), screen.y);
+    out["bottomBar"] = fromTop(HudPrefab::bottomBarOnScreen(screen, world.safeAreaInsets()), screen.y);
     nlohmann::json items = nlohmann::json::array();
     if (const auto* pass = world.subsystem<ScreenLabelPlacement>())
         for (const ScreenLabelPlacement::Placed& p : pass->placed()) {
