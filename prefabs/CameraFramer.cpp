@@ -51,11 +51,12 @@ bool onReferenceScreen(Vec3 p, Vec3 position, Vec3 euler) {
 
 } // namespace
 
-ScreenRect CameraFramer::playFrame(Vec2 screenSize) {
+ScreenRect CameraFramer::playFrame(Vec2 screenSize, ScreenInsets insets) {
     const float margin = 0.025f * std::min(screenSize.x, screenSize.y);
-    const ScreenRect top = HudPrefab::topBarOnScreen(screenSize),
-                     bottom = HudPrefab::bottomBarOnScreen(screenSize);
-    return ScreenRect{Vec2(margin, bottom.max.y + margin), Vec2(screenSize.x - margin, top.min.y - margin)};
+    const ScreenRect top = HudPrefab::topBarOnScreen(screenSize, insets),
+                     bottom = HudPrefab::bottomBarOnScreen(screenSize, insets);
+    return ScreenRect{Vec2(std::max(insets.left, 0.0f) + margin, bottom.max.y + margin),
+                      Vec2(screenSize.x - std::max(insets.right, 0.0f) - margin, top.min.y - margin)};
 }
 
 int CameraFramer::areaOf(const SceneNode& element) {
@@ -93,7 +94,8 @@ std::vector<Vec3> CameraFramer::areaContent(const SceneNode& level, int area) {
     return out;
 }
 
-std::optional<CameraFitter::Lens> CameraFramer::lensFor(const SceneNode& level, int area, Vec2 screenSize) {
+std::optional<CameraFitter::Lens> CameraFramer::lensFor(const SceneNode& level, int area, Vec2 screenSize,
+                                                        ScreenInsets insets) {
     const SceneNode* cameras = level.find(LevelPrefab::cameraParentName);
     if (!cameras || area < 0 || size_t(area) >= cameras->children().size())
         return std::nullopt;
@@ -101,7 +103,7 @@ std::optional<CameraFitter::Lens> CameraFramer::lensFor(const SceneNode& level, 
     const std::vector<Vec3> content = areaContent(level, area);
     if (content.empty())
         return std::nullopt;
-    return CameraFitter::lensForContent(screenSize, playFrame(screenSize), pose.position(),
+    return CameraFitter::lensForContent(screenSize, playFrame(screenSize, insets), pose.position(),
                                         pose.eulerAngles(), content);
 }
 
@@ -119,10 +121,11 @@ std::vector<Vec3> CameraFramer::moveContent(const SceneNode& level, int from, in
 
 std::optional<CameraFitter::Lens> CameraFramer::lensOnTheWay(const std::vector<Vec3>& content,
                                                              Vec2 screenSize, Vec3 position,
-                                                             Vec3 eulerDegrees) {
+                                                             Vec3 eulerDegrees, ScreenInsets insets) {
     if (content.empty())
         return std::nullopt;
-    return CameraFitter::lensForContent(screenSize, playFrame(screenSize), position, eulerDegrees, content);
+    return CameraFitter::lensForContent(screenSize, playFrame(screenSize, insets), position, eulerDegrees,
+                                        content);
 }
 
 void CameraFramer::update(float dt) {
@@ -169,7 +172,8 @@ void CameraFramer::update(float dt) {
                 area = int(k);
     levelArea_ = levelArea;
     const SceneNode* pose = area >= 0 && size_t(area) < poses.size() ? poses[size_t(area)].get() : nullptr;
-    if (area != framedArea_ || screen != framedScreen_) {
+    const ScreenInsets insets = world().safeAreaInsets();
+    if (area != framedArea_ || screen != framedScreen_ || insets != framedInsets_) {
         if (framedArea_ >= 0 && area != framedArea_) {
             moveContent_ = moveContent(level->node(), framedArea_, area);
             moveFrom_ = node().position();
@@ -178,7 +182,8 @@ void CameraFramer::update(float dt) {
         }
         framedArea_ = area;
         framedScreen_ = screen;
-        target_ = lensFor(level->node(), area, screen);
+        framedInsets_ = insets;
+        target_ = lensFor(level->node(), area, screen, insets);
     }
     // On the way to the area (the level's tween moves the camera there), the lens follows the pose so
     // both areas' content stays in the play area at every moment: the offers of both can be tapped all
@@ -187,7 +192,8 @@ void CameraFramer::update(float dt) {
         const float whole = glm::distance(moveFrom_, pose->position());
         const float left = glm::distance(node().position(), pose->position());
         if (whole > 1e-3f && left > 1e-3f)
-            if (auto lens = lensOnTheWay(moveContent_, screen, node().position(), node().eulerAngles())) {
+            if (auto lens =
+                    lensOnTheWay(moveContent_, screen, node().position(), node().eulerAngles(), insets)) {
                 fitter->setFrame(lens);
                 // At once, not at the fitter's next update: the pose it was measured from moves on.
                 if (Camera* camera = fitter->came.get())

@@ -32,6 +32,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace sk {
 
@@ -106,12 +107,14 @@ SceneNode& GameSceneBuilder::buildRest() {
     // gives them either way.
     if (SceneNode* bubbles = hud.find("BubbleParent")) {
         const PanelGame* panel = hud.getComponent<PanelGame>();
-        world.addSubsystem(std::make_unique<ScreenLabelPlacement>(
-            world, *bubbles, panel ? panel->refusalToast.get() : nullptr));
+        auto labels = std::make_unique<ScreenLabelPlacement>(world, *bubbles,
+                                                             panel ? panel->refusalToast.get() : nullptr);
+        labels_ = labels.get();
+        world.addSubsystem(std::move(labels));
     }
     HudPrefab::addMotionControl(root, hud);
     HudPrefab::addSound(root);
-    addFirstTimeGuide(root, hud);
+    addFirstTimeGuide(root, hud, labels_);
     mc.pm = hud.getComponent<PanelMain>();
     if (SceneNode* admin = hud.find(HudPrefab::adminName))
         mc.panelAdmin = admin->getComponent<PanelAdmin>();

@@ -7,6 +7,7 @@ namespace sk {
 
 class World;
 class SceneNode;
+class ScreenLabelPlacement;
 struct PlatformServices;
 
 class GameSceneBuilder {
@@ -30,6 +31,8 @@ class GameSceneBuilder {
     PlatformServices& services_;
     Ref<SceneNode> root_;
     Ref<SceneNode> hud_;
+    // The world's label placement pass (the world owns it).
+    const ScreenLabelPlacement* labels_ = nullptr;
 };
 
 } // namespace sk

@@ -7,11 +7,13 @@
 #include "engine/ui/UIRect.h"
 #include "flow/FirstTimeGuide.h"
 #include "prefabs/HudPrefab.h"
+#include "prefabs/ScreenLabelPlacement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sk {
 
@@ -23,15 +25,24 @@ float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
     return glm::length(p - (a + ab * t));
 }
 
-// A gloved hand pointing down, its fingertip at the middle of the bottom edge: white with a dark rim,
-// so it reads on the light floor and on the coloured stalls alike.
-SpritePtr handSprite() {
+// A gloved hand pointing at its target from `side`, its fingertip at the middle of the edge facing
+// the target: white with a dark rim, so it reads on the light floor and on the coloured stalls alike.
+// Drawn pointing down; the other sides turn the picture.
+SpritePtr handSprite(FirstTimeGuide::Side side) {
+    using Side = FirstTimeGuide::Side;
     constexpr int w = 120, h = 160;
-    auto sprite = std::make_shared<Sprite>(w, h, "guideHand");
+    const bool sideways = side == Side::Right || side == Side::Left;
+    const int outW = sideways ? h : w, outH = sideways ? w : h;
+    auto sprite = std::make_shared<Sprite>(outW, outH, "guideHand");
     const Rgba glove(1, 1, 1, 1), rim(0.16f, 0.18f, 0.30f, 1);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Vec2 p(float(x) + 0.5f, float(y) + 0.5f);
+    for (int y = 0; y < outH; ++y)
+        for (int x = 0; x < outW; ++x) {
+            const float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
+            // The point of the downward picture this texel shows (its fingertip at y = 0).
+            const Vec2 p = side == Side::Above   ? Vec2(fx, fy)
+                           : side == Side::Below ? Vec2(fx, float(h) - fy)
+                           : side == Side::Right ? Vec2(fy, fx)
+                                                 : Vec2(fy, float(h) - fx);
             // Signed distance to the outline: the finger, three folded fingers, the thumb, the cuff.
             float d = segmentDistance(p, Vec2(46, 20), Vec2(46, 92)) - 18;
             d = std::min(d, segmentDistance(p, Vec2(66, 86), Vec2(66, 96)) - 14);
@@ -76,7 +87,7 @@ UIRect& piece(World& world, const char* name, SceneNode& parent, Vec2 pivot, Vec
 
 } // namespace
 
-void addFirstTimeGuide(SceneNode& root, SceneNode& hud) {
+void addFirstTimeGuide(SceneNode& root, SceneNode& hud, const ScreenLabelPlacement* labels) {
     World& world = root.world();
     auto& guide = root.addComponent<FirstTimeGuide>();
     SceneNode* gameUI = hud.find(HudPrefab::gameName);
@@ -87,13 +98,26 @@ void addFirstTimeGuide(SceneNode& root, SceneNode& hud) {
     UIRect& hand = piece(world, "GuideHand", *gameUI, Vec2(0.5f), Vec2(0));
     UIRect& ring = piece(world, "Ring", hand.node(), Vec2(0.5f), Vec2(130, 130));
     ring.node().addComponent<UIImage>().sprite = touchRingSprite();
-    UIRect& finger = piece(world, "Finger", hand.node(), Vec2(0.5f, 0), Vec2(135, 180));
-    finger.node().addComponent<UIImage>().sprite = handSprite();
+    UIRect& finger = piece(world, "Finger", hand.node(), Vec2(0.5f, 1), guide.fingerSize);
+    for (int side = 0; side < FirstTimeGuide::sideCount; ++side)
+        guide.fingerSprites[size_t(side)] = handSprite(FirstTimeGuide::Side(side));
+    finger.node().addComponent<UIImage>().sprite = guide.fingerSprites[0];
     hand.node().setActive(false);
     guide.hand = hand.node();
     guide.finger = finger.node();
     guide.ring = ring.node();
     guide.hint = gameUI->find("BottomBar/TextHint");
+    // The hand keeps off the labels and bubbles on screen (the placement pass's, one frame old) and the
+    // HUD's bars. The pass is the world's, so it lasts as long as the guide.
+    World* w = &world;
+    guide.keepClearOf = [w, labels](std::vector<ScreenRect>& out) {
+        const Vec2 screen = w->viewportSize();
+        out.push_back(HudPrefab::topBarOnScreen(screen, w->safeAreaInsets()));
+        out.push_back(HudPrefab::bottomBarOnScreen(screen, w->safeAreaInsets()));
+        if (labels)
+            for (const ScreenLabelPlacement::Placed& p : labels->placed())
+                out.push_back(p.rect);
+    };
 }
 
 } // namespace sk

@@ -5,8 +5,10 @@
 namespace sk {
 
 class SceneNode;
+class ScreenLabelPlacement;
 
-// `root`: the game's root (where MainControl is); `hud`: the HUD built by HudPrefab.
-void addFirstTimeGuide(SceneNode& root, SceneNode& hud);
+// `root`: the game's root (where MainControl is); `hud`: the HUD built by HudPrefab; `labels`: the
+// world's label placement pass, whose labels the hand keeps off (none: only the bars).
+void addFirstTimeGuide(SceneNode& root, SceneNode& hud, const ScreenLabelPlacement* labels = nullptr);
 
 } // namespace sk

@@ -12,6 +12,7 @@
 #include "engine/ui/UIText.h"
 #include "prefabs/BubblePrefab.h"
 #include "prefabs/EndScreenPrefab.h"
+#include "prefabs/HudBarLayoutPrefab.h"
 #include "prefabs/SettingsPrefab.h"
 #include "prefabs/SoundClips.h"
 #include "prefabs/SoundPrefab.h"
@@ -312,6 +313,7 @@ SceneNode& HudPrefab::buildScreens(World& world, SceneNode* parent) {
     internetRect.node().setActive(false);
 
     SettingsPrefab::build(hud);
+    addHudBarLayout(hud);
     return hud;
 }
 
@@ -344,14 +346,14 @@ ScreenRect HudPrefab::bottomBarRect() {
     return ScreenRect{Vec2(0, 0), Vec2(referenceWidth, bottomBarHeight)};
 }
 
-ScreenRect HudPrefab::topBarOnScreen(Vec2 screenSize) {
-    const float scale = HudScaler::scaleForScreen(screenSize);
-    return ScreenRect{Vec2(0, screenSize.y - topBarHeight * scale), screenSize};
+ScreenRect HudPrefab::topBarOnScreen(Vec2 screenSize, ScreenInsets insets) {
+    const HudLayout l = HudLayout::forScreen(screenSize, insets);
+    return ScreenRect{Vec2(0, screenSize.y - l.topBar * l.scale), screenSize};
 }
 
-ScreenRect HudPrefab::bottomBarOnScreen(Vec2 screenSize) {
-    const float scale = HudScaler::scaleForScreen(screenSize);
-    return ScreenRect{Vec2(0, 0), Vec2(screenSize.x, bottomBarHeight * scale)};
+ScreenRect HudPrefab::bottomBarOnScreen(Vec2 screenSize, ScreenInsets insets) {
+    const HudLayout l = HudLayout::forScreen(screenSize, insets);
+    return ScreenRect{Vec2(0, 0), Vec2(screenSize.x, l.bottomBar * l.scale)};
 }
 
 } // namespace sk

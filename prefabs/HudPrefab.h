@@ -4,8 +4,10 @@
 // templates.
 
 #include "engine/core/Math.h"
+#include "engine/core/ScreenInsets.h"
 #include "engine/scene/Material.h"
 #include "engine/ui/ScreenRect.h"
+#include "presentation/HudLayout.h"
 
 #include <vector>
 
@@ -53,14 +55,15 @@ class HudPrefab {
 
     // The bars at the top (caption, counter) and the bottom of the screen, in reference pixels of the
     // 1080 x 1920 layout, origin bottom left. Nothing tappable of the level should lie under them.
-    static constexpr float topBarHeight = 260;
-    static constexpr float bottomBarHeight = 150;
+    static constexpr float topBarHeight = HudLayout::portraitTopBar;
+    static constexpr float bottomBarHeight = HudLayout::portraitBottomBar;
     static ScreenRect topBarRect();
     static ScreenRect bottomBarRect();
-    // The same bars in pixels of a screen of `screenSize`, as the HUD scales its layout there (full
-    // width of the screen, the bar's height scaled).
-    static ScreenRect topBarOnScreen(Vec2 screenSize);
-    static ScreenRect bottomBarOnScreen(Vec2 screenSize);
+    // The same bars in pixels of a screen of `screenSize`, as the HUD lays them out there (full width
+    // of the screen, the bar's height for the screen's shape, HudLayout), reaching the screen's edge
+    // over the safe area's `insets` (screen pixels).
+    static ScreenRect topBarOnScreen(Vec2 screenSize, ScreenInsets insets = {});
+    static ScreenRect bottomBarOnScreen(Vec2 screenSize, ScreenInsets insets = {});
 };
 
 } // namespace sk

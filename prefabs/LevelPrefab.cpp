@@ -11,6 +11,7 @@
 #include "engine/scene/WorldText.h"
 #include "level/LevelPC.h"
 #include "prefabs/LevelLayout.h"
+#include "prefabs/RoomAreas.h"
 #include "prefabs/SpotPrefab.h"
 #include "prefabs/StallPrefab.h"
 
@@ -220,6 +221,7 @@ void buildLevel(SceneNode& root, const LevelLayout& layout) {
     auto& level = root.addComponent<LevelPC>();
 
     buildRoom(root, layout);
+    RoomAreas::build(root, layout);
 
     SceneNode& cameras = child(root, LevelPrefab::cameraParentName);
     for (size_t i = 0; i < layout.cameras.size(); ++i) {

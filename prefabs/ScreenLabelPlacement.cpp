@@ -247,7 +247,8 @@ bool ScreenLabelPlacement::keptLabelRect(const Camera& camera, const Labels& l, 
 void ScreenLabelPlacement::placeNumbers(const Camera& camera, LevelPC& level) {
     static constexpr const char* kinds[3] = {"price", "video", "video-only"};
     const Vec2 screen = world_.viewportSize();
-    const ScreenRect field{Vec2(0), Vec2(screen.x, HudPrefab::topBarOnScreen(screen).min.y)};
+    const ScreenRect field{Vec2(0),
+                           Vec2(screen.x, HudPrefab::topBarOnScreen(screen, world_.safeAreaInsets()).min.y)};
     const auto& spots = level.state().waitPointPCsList;
     for (size_t i = 0; i < spots.size(); ++i) {
         WaitPointPC* spot = spots[i].get();
@@ -337,9 +338,9 @@ void ScreenLabelPlacement::placeBubbles() {
         return;
     const Vec2 screen = world_.viewportSize();
     const float gap = gapPerMille * 0.001f * std::min(screen.x, screen.y);
-    const ScreenRect top = HudPrefab::topBarOnScreen(screen);
+    const ScreenRect top = HudPrefab::topBarOnScreen(screen, world_.safeAreaInsets());
     // Between the bars: a bubble over the bottom bar would cover the hint and be cut by the edge.
-    const ScreenRect bottom = HudPrefab::bottomBarOnScreen(screen);
+    const ScreenRect bottom = HudPrefab::bottomBarOnScreen(screen, world_.safeAreaInsets());
     const ScreenRect area{Vec2(gap, bottom.max.y + gap), Vec2(screen.x - gap, top.min.y - gap)};
 
     // Each shown bubble at its own place: as its customer left it, this pass's last move taken back.

@@ -2,6 +2,7 @@
 
 #include "common/EnumToiletType.h"
 #include "common/KVCatch.h"
+#include "engine/core/Math.h"
 #include "engine/core/SceneNode.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxVolume.h"
@@ -228,8 +229,12 @@ ToiletPC& buildStall(SceneNode& root) {
         toilet.toiletTypePCs.emplace_back(buildVariant(world, types, type, c, root.localEulerAngles().y));
     }
 
+    // Over the cabin's far left corner as the camera sees it (world -x, +z), whatever the heading: on a
+    // stall turned sideways a corner of its own frame would put the number over the bowl.
     SceneNode& numberParent = world.createNode("NumberParent", &root);
-    numberParent.setLocalPosition(Vec3(-0.35f, 1.9f, f.size.z / 2));
+    const Vec3 numberOffset(-0.5f, 1.9f, f.size.z / 2 + 0.1f);
+    numberParent.setLocalPosition(glm::inverse(quatFromEuler(Vec3(0, root.localEulerAngles().y, 0))) *
+                                  numberOffset);
     SceneNode& number = world.createNode("Number", &numberParent);
     auto& numberText = number.addComponent<WorldText>();
     numberText.text = "0";

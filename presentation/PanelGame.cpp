@@ -12,6 +12,7 @@
 #include "presentation/EndScreenResults.h"
 #include "presentation/GameFeedback.h"
 #include "presentation/HudGame.h"
+#include "presentation/HudLayout.h"
 #include "presentation/PanelMain.h"
 #include "presentation/PresentationRoot.h"
 
@@ -282,7 +283,9 @@ void PanelGame::update(float dt) {
     if (!pill)
         return;
     const float t = 1 - punchLeft_ / punchSeconds;
-    const float s = 1 + 0.18f * (1 - t) * std::sin(t * 3.14159f * 3);
+    // Round the pill's size for the screen's shape (larger in a landscape top bar, HudBarLayout).
+    const float rest = HudLayout::forScreen(world().viewportSize(), world().safeAreaInsets()).contentScale;
+    const float s = rest * (1 + 0.18f * (1 - t) * std::sin(t * 3.14159f * 3));
     pill->setLocalScale(Vec3(s, s, 1));
 }
 

@@ -75,6 +75,16 @@ EM_JS(void, sk_page_canvas_rect, (double* out), {
     HEAPF64[(out >> 3) + 3] = r.height;
 });
 
+EM_JS(void, sk_page_safe_area, (double* out), {
+    var probe = document.getElementById('safe-area');
+    var style = probe ? getComputedStyle(probe) : null;
+    var sides = [ 'paddingTop', 'paddingBottom', 'paddingLeft', 'paddingRight' ];
+    for (var i = 0; i < 4; i++) {
+        var v = style ? parseFloat(style[sides[i]]) : 0;
+        HEAPF64[(out >> 3) + i] = isFinite(v) && v > 0 ? v : 0;
+    }
+});
+
 // The test calls pass their text and answer through Module.skTestIO rather than the program's heap,
 // so the page needs no allocator of the program's. Calls made while one runs are refused.
 // clang-format off
@@ -161,6 +171,12 @@ void publishFrameStats(double frames, double workMs, double worldTime) {
 
 void publishLabelRects(const std::string& json) {
     sk_page_label_rects(json.c_str());
+}
+
+SafeArea safeArea() {
+    double v[4] = {0, 0, 0, 0};
+    sk_page_safe_area(v);
+    return SafeArea{v[0], v[1], v[2], v[3]};
 }
 
 CanvasRect canvasRect() {

@@ -38,6 +38,13 @@ struct CanvasRect {
 };
 CanvasRect canvasRect();
 
+// The safe area's insets in CSS pixels: env(safe-area-inset-*) as the page reads it (its #safe-area
+// probe), zero where the browser gives none.
+struct SafeArea {
+    double top = 0, bottom = 0, left = 0, right = 0;
+};
+SafeArea safeArea();
+
 // A call from a test page: true with its JSON answer ("" when it has none), or false with why.
 using TestCall = std::function<bool(std::string_view text, std::string& answer, std::string& error)>;
 // Puts `window.stallkeeper` = {command(line), aim(target)} on the page: each passes its text to the

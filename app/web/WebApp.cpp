@@ -220,6 +220,11 @@ void WebApp::syncCanvasSize() {
     const double ratio = pixelRatio();
     const int width = std::max(1, int(std::lround(cssWidth * ratio)));
     const int height = std::max(1, int(std::lround(cssHeight * ratio)));
+    // The safe area in the framebuffer's pixels, so the HUD keeps its bars' contents inside it.
+    const page::SafeArea safe = page::safeArea();
+    const float toPixels = cssWidth > 0 ? float(width / cssWidth) : float(ratio);
+    world_.setSafeAreaInsets(ScreenInsets{float(safe.top) * toPixels, float(safe.bottom) * toPixels,
+                                          float(safe.left) * toPixels, float(safe.right) * toPixels});
     if (width == framebufferWidth_ && height == framebufferHeight_)
         return;
     emscripten_set_canvas_element_size(canvasSelector, width, height);

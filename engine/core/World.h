@@ -9,6 +9,7 @@
 #include "engine/core/SceneNode.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Screen.h"
+#include "engine/core/ScreenInsets.h"
 #include "engine/core/Subsystem.h"
 #include "engine/core/Time.h"
 
@@ -120,6 +121,9 @@ class World {
     Vec2 viewportSize() const { return viewport_; }
     void setViewportSize(Vec2 size) { viewport_ = size; }
     static constexpr Vec2 headlessViewport{1080, 1920};
+    // The screen's safe area, in the viewport's pixels; set by the browser page, zero elsewhere.
+    ScreenInsets safeAreaInsets() const { return safeArea_; }
+    void setSafeAreaInsets(ScreenInsets insets) { safeArea_ = insets; }
 
     // Defined with the camera (engine/scene/Camera.cpp), so the core needs no camera header.
     Camera* mainCamera() const;
@@ -168,6 +172,7 @@ class World {
     bool paused_ = false;
     bool frozen_ = false;
     Vec2 viewport_ = headlessViewport;
+    ScreenInsets safeArea_;
     Screen screen_;
     Scheduler scheduler_;
     Input input_;

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -423,6 +424,26 @@ TEST(CoinFlight, FliesFromThePayerToTheCounterAndCreditsOnLanding) {
     EXPECT_EQ(f.counter(), "25");
     EXPECT_EQ(f.panel.coinsInFlight(), 0);
     EXPECT_EQ(f.flyingCoin(), nullptr);
+}
+
+// On a turned phone the counter is drawn larger; a landing's swell goes round that size and leaves
+// the counter at it, not at its upright size.
+TEST(CoinFlight, TheCounterSwellsRoundItsLandscapeSize) {
+    CoinFixture f;
+    f.world.setViewportSize(Vec2(844, 390));
+    f.world.advance(0.05);
+    SceneNode& pill = *f.panel.monetTotalText->node().parent();
+    const float rest = pill.localScale().x;
+    EXPECT_GT(rest, 1.0f) << "the landscape counter is not drawn larger";
+    f.panel.createSampleMoney(25, Vec3(1, -2, 0));
+    float least = rest;
+    for (int i = 0; i < 90; ++i) {
+        f.world.frame(1.0f / 60);
+        least = std::min(least, pill.localScale().x);
+    }
+    EXPECT_EQ(f.level.state().moneyTotal, 25) << "the coin did not land";
+    EXPECT_GT(least, rest * 0.9f) << "the swell shrank the counter to its upright size";
+    EXPECT_NEAR(pill.localScale().x, rest, 1e-4f);
 }
 
 TEST(CoinFlight, ALandedCoinFliesAgainForTheNextPaymentAsANewCopyWould) {
