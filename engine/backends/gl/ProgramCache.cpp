@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace sk {
 
@@ -118,16 +117,21 @@ void ProgramCache::load(const std::string& path, std::string driver) {
     driver_ = std::move(driver);
     binaries_.clear();
     changed_ = false;
-    std::ifstream file(path, std::ios::binary);
+    // stdio rather than streams: streams bring the whole locale library into the web build.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return;
     std::string contents;
     char chunk[16384];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-        contents.append(chunk, size_t(file.gcount()));
-        if (contents.size() > maxFileBytes)
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        contents.append(chunk, got);
+        if (contents.size() > maxFileBytes) {
+            std::fclose(file);
             return;
+        }
     }
+    std::fclose(file);
     // A damaged or foreign file is written again, whole, once the programs are linked.
     if (!parse(contents))
         changed_ = true;
@@ -139,10 +143,12 @@ bool ProgramCache::saveIfChanged() {
     changed_ = false;
     const std::string temporary = path_ + ".tmp";
     {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        std::FILE* file = std::fopen(temporary.c_str(), "wb");
         const std::string contents = serialize();
-        file.write(contents.data(), std::streamsize(contents.size()));
-        if (!file.flush()) {
+        const bool written =
+            file && std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+        const bool closed = file && std::fclose(file) == 0;
+        if (!written || !closed) {
             Log::warn("renderer: cannot write the program cache " + temporary);
             std::remove(temporary.c_str());
             return false;
