@@ -27,7 +27,9 @@ constexpr int listenBacklog = 65535;
 } // namespace
 
 HttpServer::HttpServer(Handler handler, HttpLimits limits)
-    : handler_(std::move(handler)), limits_(limits), io_(1), acceptor_(io_) {}
+    : handler_(std::move(handler)), limits_(limits), io_(1), acceptor_(io_) {
+    inboxes_.push_back(std::make_unique<ReplyInbox>(io_));
+}
 
 HttpServer::~HttpServer() {
     stop();
@@ -56,8 +58,8 @@ int HttpServer::bind(const std::string& host, int port) {
 void HttpServer::accept() {
     // Only the acceptor's loop touches next_ and more_ once serving has begun.
     const std::size_t turn = next_++ % (more_.size() + 1);
-    asio::io_context& loop = turn == 0 ? io_ : *more_[turn - 1];
-    acceptor_.async_accept(loop, [this](beast::error_code error, tcp::socket socket) {
+    ReplyInbox& inbox = *inboxes_[turn];
+    acceptor_.async_accept(inbox.loop(), [this, &inbox](beast::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !acceptor_.is_open())
             return;
         if (error) {
@@ -68,7 +70,7 @@ void HttpServer::accept() {
         }
         beast::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<HttpSession>(std::move(socket), handler_, limits_)->start();
+        std::make_shared<HttpSession>(std::move(socket), inbox, handler_, limits_)->start();
         accept();
     });
 }
@@ -93,8 +95,10 @@ bool HttpServer::serve(unsigned threads) {
         std::lock_guard lock(loopsMutex_);
         if (stopped_)
             return false;
-        for (unsigned i = 1; i < std::max(1u, threads); ++i)
+        for (unsigned i = 1; i < std::max(1u, threads); ++i) {
             more_.push_back(std::make_unique<asio::io_context>(1));
+            inboxes_.push_back(std::make_unique<ReplyInbox>(*more_.back()));
+        }
         // A loop with no connection yet waits for one instead of ending.
         for (auto& loop : more_)
             idle.push_back(asio::make_work_guard(*loop));

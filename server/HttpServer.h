@@ -7,6 +7,7 @@
 #include "server/HttpLimits.h"
 #include "server/HttpReply.h"
 #include "server/HttpRequest.h"
+#include "server/ReplyInbox.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -61,6 +62,9 @@ class HttpServer {
     boost::asio::ip::tcp::acceptor acceptor_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopped_{false};
+    // Each loop's inbox, in the order of the loops above (io_'s first). Last, so the sessions they may
+    // still hold go before their loops do.
+    std::vector<std::unique_ptr<ReplyInbox>> inboxes_;
 };
 
 } // namespace sk::server

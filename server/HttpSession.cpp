@@ -21,9 +21,10 @@ constexpr std::size_t keptReplyBytes = 2 * 1024;
 
 } // namespace
 
-HttpSession::HttpSession(asio::ip::tcp::socket socket, const HttpServer::Handler& handler,
+HttpSession::HttpSession(asio::ip::tcp::socket socket, ReplyInbox& inbox, const HttpServer::Handler& handler,
                          const HttpLimits& limits)
-    : socket_(std::move(socket)), timer_(socket_.get_executor()), handler_(handler), limits_(limits) {}
+    : socket_(std::move(socket)), timer_(socket_.get_executor()), inbox_(inbox), handler_(handler),
+      limits_(limits) {}
 
 void HttpSession::start() {
     asio::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->nextRequest(); });
@@ -97,11 +98,12 @@ void HttpSession::parse() {
     // The client has said all it will; what follows is the server's own time (a post waits for its
     // batch), which no client deadline counts.
     deadline_ = Clock::time_point::max();
-    // The reply may come from another thread (a store's writer); it is taken back onto this
-    // connection's loop, or written at once when it is given there.
+    // The reply may come from another thread (a store's writer); it goes through the loop's inbox,
+    // which takes a batch's replies to this loop in one go, or is written at once when given here.
     handler_(std::move(request), [self = shared_from_this()](HttpReply reply) {
-        asio::dispatch(self->socket_.get_executor(),
-                       [self, reply = std::move(reply)]() mutable { self->answer(std::move(reply)); });
+        if (self->inbox_.loop().get_executor().running_in_this_thread())
+            return self->answer(std::move(reply));
+        self->inbox_.put(self, std::move(reply));
     });
 }
 

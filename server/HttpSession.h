@@ -6,6 +6,7 @@
 #include "server/HttpLimits.h"
 #include "server/HttpServer.h"
 #include "server/HttpWire.h"
+#include "server/ReplyInbox.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -21,9 +22,12 @@ namespace sk::server {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
   public:
-    HttpSession(boost::asio::ip::tcp::socket socket, const HttpServer::Handler& handler,
+    // `inbox` is that of the loop the socket is on.
+    HttpSession(boost::asio::ip::tcp::socket socket, ReplyInbox& inbox, const HttpServer::Handler& handler,
                 const HttpLimits& limits);
     void start();
+    // The reply to the request read last; on the connection's loop only.
+    void answer(HttpReply reply);
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -31,7 +35,6 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     void nextRequest();
     void parse();
     void read();
-    void answer(HttpReply reply);
     void write(bool keepAlive);
     // Tells the client nothing more comes, takes (and drops) what it still sends for a moment so the
     // last reply is not lost to a reset, then closes.
@@ -52,6 +55,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     char arenaRoom_[1024];
     std::pmr::monotonic_buffer_resource arena_{arenaRoom_, sizeof arenaRoom_};
     std::optional<HttpWire::Parser> parser_;
+    ReplyInbox& inbox_;
     const HttpServer::Handler& handler_;
     const HttpLimits& limits_;
     Clock::time_point deadline_ = Clock::time_point::max();

@@ -75,13 +75,51 @@ void appendArrayElement(std::string& array, std::string_view text) {
     array += '"';
 }
 
-Result execute(PGconn* db, const std::string& sql, const std::vector<std::string>& params) {
+std::vector<const char*> valuesOf(const std::vector<std::string>& params) {
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& p : params)
         values.push_back(p.c_str());
-    return Result(
-        PQexecParams(db, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+    return values;
+}
+
+PGresult* executeRaw(PGconn* db, const char* sql, const std::vector<std::string>& params) {
+    const std::vector<const char*> values = valuesOf(params);
+    return PQexecParams(db, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+}
+
+Result execute(PGconn* db, const std::string& sql, const std::vector<std::string>& params) {
+    return Result(executeRaw(db, sql.c_str(), params));
+}
+
+// The name the batch's statement is prepared under on the writer's connection.
+constexpr const char* batchStatement = "sk_write_batch";
+
+// Runs `sql` with `params`, prepared on the connection, so the database plans it once instead of at
+// every batch; `preparedOn` is the connection it was prepared on. A new connection (after an outage)
+// prepares it again; one that does not have it (a new one at the old one's address) is told so by the
+// database before anything is written, and it is prepared and run once more.
+PGresult* executePrepared(PGconn* db, PGconn*& preparedOn, const char* sql,
+                          const std::vector<std::string>& params) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (preparedOn != db) {
+            const Result prepared(PQprepare(db, batchStatement, sql, int(params.size()), nullptr));
+            // Not preparable (a pooler that does not keep statements): the statement goes as it is.
+            if (!prepared.ok())
+                return executeRaw(db, sql, params);
+            preparedOn = db;
+        }
+        const std::vector<const char*> values = valuesOf(params);
+        PGresult* result =
+            PQexecPrepared(db, batchStatement, int(values.size()), values.data(), nullptr, nullptr, 0);
+        const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        // 26000: no statement of that name on this connection.
+        if (!state || std::string_view(state) != "26000")
+            return result;
+        PQclear(result);
+        preparedOn = nullptr;
+    }
+    return executeRaw(db, sql, params);
 }
 
 } // namespace
@@ -184,7 +222,7 @@ bool PostgresRecordStore::writeBatch(const std::vector<NewRecord>& batch) {
     for (std::string& column : params)
         column += '}';
     // A single statement outside a transaction block commits on its own: the reply means committed.
-    const Result result = execute(db, sql, params);
+    const Result result(executePrepared(db, preparedOn_, sql, params));
     if (result.ok())
         return true;
     const std::string why = trimmed(PQerrorMessage(db));

@@ -34,6 +34,8 @@ class PostgresRecordStore : public RecordStore {
     PostgresConnection writer_;
     mutable PostgresConnection reader_;
     mutable std::mutex readerMutex_;
+    // The writer's connection the batch's statement is prepared on; null before the first batch.
+    pg_conn* preparedOn_ = nullptr;
 };
 
 } // namespace sk::server
