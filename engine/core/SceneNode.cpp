@@ -36,7 +36,7 @@ bool Component::isActiveAndEnabled() const {
 }
 
 SceneNode::SceneNode(World& world, std::string name)
-    : Object(world.objects_), world_(&world), name_(std::move(name)), transformStamp_(nextTransformStamp++) {}
+    : Object(world.objects_), name_(std::move(name)), transformStamp_(nextTransformStamp++), world_(&world) {}
 
 SceneNode::~SceneNode() {
     // Children first, then components, so a component's node is valid while it goes.
@@ -69,10 +69,10 @@ void SceneNode::refreshActive(bool parentActive) {
 }
 
 void SceneNode::transformChanged() {
-    if (transform_.dirty)
+    if (worldDirty_)
         return; // and so is everything below
-    transform_.dirty = true;
-    transform_.inverseDirty = true;
+    worldDirty_ = true;
+    inverseDirty_ = true;
     transformStamp_ = nextTransformStamp++;
     if (staticVolumes_)
         world_->physics().staticVolumesChanged();
@@ -95,16 +95,16 @@ void SceneNode::updateWorld() const {
         transform_.rotation = localRotation_;
         transform_.scale = localScale_;
     }
-    transform_.dirty = false;
+    worldDirty_ = false;
 }
 
 Mat4 SceneNode::worldToLocal() const {
     const WorldTransform& w = cachedWorld();
-    if (w.inverseDirty) {
-        transform_.inverse = glm::inverse(w.matrix);
-        transform_.inverseDirty = false;
+    if (inverseDirty_) {
+        inverse_ = glm::inverse(w.matrix);
+        inverseDirty_ = false;
     }
-    return transform_.inverse;
+    return inverse_;
 }
 
 void SceneNode::setLocalPosition(Vec3 p) {
