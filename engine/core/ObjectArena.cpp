@@ -9,9 +9,15 @@ namespace sk {
 namespace {
 
 // Size classes of 16 bytes up to 4 KB; larger objects (none of the engine's or the game's so far) go
-// to the heap each time.
+// to the heap each time. Nodes take whole cache lines, so every node's fields fall in the same lines
+// (SceneNode's layout counts on it).
 constexpr std::size_t step = 16;
 constexpr std::size_t classCount = 256;
+constexpr std::size_t cacheLine = 64;
+constexpr std::size_t roundedFor(ObjectArena::Kind kind, std::size_t bytes) {
+    const std::size_t to = kind == ObjectArena::Nodes ? cacheLine : step;
+    return (std::max<std::size_t>(bytes, 1) + to - 1) / to * to;
+}
 // A class's first chunk is small (a kind made a few times wastes little) and each next one twice the
 // last, up to this.
 constexpr std::size_t firstChunk = 4096;
@@ -50,10 +56,10 @@ Arena& arena(ObjectArena::Kind kind) {
 } // namespace
 
 void* ObjectArena::take(Kind kind, std::size_t bytes) {
-    const std::size_t c = (std::max<std::size_t>(bytes, 1) + step - 1) / step;
+    const std::size_t size = roundedFor(kind, bytes);
+    const std::size_t c = size / step;
     if (!keeps || c >= classCount)
         return ::operator new(bytes);
-    const std::size_t size = c * step;
     Arena& a = arena(kind);
     const std::lock_guard lock(a.mutex);
     SizeClass& s = a.classes[c];
@@ -63,7 +69,7 @@ void* ObjectArena::take(Kind kind, std::size_t bytes) {
     }
     if (std::size_t(s.end - s.next) < size) {
         const std::size_t chunk = std::max(s.chunk, size);
-        s.next = static_cast<char*>(::operator new(chunk));
+        s.next = static_cast<char*>(::operator new(chunk, std::align_val_t(cacheLine)));
         s.end = s.next + chunk;
         a.reserved += chunk;
         s.chunk = std::min(chunk * 2, largestChunk);
@@ -76,7 +82,7 @@ void* ObjectArena::take(Kind kind, std::size_t bytes) {
 void ObjectArena::give(Kind kind, void* block, std::size_t bytes) noexcept {
     if (!block)
         return;
-    const std::size_t c = (std::max<std::size_t>(bytes, 1) + step - 1) / step;
+    const std::size_t c = roundedFor(kind, bytes) / step;
     if (!keeps || c >= classCount) {
         ::operator delete(block);
         return;

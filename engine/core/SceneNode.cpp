@@ -74,10 +74,17 @@ void SceneNode::transformChanged() {
     worldDirty_ = true;
     inverseDirty_ = true;
     transformStamp_ = nextTransformStamp++;
+    if (parent_ && parent_->keptChildren_)
+        --parent_->keptChildren_;
     if (staticVolumes_)
         world_->physics().staticVolumesChanged();
-    for (auto& child : children_)
-        child->transformChanged();
+    // Each child still kept takes one off the count as it is marked; past the last child none is kept
+    // (a count left over by a destroyed child is dropped there).
+    size_t i = 0;
+    for (; keptChildren_ && i < children_.size(); ++i)
+        children_[i]->transformChanged();
+    if (i == children_.size())
+        keptChildren_ = 0;
 }
 
 void SceneNode::updateWorld() const {
@@ -96,6 +103,8 @@ void SceneNode::updateWorld() const {
         transform_.scale = localScale_;
     }
     worldDirty_ = false;
+    if (parent_)
+        ++parent_->keptChildren_;
 }
 
 Mat4 SceneNode::worldToLocal() const {
@@ -200,6 +209,8 @@ void SceneNode::setParent(SceneNode* newParent, bool keepWorld) {
     const Quat worldRot = rotation();
     const Vec3 worldScale = lossyScale();
 
+    // Marked while still under the old parent, whose count of kept children it leaves.
+    transformChanged();
     auto& siblings = parent_->children_;
     auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == this; });
     std::unique_ptr<SceneNode> self = std::move(*it);

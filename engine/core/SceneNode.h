@@ -182,10 +182,10 @@ class SceneNode final : public Object {
     void transformChanged();
     // Recomputes the cached active-in-hierarchy flag here and below, given the parent's.
     void refreshActive(bool parentActive);
-    // Laid out for the frame's passes, which read many nodes each: what they touch (the name a path
-    // lookup compares, activity, the dirty marks, the children, the local and world transforms) comes
-    // first, in the fewest cache lines; the rest after it.
-    std::string name_;
+    // Laid out for the frame's passes, which read many nodes each: what they touch comes first, in the
+    // fewest cache lines (the flags in the line of the object's own fields; the name a path lookup
+    // compares, the stamp, the world and the children in the next one; then the transforms), the rest
+    // after it.
     SceneNode* parent_ = nullptr; // the owner of this node; the world's hidden root for top-level nodes
     bool active_ = true;
     bool activeInHierarchy_ = true;
@@ -194,9 +194,14 @@ class SceneNode final : public Object {
     // Static contact volumes on this node: the contact pass keeps their shapes, so it hears when the
     // node moves, wakes or has a component enabled.
     uint32_t staticVolumes_ = 0;
+    // Children whose world transform is kept (not marked out of date): marking this node's subtree
+    // stops looking at its children once it has marked that many, and looks at none when there are
+    // none, so the many children never read (hidden variants, a walker's limbs) cost a move nothing.
+    // Never fewer than there are; a destroyed child may leave it too high until the next full look.
+    uint32_t keptChildren_ = 0;
+    std::string name_;
     uint64_t transformStamp_ = 0;
-    // What is tied to this node (its tweens), newest first.
-    NodeLink* links_ = nullptr;
+    World* world_; // read by every component's world()
     std::vector<std::unique_ptr<SceneNode>> children_;
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
@@ -204,7 +209,8 @@ class SceneNode final : public Object {
     mutable WorldTransform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     mutable Mat4 inverse_{1};
-    World* world_;
+    // What is tied to this node (its tweens), newest first.
+    NodeLink* links_ = nullptr;
     std::string tag_ = "Untagged";
     PrefabPtr prefab_;
 };
