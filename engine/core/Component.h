@@ -22,7 +22,9 @@ class Component : public Object {
     static void operator delete(void* block, std::size_t bytes) noexcept {
         ObjectArena::give(ObjectArena::Components, block, bytes);
     }
-    static void* operator new(std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
+    static void* operator new(std::size_t bytes, std::align_val_t align) {
+        return ::operator new(bytes, align);
+    }
     static void operator delete(void* block, std::size_t, std::align_val_t align) noexcept {
         ::operator delete(block, align);
     }
