@@ -59,7 +59,7 @@ void* ObjectArena::take(Kind kind, std::size_t bytes) {
     const std::size_t size = roundedFor(kind, bytes);
     const std::size_t c = size / step;
     if (!keeps || c >= classCount)
-        return ::operator new(bytes);
+        return kind == Nodes ? ::operator new(bytes, std::align_val_t(cacheLine)) : ::operator new(bytes);
     Arena& a = arena(kind);
     const std::lock_guard lock(a.mutex);
     SizeClass& s = a.classes[c];
@@ -84,7 +84,10 @@ void ObjectArena::give(Kind kind, void* block, std::size_t bytes) noexcept {
         return;
     const std::size_t c = roundedFor(kind, bytes) / step;
     if (!keeps || c >= classCount) {
-        ::operator delete(block);
+        if (kind == Nodes)
+            ::operator delete(block, std::align_val_t(cacheLine));
+        else
+            ::operator delete(block);
         return;
     }
     Arena& a = arena(kind);
