@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <mutex>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace sk {
 
 namespace {
@@ -41,15 +45,54 @@ struct SizeClass {
     std::size_t chunk = firstChunk;
 };
 
+// The chunks of an arena are carved in turn from regions of this size, mapped on Linux. A busy world's
+// objects span far more memory than the address translation caches reach with small pages, and every
+// pass that walks them waits on page walks, so every region after an arena's first is advised to be
+// backed by huge pages. The first, larger, stays on small pages: one level's objects fit it and the
+// translation caches' reach (a level's nodes take about 4.2 MB), and a huge page would make its
+// untouched part resident (up to 2 MB an arena). Only what is touched becomes resident.
+constexpr std::size_t firstRegionSize = 8 * 1024 * 1024;
+constexpr std::size_t regionSize = 4 * 1024 * 1024;
+constexpr std::size_t hugePage = 2 * 1024 * 1024;
+
 struct Arena {
     std::mutex mutex;
     SizeClass classes[classCount];
     std::size_t reserved = 0;
+    char* regionNext = nullptr;
+    char* regionEnd = nullptr;
+    int regions = 0;
 };
+
+// A chunk for one size class: from the arena's region where there is one, else from the heap.
+char* newChunk(Arena& a, std::size_t bytes) {
+#if defined(__linux__)
+    if (bytes <= regionSize) {
+        if (std::size_t(a.regionEnd - a.regionNext) < bytes) {
+            const bool huge = a.regions++ > 0;
+            const std::size_t size = huge ? regionSize : firstRegionSize;
+            // Mapped with room to start on a huge page; the rest stays unused address space.
+            void* p =
+                mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                return static_cast<char*>(::operator new(bytes, std::align_val_t(cacheLine)));
+            const auto at = (reinterpret_cast<std::uintptr_t>(p) + hugePage - 1) & ~(hugePage - 1);
+            a.regionNext = reinterpret_cast<char*>(at);
+            a.regionEnd = a.regionNext + size;
+            if (huge)
+                madvise(a.regionNext, size, MADV_HUGEPAGE);
+        }
+        char* chunk = a.regionNext;
+        a.regionNext += bytes;
+        return chunk;
+    }
+#endif
+    return static_cast<char*>(::operator new(bytes, std::align_val_t(cacheLine)));
+}
 
 // Never destroyed, so an object deleted after the program's statics have gone still has its arena.
 Arena& arena(ObjectArena::Kind kind) {
-    static Arena* arenas = new Arena[2];
+    static Arena* arenas = new Arena[3];
     return arenas[kind];
 }
 
@@ -69,7 +112,7 @@ void* ObjectArena::take(Kind kind, std::size_t bytes) {
     }
     if (std::size_t(s.end - s.next) < size) {
         const std::size_t chunk = std::max(s.chunk, size);
-        s.next = static_cast<char*>(::operator new(chunk, std::align_val_t(cacheLine)));
+        s.next = newChunk(a, chunk);
         s.end = s.next + chunk;
         a.reserved += chunk;
         s.chunk = std::min(chunk * 2, largestChunk);
