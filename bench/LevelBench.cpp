@@ -1,5 +1,6 @@
 #include "bench/AllocationCounter.h"
 #include "bench/BusiestLevel.h"
+#include "engine/core/ObjectArena.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "level/LevelPC.h"
 
@@ -40,11 +41,21 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     // two minutes into this level); what allocates after that is what a long session pays.
     const long steadyFrom = 3 * 60 * 60;
     uint64_t steadyAllocations = 0;
+    // The arenas' chunks come from mapped regions, which the counter does not see: their growth is
+    // counted apart.
+    const auto arenaBytes = [] {
+        return ObjectArena::reservedBytes(ObjectArena::Nodes) +
+               ObjectArena::reservedBytes(ObjectArena::Components) +
+               ObjectArena::reservedBytes(ObjectArena::Tweens);
+    };
+    size_t arenaAtSteady = 0;
     size_t customers = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         if (index % tapEveryFrames == 0)
             scene.play();
+        if (index == steadyFrom)
+            arenaAtSteady = arenaBytes();
         const uint64_t before = AllocationCounter::count();
         const auto start = Clock::now();
         scene.world().frame(frameSeconds);
@@ -76,6 +87,7 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(allocations) / frames;
     state.counters["frames_allocating_pct"] = 100.0 * double(framesAllocating) / frames;
     state.counters["allocs_after_3min"] = double(steadyAllocations);
+    state.counters["arena_growth_after_3min_kb"] = double(arenaBytes() - arenaAtSteady) / 1024;
     state.counters["customers"] = double(customers) / frames;
     state.counters["nodes"] = double(scene.world().nodeCount());
     state.counters["volumes"] = double(scene.world().physics().volumeCount());

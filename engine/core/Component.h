@@ -2,6 +2,7 @@
 // Base of behaviour and data attached to a scene node; the engine calls its hooks.
 
 #include "engine/core/Object.h"
+#include "engine/core/ObjectArena.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,18 @@ struct Collision;
 
 class Component : public Object {
   public:
+    // Made in the components' arena (ObjectArena.h), whatever the kind; over-aligned kinds from the heap.
+    static void* operator new(std::size_t bytes) { return ObjectArena::take(ObjectArena::Components, bytes); }
+    static void operator delete(void* block, std::size_t bytes) noexcept {
+        ObjectArena::give(ObjectArena::Components, block, bytes);
+    }
+    static void* operator new(std::size_t bytes, std::align_val_t align) {
+        return ::operator new(bytes, align);
+    }
+    static void operator delete(void* block, std::size_t, std::align_val_t align) noexcept {
+        ::operator delete(block, align);
+    }
+
     SceneNode& node() const { return *node_; }
     World& world() const;
 

@@ -36,7 +36,7 @@ bool Component::isActiveAndEnabled() const {
 }
 
 SceneNode::SceneNode(World& world, std::string name)
-    : Object(world.objects_), world_(&world), name_(std::move(name)), transformStamp_(nextTransformStamp++) {}
+    : Object(world.objects_), name_(std::move(name)), transformStamp_(nextTransformStamp++), world_(&world) {}
 
 SceneNode::~SceneNode() {
     // Children first, then components, so a component's node is valid while it goes.
@@ -69,15 +69,22 @@ void SceneNode::refreshActive(bool parentActive) {
 }
 
 void SceneNode::transformChanged() {
-    if (transform_.dirty)
+    if (worldDirty_)
         return; // and so is everything below
-    transform_.dirty = true;
-    transform_.inverseDirty = true;
+    worldDirty_ = true;
+    inverseDirty_ = true;
     transformStamp_ = nextTransformStamp++;
+    if (parent_ && parent_->keptChildren_)
+        --parent_->keptChildren_;
     if (staticVolumes_)
         world_->physics().staticVolumesChanged();
-    for (auto& child : children_)
-        child->transformChanged();
+    // Each child still kept takes one off the count as it is marked; past the last child none is kept
+    // (a count left over by a destroyed child is dropped there).
+    size_t i = 0;
+    for (; keptChildren_ && i < children_.size(); ++i)
+        children_[i]->transformChanged();
+    if (i == children_.size())
+        keptChildren_ = 0;
 }
 
 void SceneNode::updateWorld() const {
@@ -95,16 +102,18 @@ void SceneNode::updateWorld() const {
         transform_.rotation = localRotation_;
         transform_.scale = localScale_;
     }
-    transform_.dirty = false;
+    worldDirty_ = false;
+    if (parent_)
+        ++parent_->keptChildren_;
 }
 
 Mat4 SceneNode::worldToLocal() const {
     const WorldTransform& w = cachedWorld();
-    if (w.inverseDirty) {
-        transform_.inverse = glm::inverse(w.matrix);
-        transform_.inverseDirty = false;
+    if (inverseDirty_) {
+        inverse_ = glm::inverse(w.matrix);
+        inverseDirty_ = false;
     }
-    return transform_.inverse;
+    return inverse_;
 }
 
 void SceneNode::setLocalPosition(Vec3 p) {
@@ -200,6 +209,8 @@ void SceneNode::setParent(SceneNode* newParent, bool keepWorld) {
     const Quat worldRot = rotation();
     const Vec3 worldScale = lossyScale();
 
+    // Marked while still under the old parent, whose count of kept children it leaves.
+    transformChanged();
     auto& siblings = parent_->children_;
     auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == this; });
     std::unique_ptr<SceneNode> self = std::move(*it);

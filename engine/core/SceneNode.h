@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/NodeLink.h"
 #include "engine/core/Object.h"
+#include "engine/core/ObjectArena.h"
 #include "engine/core/Prefab.h"
 
 #include <functional>
@@ -20,6 +21,11 @@ class World;
 class SceneNode final : public Object {
   public:
     ~SceneNode() override;
+    // Made in the nodes' arena (ObjectArena.h): a world's nodes lie side by side in creation order.
+    static void* operator new(std::size_t bytes) { return ObjectArena::take(ObjectArena::Nodes, bytes); }
+    static void operator delete(void* block, std::size_t bytes) noexcept {
+        ObjectArena::give(ObjectArena::Nodes, block, bytes);
+    }
 
     World& world() const { return *world_; }
 
@@ -155,22 +161,19 @@ class SceneNode final : public Object {
     friend class NodeLink;
     friend class PhysicsWorld;
     friend class Component; // setEnabled tells the contact pass of a static volume coming back
-    // The cached world transform: valid while `dirty` is false. A node whose cache is out of date has
+    // The cached world transform: valid while worldDirty_ is false. A node whose cache is out of date has
     // every descendant's out of date too, so marking a subtree stops at the first node already marked.
     struct WorldTransform {
-        Mat4 matrix{1};
-        Mat4 inverse{1};
         Quat rotation{1, 0, 0, 0};
         Vec3 position{0};
         Vec3 scale{1};
-        bool dirty = true;
-        bool inverseDirty = true;
+        Mat4 matrix{1};
     };
 
     SceneNode(World& world, std::string name);
     void attach(std::unique_ptr<Component> component, uint8_t hooks);
     const WorldTransform& cachedWorld() const {
-        if (transform_.dirty)
+        if (worldDirty_)
             updateWorld();
         return transform_;
     }
@@ -179,24 +182,36 @@ class SceneNode final : public Object {
     void transformChanged();
     // Recomputes the cached active-in-hierarchy flag here and below, given the parent's.
     void refreshActive(bool parentActive);
-    World* world_;
+    // Laid out for the frame's passes, which read many nodes each: what they touch comes first, in the
+    // fewest cache lines (the flags in the line of the object's own fields; the name a path lookup
+    // compares, the stamp, the world and the children in the next one; then the transforms), the rest
+    // after it.
     SceneNode* parent_ = nullptr; // the owner of this node; the world's hidden root for top-level nodes
-    std::string name_;
-    std::string tag_ = "Untagged";
     bool active_ = true;
     bool activeInHierarchy_ = true;
+    mutable bool worldDirty_ = true;
+    mutable bool inverseDirty_ = true;
     // Static contact volumes on this node: the contact pass keeps their shapes, so it hears when the
     // node moves, wakes or has a component enabled.
     uint32_t staticVolumes_ = 0;
+    // Children whose world transform is kept (not marked out of date): marking this node's subtree
+    // stops looking at its children once it has marked that many, and looks at none when there are
+    // none, so the many children never read (hidden variants, a walker's limbs) cost a move nothing.
+    // Never fewer than there are; a destroyed child may leave it too high until the next full look.
+    uint32_t keptChildren_ = 0;
+    std::string name_;
     uint64_t transformStamp_ = 0;
-    mutable WorldTransform transform_;
-    // What is tied to this node (its tweens), newest first.
-    NodeLink* links_ = nullptr;
+    World* world_; // read by every component's world()
+    std::vector<std::unique_ptr<SceneNode>> children_;
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
-    std::vector<std::unique_ptr<SceneNode>> children_;
+    mutable WorldTransform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable Mat4 inverse_{1};
+    // What is tied to this node (its tweens), newest first.
+    NodeLink* links_ = nullptr;
+    std::string tag_ = "Untagged";
     PrefabPtr prefab_;
 };
 

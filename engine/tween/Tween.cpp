@@ -24,7 +24,7 @@ double sanitizeSeconds(float seconds, const char* what) {
 } // namespace
 
 Tween::Tween(float seconds, Driver driver)
-    : driver_(std::move(driver)), duration_(sanitizeSeconds(seconds, "duration")) {}
+    : duration_(sanitizeSeconds(seconds, "duration")), driver_(std::move(driver)) {}
 
 Tween::~Tween() = default;
 

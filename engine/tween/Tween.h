@@ -108,11 +108,7 @@ class Tween : public std::enable_shared_from_this<Tween>, private NodeLink, priv
     void finish();
     void finishNow();
 
-    Driver driver_;
-    Callback onComplete_;
-    Ref<SceneNode> target_;
-    bool hasTarget_ = false;
-    bool hasMaterial_ = false;
+    // What every frame's step reads, ahead of the callbacks, so a step touches the fewest lines.
     double duration_ = 0;
     double delay_ = 0;
     double clock_ = 0;
@@ -121,6 +117,11 @@ class Tween : public std::enable_shared_from_this<Tween>, private NodeLink, priv
     bool busy_ = false;
     bool finishRequested_ = false;
     bool nested_ = false;
+    bool hasTarget_ = false;
+    bool hasMaterial_ = false;
+    Ref<SceneNode> target_;
+    Driver driver_;
+    Callback onComplete_;
     // The manager it was added to (only compared, never followed), and the sequence it is nested in
     // while that sequence holds it.
     const TweenManager* manager_ = nullptr;

@@ -118,6 +118,81 @@ TEST(TransformCache, WorldValuesFollowEveryChangeAboveThem) {
     }
 }
 
+// A parent counts its children whose transforms are kept and stops marking once it has marked that
+// many: every kept transform below a move must still be marked, however the read and unread children
+// lie among their siblings and after children leave or arrive.
+TEST(TransformCache, AMoveReachesEveryKeptTransformBelowIt) {
+    struct Family {
+        World world;
+        SceneNode& top = world.createNode("Top");
+        SceneNode& other = world.createNode("Other");
+        SceneNode& otherKid = world.createNode("OtherKid", &other);
+        std::vector<SceneNode*> kids; // under top, each with one grandchild
+        Family() {
+            for (int i = 0; i < 4; ++i) {
+                SceneNode& kid = world.createNode("Kid" + std::to_string(i), &top);
+                kid.setLocalPosition({float(i + 1), 0, 0});
+                world.createNode("Grand", &kid).setLocalPosition({0, 1, 0});
+                kids.push_back(&kid);
+            }
+            otherKid.setLocalPosition({0, 0, 2});
+        }
+        void readAll() {
+            for (SceneNode* k : kids)
+                (void)k->child(0)->position();
+            (void)otherKid.position();
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void(Family&)> before;
+    } cases[] = {
+        {"nothing read", [](Family&) {}},
+        {"the first child read", [](Family& f) { (void)f.kids[0]->position(); }},
+        {"the last child read", [](Family& f) { (void)f.kids[3]->position(); }},
+        {"a grandchild read", [](Family& f) { (void)f.kids[2]->child(0)->position(); }},
+        {"everything read", [](Family& f) { f.readAll(); }},
+        {"a read child destroyed",
+         [](Family& f) {
+             f.readAll();
+             f.world.destroy(*f.kids[0]);
+             f.world.frame(0);
+             f.kids.erase(f.kids.begin());
+         }},
+        {"a read child moved under a parent with a read child",
+         [](Family& f) {
+             f.readAll();
+             f.kids[1]->setParent(&f.other);
+             (void)f.kids[1]->position();
+         }},
+        {"a read child moved, placement dropped",
+         [](Family& f) {
+             f.readAll();
+             f.kids[3]->setParent(&f.other, false);
+         }},
+        {"moved and read again before the move",
+         [](Family& f) {
+             f.readAll();
+             f.top.setPosition({0, 3, 0});
+             (void)f.kids[3]->child(0)->position();
+             (void)f.kids[1]->position();
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Family f;
+        k.before(f);
+        f.top.setPosition({5, -2, 1});
+        f.top.setLocalEulerAngles({0, 45, 0});
+        f.other.setPosition({0, 0, 9});
+        std::vector<SceneNode*> nodes{&f.top, &f.other, &f.otherKid};
+        for (SceneNode* kid : f.kids)
+            nodes.insert(nodes.end(), {kid, kid->child(0)});
+        for (const SceneNode* n : nodes)
+            EXPECT_NEAR(glm::distance(n->position(), Vec3(freshLocalToWorld(*n)[3])), 0, 1e-4f) << n->name();
+    }
+}
+
 TEST(TransformCache, SettingAChildsWorldPositionUsesTheParentAsItIsNow) {
     Chain c;
     c.leaf.setPosition({0, 0, 0});
