@@ -128,10 +128,11 @@ int statusOf(const std::string& reply) {
     return reply.size() >= 12 && reply.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(reply.substr(9, 3)) : 0;
 }
 
-// A store whose commits wait until released, counting what they wrote.
+// A store whose commits, or reads, wait until released; it counts what it wrote.
 class HeldStore : public RecordStore {
   public:
-    HeldStore() { startWriting(); }
+    enum class Holds { writes, reads };
+    explicit HeldStore(Holds holds = Holds::writes) : holds_(holds) { startWriting(); }
     ~HeldStore() override {
         release();
         stopWriting();
@@ -147,9 +148,19 @@ class HeldStore : public RecordStore {
         std::lock_guard lock(mutex_);
         return written_;
     }
+    // A read has come and waits (or waited) at the gate.
+    bool reading() {
+        std::lock_guard lock(mutex_);
+        return reading_;
+    }
 
     bool select(const std::string&, const std::vector<std::string>&, Rows&,
                 std::string& error) const override {
+        if (holds_ == Holds::reads) {
+            std::unique_lock lock(mutex_);
+            reading_ = true;
+            gate_.wait(lock, [this] { return !held_; });
+        }
         error = "not readable";
         return false;
     }
@@ -159,15 +170,18 @@ class HeldStore : public RecordStore {
   protected:
     bool writeBatch(const std::vector<NewRecord>& batch) override {
         std::unique_lock lock(mutex_);
-        gate_.wait(lock, [this] { return !held_; });
+        if (holds_ == Holds::writes)
+            gate_.wait(lock, [this] { return !held_; });
         written_ += batch.size();
         return true;
     }
 
   private:
-    std::mutex mutex_;
-    std::condition_variable gate_;
+    const Holds holds_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable gate_;
     bool held_ = true;
+    mutable bool reading_ = false;
     std::size_t written_ = 0;
 };
 
@@ -607,49 +621,9 @@ TEST_F(HttpTransportTest, TheRootIsTheGameOrElseAStatusPage) {
     EXPECT_EQ(get("/")->body, "<html>game</html>");
 }
 
-// A store whose reads wait until released: a summary query that takes its time.
-class SlowReadStore : public RecordStore {
-  public:
-    SlowReadStore() { startWriting(); }
-    ~SlowReadStore() override {
-        release();
-        stopWriting();
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            held_ = false;
-        }
-        gate_.notify_all();
-    }
-    bool reading() {
-        std::lock_guard lock(mutex_);
-        return reading_;
-    }
-
-    bool select(const std::string&, const std::vector<std::string>&, Rows&,
-                std::string& error) const override {
-        std::unique_lock lock(mutex_);
-        reading_ = true;
-        gate_.wait(lock, [this] { return !held_; });
-        error = "not readable";
-        return false;
-    }
-    std::string fieldSql(std::string_view, std::string_view) const override { return "NULL"; }
-    std::string integerSql(const std::string&) const override { return "NULL"; }
-
-  protected:
-    bool writeBatch(const std::vector<NewRecord>&) override { return true; }
-
-  private:
-    mutable std::mutex mutex_;
-    mutable std::condition_variable gate_;
-    mutable bool reading_ = false;
-    bool held_ = true;
-};
-
 TEST_F(HttpTransportTest, ASlowSummaryHoldsNoOtherConnection) {
-    SlowReadStore slow;
+    // A summary query that takes its time.
+    HeldStore slow(HeldStore::Holds::reads);
     ReportServer reports(slow, FormCheck(agreed), AdSettingsFile(folder + "/ad-settings.json"),
                          StaticFiles(folder + "/web"));
     reports.enableSummary("t0ken");

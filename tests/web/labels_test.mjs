@@ -2,22 +2,10 @@
 // and on level 1 while the line that refuses a price beyond the money shows, no label or bubble the
 // game shows overlaps another, the top bar or an edge of the screen. The game publishes their
 // rectangles as window.stallkeeperLabels on a test page.
-import { check, Failure, runPageTest, waitFor } from './page_harness.mjs';
+import { check, runPageTest, waitFor, driverOf, publishedLabels } from './page_harness.mjs';
 
-async function command(page, line) {
-  try {
-    return await page.evaluate((t) => window.stallkeeper.command(t), line);
-  } catch (e) {
-    throw new Failure(`command("${line}") was refused: ${String(e.message).split('\n')[0]}`);
-  }
-}
-
-// The rectangles as the next drawn frames publish them.
-async function labels(page) {
-  const frames = await page.evaluate(() => window.stallkeeperStats.frames);
-  await waitFor(page, (f) => window.stallkeeperStats.frames >= f + 3, frames, 'frames to publish the labels');
-  return page.evaluate(() => window.stallkeeperLabels);
-}
+const command = (page, line) => driverOf(page).command(line);
+const labels = (page) => publishedLabels(page, 'labels');
 
 const overlap = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
 const named = (i) => `${i.kind} of ${i.owner} [${i.rect.map(Math.round)}]`;

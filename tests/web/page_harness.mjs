@@ -79,6 +79,13 @@ export function driverOf(page) {
   return game;
 }
 
+// window.stallkeeperLabels as the next drawn frames publish it (test pages only).
+export async function publishedLabels(page, what = 'labels') {
+  const frames = await page.evaluate(() => window.stallkeeperStats.frames);
+  await waitFor(page, (f) => window.stallkeeperStats.frames >= f + 3, frames, `frames to publish the ${what}`);
+  return page.evaluate(() => window.stallkeeperLabels);
+}
+
 export const playingAndShown = (s) => s && s.phase === 'playing' && s.hud.loading === false && s.hud.game === true;
 
 // A finger on `target` where the driver aims, then a few frames of game time to take it.

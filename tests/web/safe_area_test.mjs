@@ -4,21 +4,10 @@
 // settings button and hint keep inside the safe area and inside their bars, and no label or bubble lies
 // under a bar. The game publishes what it uses as window.stallkeeperLabels on a test page.
 import path from 'node:path';
-import { check, dist, Failure, runPageTest, waitFor } from './page_harness.mjs';
+import { check, dist, runPageTest, waitFor, driverOf, publishedLabels } from './page_harness.mjs';
 
-async function command(page, line) {
-  try {
-    return await page.evaluate((t) => window.stallkeeper.command(t), line);
-  } catch (e) {
-    throw new Failure(`command("${line}") was refused: ${String(e.message).split('\n')[0]}`);
-  }
-}
-
-async function labels(page) {
-  const frames = await page.evaluate(() => window.stallkeeperStats.frames);
-  await waitFor(page, (f) => window.stallkeeperStats.frames >= f + 3, frames, 'frames to publish the layout');
-  return page.evaluate(() => window.stallkeeperLabels);
-}
+const command = (page, line) => driverOf(page).command(line);
+const labels = (page) => publishedLabels(page, 'layout');
 
 const overlap = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
 const inside = (r, o) => r[0] >= o[0] - 0.5 && r[1] >= o[1] - 0.5 && r[0] + r[2] <= o[0] + o[2] + 0.5 &&
