@@ -27,8 +27,15 @@ constexpr std::size_t roundedFor(ObjectArena::Kind kind, std::size_t bytes) {
 constexpr std::size_t firstChunk = 4096;
 constexpr std::size_t largestChunk = 256 * 1024;
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer every block comes from the heap, so an object used after its end is caught.
+// GCC says so with __SANITIZE_ADDRESS__, clang (the fuzz targets' compiler) with __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SK_ARENA_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SK_ARENA_UNDER_ASAN)
+// Under AddressSanitizer every block comes from the heap, so an object used after its end is caught,
+// and the leak checker, which does not look into mapped regions, sees what the objects hold.
 constexpr bool keeps = false;
 #else
 constexpr bool keeps = true;
