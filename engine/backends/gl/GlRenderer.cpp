@@ -387,6 +387,7 @@ struct GlRenderer::State {
     // image, or a text when `image` is null).
     std::vector<Canvas*> canvasOrder;
     std::vector<SceneNode*> overlayNodes;
+    std::vector<Vec2> bands; // sceneRows' full-width bars
     struct OverlayItem {
         const UIImage* image;
         Rgba color;
@@ -1132,24 +1133,44 @@ struct GlRenderer::State {
     size_t firstShown(const std::vector<SceneNode*>& nodes, Vec2 screen, bool& covered) const {
         covered = false;
         for (size_t i = nodes.size(); i-- > 0;) {
-            const SceneNode* node = nodes[i];
-            const UIImage* image = node->getComponent<UIImage>();
-            if (!image || !image->enabled() || !(image->color.a >= 1) || image->cornerRadius > 0)
-                continue;
-            if (const SpritePtr& sprite = image->sprite;
-                sprite && sprite->width() > 0 && sprite->height() > 0)
-                continue;
-            const UIRect* rect = node->getComponent<UIRect>();
-            if (!rect)
-                continue;
-            const Vec2 size = rect->effectiveSize();
-            const Vec2 lo = -rect->pivot * size;
-            if (ScreenCover::covers(overlayModel(*node), lo, lo + size, screen)) {
+            Vec2 lo, hi;
+            if (opaqueFlat(*nodes[i], lo, hi) &&
+                ScreenCover::covers(overlayModel(*nodes[i]), lo, hi, screen)) {
                 covered = true;
                 return i;
             }
         }
         return 0;
+    }
+
+    // Whether the node draws an opaque, untextured, square-cornered image (hiding all under it), and
+    // the rectangle `lo`..`hi` of its plane it fills.
+    static bool opaqueFlat(const SceneNode& node, Vec2& lo, Vec2& hi) {
+        const UIImage* image = node.getComponent<UIImage>();
+        if (!image || !image->enabled() || !(image->color.a >= 1) || image->cornerRadius > 0)
+            return false;
+        if (const SpritePtr& sprite = image->sprite; sprite && sprite->width() > 0 && sprite->height() > 0)
+            return false;
+        const UIRect* rect = node.getComponent<UIRect>();
+        if (!rect)
+            return false;
+        const Vec2 size = rect->effectiveSize();
+        lo = -rect->pivot * size;
+        hi = lo + size;
+        return true;
+    }
+
+    // The rows of the overlay (bottom, top, its pixels) the scene shows in: the overlay's opaque flat
+    // bars across the whole width at the bottom and top edges (the HUD's) hide what is under them.
+    Vec2 sceneRows(const std::vector<SceneNode*>& nodes, size_t first, Vec2 screen) {
+        bands.clear();
+        for (size_t i = first; i < nodes.size(); ++i) {
+            Vec2 lo, hi, rows;
+            if (opaqueFlat(*nodes[i], lo, hi) &&
+                ScreenCover::spansWidth(overlayModel(*nodes[i]), lo, hi, screen, rows))
+                bands.push_back(rows);
+        }
+        return ScreenCover::openRows(bands, screen.y);
     }
 
     // The node's own matrix, so rotated and scaled elements draw as placed, flat on the overlay
@@ -1335,8 +1356,25 @@ void GlRenderer::render(World& world, int width, int height) {
         s.gatherOverlay(s.overlayNodes, first, screen, covered);
     depth = scene;
     clear();
-    if (scene)
+    if (scene) {
+        // Only the rows the overlay's bars leave open: the rasterizer bins nothing under them. A pixel
+        // row partly under a bar is kept.
+        int low = 0, high = height;
+        if (overlay) {
+            const Vec2 rows = s.sceneRows(s.overlayNodes, first, screen);
+            const float toPixels = float(height) / screen.y;
+            low = std::clamp(int(std::floor(rows.x * toPixels)), 0, height);
+            high = std::clamp(int(std::ceil(rows.y * toPixels)), low, height);
+        }
+        const bool scissor = low > 0 || high < height;
+        if (scissor) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, low, width, high - low);
+        }
         s.drawScene();
+        if (scissor)
+            glDisable(GL_SCISSOR_TEST);
+    }
     if (overlay)
         s.drawOverlay();
     s.dropDeadSprites();
