@@ -42,20 +42,6 @@ std::string contents(const std::string& path) {
     return bytes.str();
 }
 
-int freePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
 bool accepts(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -147,7 +133,7 @@ class Deployment : public ::testing::Test {
     }
 
     void startNginx() {
-        port = freePort();
+        port = TempPostgres::freePort();
         std::string site = contents(SK_SOURCE_DIR "/deploy/nginx/stallkeeper.conf");
         ASSERT_FALSE(site.empty());
         std::string upstreams;

@@ -14,9 +14,7 @@
 namespace sk::test {
 namespace fs = std::filesystem;
 
-namespace {
-
-int freePort() {
+int TempPostgres::freePort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -29,8 +27,6 @@ int freePort() {
     close(fd);
     return port;
 }
-
-} // namespace
 
 std::string TempPostgres::binaries() {
     std::string best;

@@ -10,6 +10,8 @@ class TempPostgres {
   public:
     // The folder of initdb and pg_ctl (the newest installed version), "" when PostgreSQL is missing.
     static std::string binaries();
+    // A port of 127.0.0.1 free a moment ago (0 when none could be had).
+    static int freePort();
 
     TempPostgres();
     ~TempPostgres();
