@@ -8,11 +8,8 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { check, Failure, waitFor } from './page_harness.mjs';
 
-class Failure extends Error {}
-function check(ok, reason) {
-  if (!ok) throw new Failure(reason);
-}
 
 const token = 'records-test-token-c41e9b';
 const livePath = '/appss/index.php/app/kv_data/add/';
@@ -136,14 +133,6 @@ function startServer(program, db, settings) {
     child.on('error', reject);
     child.on('exit', (code) => reject(new Failure(`the server ended with ${code} before it listened: ${log}`)));
   });
-}
-
-async function waitFor(page, fn, arg, what, timeout = 15000) {
-  try {
-    await page.waitForFunction(fn, arg, { timeout, polling: 50 });
-  } catch (e) {
-    throw new Failure(`timed out waiting for ${what}`);
-  }
 }
 
 const allDrawn = (names) => names.every((n) => {

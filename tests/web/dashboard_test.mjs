@@ -9,11 +9,8 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { check, Failure, waitFor } from './page_harness.mjs';
 
-class Failure extends Error {}
-function check(ok, reason) {
-  if (!ok) throw new Failure(reason);
-}
 
 const token = 'dashboard-test-token-7f3a';
 const summary = {
@@ -50,14 +47,6 @@ function startServer(program, file) {
     child.on('error', reject);
     child.on('exit', (code) => reject(new Failure(`dashboard_serve ended with ${code} before it listened`)));
   });
-}
-
-async function waitFor(page, fn, arg, what, timeout = 15000) {
-  try {
-    await page.waitForFunction(fn, arg, { timeout, polling: 50 });
-  } catch (e) {
-    throw new Failure(`timed out waiting for ${what}`);
-  }
 }
 
 const allDrawn = (names) => names.every((n) => {
