@@ -90,7 +90,13 @@ void RoomAreas::update(float dt) {
         const float target = reached >= d.opensWith ? 1.0f : 0.0f;
         // A level that starts (or resumes) past an area shows it open at once.
         const float step = placed_ ? std::max(dt, 0.0f) / openSeconds : 1.0f;
-        d.open = d.open < target ? std::min(target, d.open + step) : std::max(target, d.open - step);
+        const float open =
+            d.open < target ? std::min(target, d.open + step) : std::max(target, d.open - step);
+        // A settled divider is left alone: setting its place again would mark its transform moved
+        // every frame.
+        if (placed_ && open == d.open)
+            continue;
+        d.open = open;
         if (SceneNode* wall = d.wall.get()) {
             wall->setActive(d.open < 1);
             const Vec3 p = wall->localPosition();
